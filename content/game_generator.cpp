@@ -1,0 +1,49 @@
+#include "content/game_generator.h"
+
+#include <array>
+#include <span>
+
+#include "content/level_keys.h"
+#include "content/operation_generator.h"
+#include "content/remote_config_manager.h"
+#include "content/remote_config_service.h"
+#include "core/common.h"
+
+namespace {
+
+constexpr std::array<OPERATOR, 3> BABY_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::MULT};
+constexpr std::array<OPERATOR, 4> OTHER_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::DIV,
+                                                     OPERATOR::MULT};
+
+bool& Flag(int level) {
+  if (level == 2) return Common::generateGamesLevel2;
+  if (level == 1) return Common::generateGamesLevel1;
+  return Common::generateGamesLevel0;
+}
+
+}  // namespace
+
+void GameGenerator::Generator(int totalOperations, double timeout,
+                              const std::filesystem::path& levelsDirectory) {
+  GenerateGames(totalOperations, timeout, levelsDirectory);
+  throw GenerationCompleted();
+}
+
+void GameGenerator::GenerateGames(int totalOperations, double timeout,
+                                  const std::filesystem::path& levelsDirectory) {
+  const RemoteConfigService& config = RemoteConfigService::Instance();
+  for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
+    if (!Flag(level)) continue;
+    int numbers = config.GetInt(level_keys::Setting(level, "numelements"), 0);
+    int operators = config.GetInt(level_keys::Setting(level, "numelements"), 0) - 1;
+    int minValue = config.GetInt(level_keys::Setting(level, "min"), 0);
+    int maxValue = config.GetInt(level_keys::Setting(level, "max"), 0);
+    int maxResultValue = config.GetInt(level_keys::Setting(level, "maxresult"), 0);
+    std::span<const OPERATOR> available =
+        level == 0 ? std::span<const OPERATOR>(BABY_OPERATORS) : std::span<const OPERATOR>(OTHER_OPERATORS);
+    Common::GamesOfLevel(level) = OperationGenerator::CreateOperations(
+        numbers, operators, minValue, maxValue, maxResultValue,
+        std::chrono::duration<double>(timeout), totalOperations, level, available);
+  }
+  RemoteConfigManager::instance().SaveLevels(levelsDirectory);
+}

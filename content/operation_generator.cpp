@@ -1,0 +1,158 @@
+#include "content/operation_generator.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "core/common.h"
+#include "core/equation_solver.h"
+#include "core/errors.h"
+#include "core/logger.h"
+
+namespace {
+
+constexpr int PLUS_TOKEN = ToToken(OPERATOR::PLUS);
+constexpr int MINUS_TOKEN = ToToken(OPERATOR::MINUS);
+constexpr int MULT_TOKEN = ToToken(OPERATOR::MULT);
+constexpr int DIV_TOKEN = ToToken(OPERATOR::DIV);
+
+bool Holds(const TokenList& tokens, int token) {
+  return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
+// The student level trades one operator and one number for a times or divide.
+void ShortenForStudentLevel(TokenList& operators, int& usedOperators, int& numbersToDraw) {
+  bool mult = Holds(operators, MULT_TOKEN);
+  bool div = Holds(operators, DIV_TOKEN);
+  if (!mult && !div) return;
+  auto removable = [&](int token) {
+    return mult && div ? token == MULT_TOKEN || token == DIV_TOKEN
+                       : token == PLUS_TOKEN || token == MINUS_TOKEN;
+  };
+  auto first = std::find_if(operators.begin(), operators.end(), removable);
+  if (first != operators.end()) operators.erase(first);
+  --usedOperators;
+  --numbersToDraw;
+}
+
+bool HasEqualPair(const TokenList& numbers) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+      if (numbers[i] == numbers[j]) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t OperationGenerator::KeyHash::operator()(const TokenList& key) const noexcept {
+  std::size_t hash = 1469598103934665603ULL;
+  for (int token : key) hash = (hash ^ static_cast<std::uint32_t>(token)) * 1099511628211ULL;
+  return hash;
+}
+
+bool OperationGenerator::IsUniqueUpToPermutation(const GameKeys& generatedResults,
+                                                 const TokenList& gameKey) {
+  TokenList sorted = gameKey;
+  std::sort(sorted.begin(), sorted.end());
+  return generatedResults.count(sorted) == 0;
+}
+
+bool OperationGenerator::HasConsecutiveAny(std::span<const int> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = i + 1; j < values.size(); ++j) {
+      std::int64_t difference = static_cast<std::int64_t>(values[i]) - values[j];
+      if (difference == 1 || difference == -1) return true;
+    }
+  }
+  return false;
+}
+
+bool OperationGenerator::ContainsPlusAndMinus(std::span<const int> game) {
+  auto holds = [&](int token) { return std::find(game.begin(), game.end(), token) != game.end(); };
+  return (holds(PLUS_TOKEN) && holds(MINUS_TOKEN)) || holds(MULT_TOKEN) || holds(DIV_TOKEN);
+}
+
+bool OperationGenerator::CheckMultMax(std::span<const int> tokens, int maxResultValue) {
+  auto mult = std::find(tokens.begin(), tokens.end(), MULT_TOKEN);
+  if (mult == tokens.end()) return true;
+  if (mult == tokens.begin() || mult + 1 == tokens.end()) {
+    throw std::invalid_argument("Operatore * senza operandi validi.");
+  }
+  int left = *(mult - 1);
+  int right = *(mult + 1);
+  if (left < 0 || right < 0) throw std::invalid_argument("Operandi della moltiplicazione non validi.");
+  return static_cast<std::int64_t>(left) * right <= maxResultValue;
+}
+
+GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperators, int minValue,
+                                                 int maxValue, int maxResultValue,
+                                                 std::chrono::duration<double> stallTimeout,
+                                                 int totalOperations, int level,
+                                                 std::span<const OPERATOR> disponibili) {
+  using Clock = std::chrono::steady_clock;
+  auto result = std::make_shared<GameList>();
+  GameKeys accepted;
+  TokenList operators;
+  TokenList numbers;
+  TokenList candidate;
+  TokenList values;
+  Clock::time_point lastAcceptance = Clock::now();
+
+  while (true) {
+    if (Clock::now() - lastAcceptance >= stallTimeout) return result;
+    if (std::ssize(*result) >= totalOperations) return result;
+    Logger::Log("Creating operation number " + std::to_string(result->size()));
+
+    operators.clear();
+    for (int i = 0; i < numOperators; ++i) {
+      operators.push_back(ToToken(Common::GetRandomOperator(disponibili)));
+    }
+    int usedOperators = numOperators;
+    int numbersToDraw = numNumbers;
+    if (level == 1) ShortenForStudentLevel(operators, usedOperators, numbersToDraw);
+
+    numbers.clear();
+    for (int i = 0; i < numbersToDraw; ++i) {
+      numbers.push_back(random.Next(minValue, static_cast<std::int64_t>(maxValue) + 1));
+    }
+    if (HasEqualPair(numbers)) continue;
+    if (numbers.empty()) {
+      throw InvalidOperationError("no number to build a game from: " + std::to_string(numNumbers) +
+                                  " numbers per game at level " + std::to_string(level));
+    }
+
+    if (usedOperators >= std::ssize(numbers)) {
+      throw std::invalid_argument(std::to_string(numOperators) + " operators need more than " +
+                                  std::to_string(numNumbers) + " numbers");
+    }
+
+    candidate.clear();
+    for (int i = 0; i < usedOperators; ++i) {
+      candidate.push_back(numbers[i]);
+      candidate.push_back(operators[i]);
+    }
+    candidate.push_back(numbers.back());
+    int value = EquationSolver::Solve(candidate);
+    if (value < 1 || value > maxResultValue) continue;
+    candidate.push_back(ToToken(OPERATOR::EQUAL));
+    candidate.push_back(value);
+
+    if (!IsUniqueUpToPermutation(accepted, candidate)) continue;
+    values.clear();
+    for (int token : candidate) {
+      if (token >= 0) values.push_back(token);
+    }
+    if (HasConsecutiveAny(values)) continue;
+    if (!ContainsPlusAndMinus(candidate)) continue;
+    if (!CheckMultMax(candidate, maxResultValue)) continue;
+
+    TokenList key = candidate;
+    std::sort(key.begin(), key.end());
+    accepted.insert(std::move(key));
+    result->push_back(MakeGame(candidate));
+    lastAcceptance = Clock::now();
+    if (onAccepted) onAccepted(level, result->size(), totalOperations);
+  }
+}

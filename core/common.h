@@ -1,0 +1,60 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/tokens.h"
+#include "engine/random.h"
+
+enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2 };
+
+enum class LOG_CATEGORY { LOG = 0 };
+enum class LOG_ACTION { START = 0, CUSTOM = 1 };
+enum class LOG_LABEL { SPLASH = 0, QUICKGAME = 1, TRAIN = 2, MATCH = 3 };
+
+// Values shared by the whole game; created on first use, they live until the process ends and
+// survive every scene change. Main thread only.
+class Common {
+ public:
+  static constexpr int NUMBER_OF_SOLUTION_START = 29;
+
+  static constexpr std::string_view SCENE_MAIN = "Main";
+  static constexpr std::string_view SCENE_SELECT = "Select";
+  static constexpr std::string_view SCENE_GAME = "Game";
+  static constexpr std::string_view SCENE_MULTIPLAYER = "Multiplayer";
+  static constexpr std::string_view SCENE_HELP = "Help";
+  static constexpr std::string_view SCENE_PLAYERINFO = "PlayerInfo";
+
+  // The games of each level, replaced whole by the remote configuration or the generator.
+  static inline GameListPtr games0 = std::make_shared<GameList>();
+  static inline GameListPtr games1 = std::make_shared<GameList>();
+  static inline GameListPtr games2 = std::make_shared<GameList>();
+
+  // When true, the next screen that opens skips its ripple transition.
+  static inline bool skipRipple = false;
+  // When one is true, the generator rebuilds that level's list.
+  static inline bool generateGamesLevel0 = false;
+  static inline bool generateGamesLevel1 = false;
+  static inline bool generateGamesLevel2 = false;
+
+  // The process's shared generator; only GetRandomOperator draws from it.
+  static inline engine::Random rnd;
+  // Seeds the generators that ShuffleArray creates (entropy unless a run reseeds it).
+  static inline engine::Random shuffleSeeds;
+
+  // Level 2 gives games2, level 1 games1, any other value games0.
+  static GameListPtr& GamesOfLevel(int level);
+
+  // The token as the player sees it: ":" for division, digits for a number.
+  static std::string ConvertItem(int item);
+
+  // Any of the five operators, EQUAL included, with the same chance.
+  static OPERATOR GetRandomOperator();
+  // One of the given operators, each position with the same chance. Throws std::invalid_argument
+  // "Devi passare almeno un operatore" when there is none.
+  static OPERATOR GetRandomOperator(std::span<const OPERATOR> disponibili);
+
+  // Fisher-Yates from the end, with a newly created generator.
+  static void ShuffleArray(TokenList& ar);
+};

@@ -1,0 +1,200 @@
+#include "core/equation_solver.h"
+
+#include <muParser.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "core/logger.h"
+
+namespace {
+
+constexpr std::string_view EVALUATION_ERROR = "Error evaluating expression: ";
+
+class EvaluationError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void ReportEvaluationError(std::string_view reason) {
+  std::string line;
+  line.reserve(EVALUATION_ERROR.size() + reason.size() + 1);
+  line.append(EVALUATION_ERROR).append(reason).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// The evaluator's value as a whole number: rounded to the nearest integer (ties to even) to see
+// whether it fits 32 bits, then ERROR_VALUE unless it was whole already.
+int WholeValue(double value) {
+  if (!std::isfinite(value)) {
+    throw EvaluationError(std::isnan(value) ? "the value is not a number"
+                                            : "the value is infinite (a division by zero?)");
+  }
+  double rounded = std::nearbyint(value);
+  if (rounded < -2147483648.0 || rounded > 2147483647.0) {
+    throw EvaluationError("the value is beyond the 32-bit integer range");
+  }
+  auto whole = static_cast<int>(rounded);
+  return value == static_cast<double>(whole) ? whole : EquationSolver::ERROR_VALUE;
+}
+
+int WholeValueOrReport(double value) {
+  try {
+    return WholeValue(value);
+  } catch (const EvaluationError& error) {
+    ReportEvaluationError(error.what());
+    return EquationSolver::ERROR_VALUE;
+  }
+}
+
+bool IsOperatorToken(int token) {
+  return token == ToToken(OPERATOR::PLUS) || token == ToToken(OPERATOR::MINUS) ||
+         token == ToToken(OPERATOR::MULT) || token == ToToken(OPERATOR::DIV);
+}
+
+// Whether the list is number (operator number)*, the only shape the direct evaluation takes.
+bool IsPlainExpression(std::span<const int> tokens) {
+  if (tokens.size() % 2 == 0) return false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i % 2 == 0 ? tokens[i] < 0 : !IsOperatorToken(tokens[i])) return false;
+  }
+  return true;
+}
+
+// The evaluator's arithmetic without its parse: doubles, "*" and "/" before "+" and "-", left
+// to right, each operation in the order the evaluator performs it, so the values are identical.
+double EvaluateDirectly(std::span<const int> tokens) {
+  double sum = 0;
+  bool haveSum = false;
+  int additive = ToToken(OPERATOR::PLUS);
+  double term = tokens[0];
+  auto fold = [&] {
+    sum = !haveSum ? term : additive == ToToken(OPERATOR::PLUS) ? sum + term : sum - term;
+    haveSum = true;
+  };
+  for (std::size_t i = 1; i + 1 < tokens.size(); i += 2) {
+    int op = tokens[i];
+    auto operand = static_cast<double>(tokens[i + 1]);
+    if (op == ToToken(OPERATOR::MULT)) {
+      term *= operand;
+    } else if (op == ToToken(OPERATOR::DIV)) {
+      term /= operand;
+    } else {
+      fold();
+      additive = op;
+      term = operand;
+    }
+  }
+  fold();
+  return sum;
+}
+
+mu::Parser& ThreadParser() {
+  thread_local mu::Parser parser;
+  return parser;
+}
+
+}  // namespace
+
+std::string EquationSolver::TokenToSymbol(int token) {
+  switch (token) {
+    case ToToken(OPERATOR::PLUS): return "+";
+    case ToToken(OPERATOR::MINUS): return "-";
+    case ToToken(OPERATOR::MULT): return "*";
+    case ToToken(OPERATOR::DIV): return "/";
+    case ToToken(OPERATOR::EQUAL): return "=";
+    default: return std::to_string(token);
+  }
+}
+
+int EquationSolver::SymbolToToken(std::string_view symbol) {
+  if (symbol == "+") return ToToken(OPERATOR::PLUS);
+  if (symbol == "-") return ToToken(OPERATOR::MINUS);
+  if (symbol == "*") return ToToken(OPERATOR::MULT);
+  if (symbol == "/") return ToToken(OPERATOR::DIV);
+  if (symbol == "=") return ToToken(OPERATOR::EQUAL);
+
+  std::string_view digits = symbol;
+  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!digits.empty() && isSpace(digits.front())) digits.remove_prefix(1);
+  while (!digits.empty() && isSpace(digits.back())) digits.remove_suffix(1);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const std::string quoted = "\"" + std::string(symbol) + "\"";
+  if (digits.empty() || digits.front() == '+') {
+    throw std::invalid_argument("not an operator or an integer: " + quoted);
+  }
+  int value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    throw std::out_of_range("integer beyond 32 bits: " + quoted);
+  }
+  if (error != std::errc() || end != digits.data() + digits.size()) {
+    throw std::invalid_argument("not an operator or an integer: " + quoted);
+  }
+  return value;
+}
+
+std::string EquationSolver::TokensToString(std::span<const int> tokens) {
+  std::string text;
+  text.reserve(tokens.size() * 3);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += TokenToSymbol(tokens[i]);
+  }
+  return text;
+}
+
+TokenList EquationSolver::StringToTokens(std::string_view str) {
+  TokenList tokens;
+  std::size_t start = 0;
+  while (start <= str.size()) {
+    std::size_t blank = str.find(' ', start);
+    if (blank == std::string_view::npos) blank = str.size();
+    std::string_view piece = str.substr(start, blank - start);
+    bool onlySpace = true;
+    for (char c : piece) onlySpace = onlySpace && std::isspace(static_cast<unsigned char>(c));
+    if (!onlySpace) tokens.push_back(SymbolToToken(piece));
+    start = blank + 1;
+  }
+  return tokens;
+}
+
+double EquationSolver::Solve(std::string_view equation,
+                             const std::map<std::string, double>* parameters) {
+  if (equation.empty()) throw std::invalid_argument("EquationSolver: the expression is empty");
+  mu::Parser& parser = ThreadParser();
+  // The evaluator keeps the addresses of its variables: they live until the evaluation is over.
+  std::map<std::string, double> variables;
+  try {
+    parser.ClearVar();
+    if (parameters != nullptr) {
+      variables = *parameters;
+      for (auto& [name, value] : variables) parser.DefineVar(name, &value);
+    }
+    parser.SetExpr(std::string(equation));
+    double value = parser.Eval();
+    parser.ClearVar();
+    return WholeValue(value);
+  } catch (const mu::Parser::exception_type& error) {
+    parser.ClearVar();
+    ReportEvaluationError(error.GetMsg());
+  } catch (const EvaluationError& error) {
+    ReportEvaluationError(error.what());
+  }
+  return ERROR_VALUE;
+}
+
+int EquationSolver::SolveAsText(std::span<const int> equation) {
+  return static_cast<int>(Solve(TokensToString(equation)));
+}
+
+int EquationSolver::Solve(std::span<const int> equation) {
+  std::string text = TokensToString(equation);
+  int result = IsPlainExpression(equation) ? WholeValueOrReport(EvaluateDirectly(equation))
+                                           : static_cast<int>(Solve(text));
+  Logger::Log("EquationSolver: equation solved: " + text + " = " + std::to_string(result));
+  return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// The game's one logging channel: a fixed prefix, then the message, on the engine log.
+// The prefixes differ in length on purpose, so the three kinds start in different columns.
+class Logger {
+ public:
+  static constexpr std::string_view ProjectName = "Tallino";
+  static constexpr std::string_view LOG_PREFIX = "[Tallino]         ";
+  static constexpr std::string_view WARNING_PREFIX = "[Tallino]      ";
+  static constexpr std::string_view ERROR_PREFIX = "[Tallino]        *** ERRORE *** ";
+
+  static void Log(std::string_view message);
+  static void LogWarning(std::string_view message);
+  // Written at information level, like Log: the marker, not the level, tells an error.
+  static void LogError(std::string_view message);
+};

@@ -1,0 +1,49 @@
+#include "engine/file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+std::runtime_error FileError(std::string_view what, const std::filesystem::path& file, int error) {
+  return std::runtime_error(std::string(what) + " " + file.string() + ": " + std::strerror(error));
+}
+}  // namespace
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw FileError("cannot read", file, errno);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw FileError("cannot read", file, errno);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) throw FileError("cannot write", file, errno);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  int error = errno;
+  if (std::fclose(out) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::remove(temporary.c_str());
+    throw FileError("cannot write", file, error);
+  }
+  std::error_code renameError;
+  std::filesystem::rename(temporary, file, renameError);
+  if (renameError) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot write " + file.string() + ": " + renameError.message());
+  }
+}
+
+}  // namespace engine

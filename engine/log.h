@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+// The engine log: one channel for the whole process, written to the console (stderr) by default.
+// Safe to call from any thread; lines from one thread keep their order.
+class Log {
+ public:
+  static void Info(std::string_view message);
+  static void Warning(std::string_view message);
+  static void Error(std::string_view message);
+  // An exception entry: error level, "Exception: " and the exception's message.
+  static void Exception(const std::exception& error);
+
+  // Where lines go besides any capture. Each call replaces the previous destination.
+  static void ToConsole();
+  // Truncates the file; throws std::runtime_error naming the file when it can't be opened.
+  static void ToFile(const std::filesystem::path& file);
+  static void ToNothing();
+  static void Flush();
+};
+
+// Keeps every line logged while it lives (tests, the script driver's expect-log).
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<Line> Lines() const;
+  // Whether some captured line contains the text.
+  bool Contains(std::string_view text) const;
+  std::size_t Count() const;
+  void Clear();
+
+  struct Store;
+
+ private:
+  std::shared_ptr<Store> store_;
+  std::shared_ptr<void> sink_;  // the logger's sink that fills store_
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/random.h"
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+namespace {
+constexpr std::uint64_t MULTIPLIER = 6364136223846793005ULL;
+constexpr std::uint64_t STREAM = 1442695040888963407ULL;
+
+std::uint64_t EntropySeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+}  // namespace
+
+Random::Random() : Random(EntropySeed()) {}
+
+Random::Random(std::uint64_t seed) { InitState(seed); }
+
+void Random::InitState(std::uint64_t seed) {
+  state_ = 0;
+  increment_ = STREAM | 1;
+  NextU32();
+  state_ += seed;
+  NextU32();
+}
+
+std::uint32_t Random::NextU32() {
+  std::uint64_t old = state_;
+  state_ = old * MULTIPLIER + increment_;
+  auto xorShifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
+  auto rot = static_cast<std::uint32_t>(old >> 59U);
+  return (xorShifted >> rot) | (xorShifted << ((32U - rot) & 31U));
+}
+
+double Random::Value() {
+  // 53 random bits: every value is a multiple of 2^-53 below 1.
+  std::uint64_t bits = (static_cast<std::uint64_t>(NextU32()) << 21) ^ (NextU32() >> 11);
+  return static_cast<double>(bits & ((1ULL << 53) - 1)) * 0x1.0p-53;
+}
+
+std::uint32_t Random::Below(std::uint32_t bound) {
+  if (bound == 0) return 0;
+  // Lemire's multiply-and-reject: exact uniformity without a division in the common case.
+  std::uint64_t product = static_cast<std::uint64_t>(NextU32()) * bound;
+  auto low = static_cast<std::uint32_t>(product);
+  if (low < bound) {
+    std::uint32_t threshold = (0U - bound) % bound;
+    while (low < threshold) {
+      product = static_cast<std::uint64_t>(NextU32()) * bound;
+      low = static_cast<std::uint32_t>(product);
+    }
+  }
+  return static_cast<std::uint32_t>(product >> 32);
+}
+
+int Random::Next(std::int64_t minInclusive, std::int64_t maxExclusive) {
+  constexpr std::int64_t LOWEST = INT32_MIN;
+  constexpr std::int64_t HIGHEST = INT32_MAX;
+  if (minInclusive > maxExclusive) {
+    throw std::invalid_argument("'minValue' (" + std::to_string(minInclusive) +
+                                ") cannot be greater than maxValue (" +
+                                std::to_string(maxExclusive) + ")");
+  }
+  if (minInclusive < LOWEST || maxExclusive > HIGHEST + 1) {
+    throw std::invalid_argument("random range beyond 32 bits");
+  }
+  if (minInclusive == maxExclusive) return static_cast<int>(minInclusive);
+  std::int64_t span = maxExclusive - minInclusive;
+  std::int64_t offset = span > UINT32_MAX ? NextU32() : Below(static_cast<std::uint32_t>(span));
+  return static_cast<int>(minInclusive + offset);
+}
+
+Random& Random::Shared() {
+  static Random shared;
+  return shared;
+}
+
+}  // namespace engine

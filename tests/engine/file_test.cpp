@@ -1,0 +1,29 @@
+#include "engine/file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TEST(File, WriteReplacesWholeAndReadGivesTheBytes) {
+  fs::path dir = fs::path(testing::TempDir()) / "file_test";
+  fs::create_directories(dir);
+  fs::path file = dir / "data.txt";
+  engine::WriteFileAtomically(file, "a much longer first text\n");
+  engine::WriteFileAtomically(file, std::string_view("x\0y", 3));
+  EXPECT_EQ(engine::ReadFile(file), std::string("x\0y", 3));
+  EXPECT_FALSE(fs::exists(dir / "data.txt.tmp"));
+}
+
+TEST(File, ErrorsNameTheFile) {
+  fs::path missing = fs::path(testing::TempDir()) / "no_such_dir" / "f.txt";
+  try {
+    engine::WriteFileAtomically(missing, "x");
+    FAIL() << "write into a missing directory succeeded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos);
+  }
+  EXPECT_THROW(engine::ReadFile(missing), std::runtime_error);
+}

@@ -1,0 +1,51 @@
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+using engine::Log;
+using engine::LogCapture;
+using engine::LogLevel;
+
+TEST(Log, CaptureKeepsTextAndLevelWhileItLives) {
+  Log::ToNothing();
+  LogCapture capture;
+  Log::Info("one");
+  Log::Warning("two");
+  Log::Error("three");
+  Log::Exception(std::runtime_error("boom"));
+  auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "one");
+  EXPECT_EQ(lines[0].level, LogLevel::Info);
+  EXPECT_EQ(lines[1].level, LogLevel::Warning);
+  EXPECT_EQ(lines[2].level, LogLevel::Error);
+  EXPECT_EQ(lines[3].text, "Exception: boom");
+  EXPECT_TRUE(capture.Contains("hre"));
+  EXPECT_FALSE(capture.Contains("four"));
+  {
+    LogCapture inner;
+    Log::Info("five");
+    EXPECT_EQ(inner.Count(), 1u);
+  }
+  Log::Info("six");
+  EXPECT_EQ(capture.Count(), 6u);
+  Log::ToConsole();
+}
+
+TEST(Log, FileDestinationGetsTheLines) {
+  auto file = std::filesystem::path(testing::TempDir()) / "log_test.log";
+  Log::ToFile(file);
+  Log::Info("to the file");
+  Log::Flush();
+  Log::ToConsole();
+  std::ifstream in(file);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("to the file"), std::string::npos);
+  // A regular file where a directory should be: the log can't be opened.
+  EXPECT_THROW(Log::ToFile(file / "x.log"), std::runtime_error);
+}

@@ -1,0 +1,89 @@
+// tallino-gen: generates the level lists, writes the level files and the configuration
+// document, makes single equations and evaluates expressions.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "engine/log.h"
+#include "tools/gen/commands.h"
+
+namespace {
+
+void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
+  auto* levels = app.add_subcommand("levels", "Generate the games of the levels and write the six level files");
+  levels->add_option("--config", options.config, "Configuration with the generation bounds")
+      ->capture_default_str();
+  levels->add_option("--levels", options.levels, "Levels to regenerate (the others keep the games of the configuration)")
+      ->delimiter(',')
+      ->check(CLI::Range(0, 2))
+      ->capture_default_str();
+  levels->add_option("--count", options.count, "Games wanted per level")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  levels->add_option("--timeout", options.timeout, "Seconds without a new game before a level stops")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  levels->add_option("--seed", options.seed, "Seed for every random draw: the same seed gives the same files");
+  levels->add_option("--out", options.out, "Directory for level0.json .. level2.txt")->capture_default_str();
+  levels->add_option("--log", options.log, "Log file (replaced)")->capture_default_str();
+  levels->add_flag("--verbose", options.verbose, "Log to the console instead of the log file");
+  levels->callback([&] { exitCode = RunLevels(options); });
+}
+
+void AddConfig(CLI::App& app, ConfigOptions& options, int& exitCode) {
+  auto* config = app.add_subcommand("config", "Write a complete configuration document with the level lists of a directory");
+  config->add_option("--config", options.config, "Configuration that gives every other value")
+      ->capture_default_str();
+  config->add_option("--levels-dir", options.levelsDir, "Directory holding level0.json .. level2.json")
+      ->required();
+  config->add_option("--out", options.out, "Configuration document to write")->required();
+  config->callback([&] { exitCode = RunConfig(options); });
+}
+
+void AddEquation(CLI::App& app, EquationOptions& options, int& exitCode) {
+  auto* equation = app.add_subcommand("equation", "Make one random equation with a times or a divide");
+  equation->add_option("--min", options.min, "Smallest number")->required();
+  equation->add_option("--max", options.max, "Largest number")->required();
+  equation->add_option("--tries", options.tries, "Attempts before giving up")->capture_default_str();
+  equation->add_option("--seed", options.seed, "Seed for the random draws");
+  equation->add_flag("--no-negative-intermediates", options.noNegativeIntermediates,
+                     "Refuse equations that go below zero on the way");
+  equation->callback([&] { exitCode = RunEquation(options); });
+}
+
+void AddEval(CLI::App& app, std::string& text, int& exitCode) {
+  auto* eval = app.add_subcommand("eval", "Print the whole-number value of an expression, or -999");
+  eval->add_option("TEXT", text, "Expression such as \"3 + 4 * 2\"")->required();
+  eval->callback([&] { exitCode = RunEval(text); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Log::ToNothing();
+  CLI::App app{"tallino-gen: the content tool of Tallino"};
+  app.require_subcommand(1);
+  LevelsOptions levels;
+  levels.config = TALLINO_BUNDLED_CONFIG;
+  ConfigOptions config;
+  config.config = TALLINO_BUNDLED_CONFIG;
+  EquationOptions equation;
+  std::string text;
+  int exitCode = 0;
+  AddLevels(app, levels, exitCode);
+  AddConfig(app, config, exitCode);
+  AddEquation(app, equation, exitCode);
+  AddEval(app, text, exitCode);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return 1;
+  }
+  return exitCode;
+}

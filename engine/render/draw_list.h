@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+// Shapes drawn by code, filling the command's quad.
+enum class ShapeKind {
+  Rect,
+  RoundedRect,  // corner radius = `radius` × the shorter side
+  Ellipse,      // a circle in a square quad
+  Star,         // five points, inner radius = `radius` × outer radius
+};
+
+enum class TextAlign {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+// Which face a text uses: the display face for tiles, titles and numbers; the plain one for small
+// print. The backend finds the font files.
+enum class FontFace { Display, Plain };
+
+// One thing to draw. `corners` are screen pixels (origin bottom-left, y up) in the order
+// bottom-left, top-left, top-right, bottom-right, with rotation and scale already applied.
+struct DrawCommand {
+  enum class Kind { Shape, Texture, Text, PushClip, PopClip };
+
+  Kind kind = Kind::Shape;
+  std::array<Vec2, 4> corners{};
+  Color color;  // fill for shapes, tint for textures, ink for text
+
+  ShapeKind shape = ShapeKind::Rect;
+  float radius = 0;
+
+  std::shared_ptr<const Texture> texture;
+  Rect uv{0, 0, 1, 1};  // part of the texture, in 0..1 from its bottom-left
+
+  std::string text;
+  float fontSize = 16;  // pixels
+  FontFace face = FontFace::Display;
+  TextAlign align = TextAlign::MiddleCenter;
+
+  Rect clip;  // PushClip: screen pixels; nested clips intersect
+};
+
+// The frame's drawing, in painter's order (later commands on top). Reused across frames so an
+// idle frame allocates nothing once the list has grown.
+class DrawList {
+ public:
+  void Clear() { size_ = 0; }
+  // A command slot to fill in; its previous contents are reset.
+  DrawCommand& Add(DrawCommand::Kind kind);
+  void PushClip(Rect clip);
+  void PopClip();
+
+  std::size_t Size() const { return size_; }
+  const DrawCommand& operator[](std::size_t i) const { return commands_[i]; }
+  const DrawCommand* begin() const { return commands_.data(); }
+  const DrawCommand* end() const { return commands_.data() + size_; }
+
+ private:
+  std::vector<DrawCommand> commands_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace engine

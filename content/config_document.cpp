@@ -1,9 +1,9 @@
 #include "content/config_document.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "content/level_keys.h"
 #include "engine/file.h"
@@ -22,7 +22,8 @@ bool IsInt32(const Json& value) {
   }
   if (!value.is_number_integer()) return false;
   auto n = value.get<std::int64_t>();
-  return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max();
+  return n >= std::numeric_limits<std::int32_t>::min() &&
+         n <= std::numeric_limits<std::int32_t>::max();
 }
 
 // Empty when the value is an array of arrays of 32-bit integers, else what is wrong with it.
@@ -30,7 +31,8 @@ std::string GameListProblem(const Json& value) {
   if (!value.is_array()) return "is not an array";
   for (std::size_t i = 0; i < value.size(); ++i) {
     const Json& game = value[i];
-    if (!game.is_array()) return "holds a game that is not an array (game " + std::to_string(i) + ")";
+    if (!game.is_array())
+      return "holds a game that is not an array (game " + std::to_string(i) + ")";
     for (const Json& token : game) {
       if (!IsInt32(token)) {
         return "holds a token that is not a 32-bit integer (game " + std::to_string(i) + ": " +
@@ -115,7 +117,8 @@ ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view sou
   if (!json.is_object()) throw ConfigError(where + " is not a JSON object of keys and values");
   for (const std::string& key : IntegerKeys()) {
     if (json.contains(key) && !IsInt32(json[key])) {
-      throw ConfigError(where + ": \"" + key + "\" is not a 32-bit integer (" + json[key].dump() + ")");
+      throw ConfigError(where + ": \"" + key + "\" is not a 32-bit integer (" + json[key].dump() +
+                        ")");
     }
   }
   for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
@@ -143,9 +146,13 @@ std::string ConfigDocument::GetJson(std::string_view key, std::string_view defau
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-std::string ConfigDocument::GetJsonConfig() const { return values_->json.dump(); }
+std::string ConfigDocument::GetJsonConfig() const {
+  return values_->json.dump();
+}
 
-bool ConfigDocument::Has(std::string_view key) const { return values_->json.contains(key); }
+bool ConfigDocument::Has(std::string_view key) const {
+  return values_->json.contains(key);
+}
 
 std::vector<TokenList> ConfigDocument::Games(int level) const {
   auto it = values_->json.find(level_keys::Games(level));

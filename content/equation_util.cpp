@@ -39,7 +39,8 @@ std::string EquationUtil::GeneraEquazione(int min, int max, int maxTentativi,
     for (int& n : nums) n = Rng.Next(min, static_cast<std::int64_t>(max) + 1);
 
     bool divisionByZero = false;
-    for (int j = 0; j < 3; ++j) divisionByZero = divisionByZero || (ops[j] == '/' && nums[j + 1] == 0);
+    for (int j = 0; j < 3; ++j)
+      divisionByZero = divisionByZero || (ops[j] == '/' && nums[j + 1] == 0);
     if (divisionByZero) continue;
 
     std::string text = std::to_string(nums[0]);

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::array<OPERATOR, 3> BABY_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::MULT};
+constexpr std::array<OPERATOR, 3> BABY_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS,
+                                                    OPERATOR::MULT};
 constexpr std::array<OPERATOR, 4> OTHER_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::DIV,
                                                      OPERATOR::MULT};
 
@@ -39,8 +40,8 @@ void GameGenerator::GenerateGames(int totalOperations, double timeout,
     int minValue = config.GetInt(level_keys::Setting(level, "min"), 0);
     int maxValue = config.GetInt(level_keys::Setting(level, "max"), 0);
     int maxResultValue = config.GetInt(level_keys::Setting(level, "maxresult"), 0);
-    std::span<const OPERATOR> available =
-        level == 0 ? std::span<const OPERATOR>(BABY_OPERATORS) : std::span<const OPERATOR>(OTHER_OPERATORS);
+    std::span<const OPERATOR> available = level == 0 ? std::span<const OPERATOR>(BABY_OPERATORS)
+                                                     : std::span<const OPERATOR>(OTHER_OPERATORS);
     Common::GamesOfLevel(level) = OperationGenerator::CreateOperations(
         numbers, operators, minValue, maxValue, maxResultValue,
         std::chrono::duration<double>(timeout), totalOperations, level, available);

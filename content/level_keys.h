@@ -14,7 +14,9 @@ inline constexpr std::array<std::string_view, 5> LEVEL_SETTINGS = {"duration", "
                                                                    "max", "maxresult"};
 
 // "Level0", "Level1", "Level2": the level's games.
-inline std::string Games(int level) { return "Level" + std::to_string(level); }
+inline std::string Games(int level) {
+  return "Level" + std::to_string(level);
+}
 // "Level1_max" for (1, "max").
 inline std::string Setting(int level, std::string_view name) {
   return Games(level) + "_" + std::string(name);

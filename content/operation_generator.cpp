@@ -20,21 +20,6 @@ bool Holds(const TokenList& tokens, int token) {
   return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
 }
 
-// The student level trades one operator and one number for a times or divide.
-void ShortenForStudentLevel(TokenList& operators, int& usedOperators, int& numbersToDraw) {
-  bool mult = Holds(operators, MULT_TOKEN);
-  bool div = Holds(operators, DIV_TOKEN);
-  if (!mult && !div) return;
-  auto removable = [&](int token) {
-    return mult && div ? token == MULT_TOKEN || token == DIV_TOKEN
-                       : token == PLUS_TOKEN || token == MINUS_TOKEN;
-  };
-  auto first = std::find_if(operators.begin(), operators.end(), removable);
-  if (first != operators.end()) operators.erase(first);
-  --usedOperators;
-  --numbersToDraw;
-}
-
 bool HasEqualPair(const TokenList& numbers) {
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     for (std::size_t j = i + 1; j < numbers.size(); ++j) {
@@ -50,6 +35,19 @@ std::size_t OperationGenerator::KeyHash::operator()(const TokenList& key) const 
   std::size_t hash = 1469598103934665603ULL;
   for (int token : key) hash = (hash ^ static_cast<std::uint32_t>(token)) * 1099511628211ULL;
   return hash;
+}
+
+bool OperationGenerator::ShortenForStudentLevel(TokenList& operators) {
+  bool mult = Holds(operators, MULT_TOKEN);
+  bool div = Holds(operators, DIV_TOKEN);
+  if (!mult && !div) return false;
+  auto removable = [&](int token) {
+    return mult && div ? token == MULT_TOKEN || token == DIV_TOKEN
+                       : token == PLUS_TOKEN || token == MINUS_TOKEN;
+  };
+  auto first = std::find_if(operators.begin(), operators.end(), removable);
+  if (first != operators.end()) operators.erase(first);
+  return true;
 }
 
 bool OperationGenerator::IsUniqueUpToPermutation(const GameKeys& generatedResults,
@@ -82,7 +80,8 @@ bool OperationGenerator::CheckMultMax(std::span<const int> tokens, int maxResult
   }
   int left = *(mult - 1);
   int right = *(mult + 1);
-  if (left < 0 || right < 0) throw std::invalid_argument("Operandi della moltiplicazione non validi.");
+  if (left < 0 || right < 0)
+    throw std::invalid_argument("Operandi della moltiplicazione non validi.");
   return static_cast<std::int64_t>(left) * right <= maxResultValue;
 }
 
@@ -111,7 +110,10 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
     }
     int usedOperators = numOperators;
     int numbersToDraw = numNumbers;
-    if (level == 1) ShortenForStudentLevel(operators, usedOperators, numbersToDraw);
+    if (level == 1 && ShortenForStudentLevel(operators)) {
+      --usedOperators;
+      --numbersToDraw;
+    }
 
     numbers.clear();
     for (int i = 0; i < numbersToDraw; ++i) {

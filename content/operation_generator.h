@@ -23,9 +23,15 @@ class OperationGenerator {
   // InvalidOperationError when there is no number to build a game from (numNumbers 0) and
   // std::invalid_argument when minValue > maxValue + 1.
   static GameListPtr CreateOperations(int numNumbers, int numOperators, int minValue, int maxValue,
-                                      int maxResultValue, std::chrono::duration<double> stallTimeout,
+                                      int maxResultValue,
+                                      std::chrono::duration<double> stallTimeout,
                                       int totalOperations, int level,
                                       std::span<const OPERATOR> disponibili);
+
+  // The student level trades one operator and one number for a times or divide: with both,
+  // the first times or divide goes; with one of them, the first plus or minus goes (if any).
+  // True when the game must then use one operator and one number less.
+  static bool ShortenForStudentLevel(TokenList& operators);
 
   struct KeyHash {
     std::size_t operator()(const TokenList& key) const noexcept;

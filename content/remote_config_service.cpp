@@ -9,7 +9,9 @@ std::shared_ptr<RemoteConfigService>& Current() {
 }
 }  // namespace
 
-RemoteConfigService& RemoteConfigService::Instance() { return *Current(); }
+RemoteConfigService& RemoteConfigService::Instance() {
+  return *Current();
+}
 
 void RemoteConfigService::SetInstance(std::shared_ptr<RemoteConfigService> service) {
   Current() = service ? std::move(service) : std::make_shared<ConfigDocument>();

@@ -12,12 +12,18 @@ GameListPtr& Common::GamesOfLevel(int level) {
 
 std::string Common::ConvertItem(int item) {
   switch (item) {
-    case ToToken(OPERATOR::EQUAL): return "=";
-    case ToToken(OPERATOR::DIV): return ":";
-    case ToToken(OPERATOR::MULT): return "*";
-    case ToToken(OPERATOR::MINUS): return "-";
-    case ToToken(OPERATOR::PLUS): return "+";
-    default: return std::to_string(item);
+    case ToToken(OPERATOR::EQUAL):
+      return "=";
+    case ToToken(OPERATOR::DIV):
+      return ":";
+    case ToToken(OPERATOR::MULT):
+      return "*";
+    case ToToken(OPERATOR::MINUS):
+      return "-";
+    case ToToken(OPERATOR::PLUS):
+      return "+";
+    default:
+      return std::to_string(item);
   }
 }
 

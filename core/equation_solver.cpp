@@ -1,13 +1,13 @@
 #include "core/equation_solver.h"
 
-#include <muParser.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include <muParser.h>
 
 #include "core/logger.h"
 
@@ -101,12 +101,18 @@ mu::Parser& ThreadParser() {
 
 std::string EquationSolver::TokenToSymbol(int token) {
   switch (token) {
-    case ToToken(OPERATOR::PLUS): return "+";
-    case ToToken(OPERATOR::MINUS): return "-";
-    case ToToken(OPERATOR::MULT): return "*";
-    case ToToken(OPERATOR::DIV): return "/";
-    case ToToken(OPERATOR::EQUAL): return "=";
-    default: return std::to_string(token);
+    case ToToken(OPERATOR::PLUS):
+      return "+";
+    case ToToken(OPERATOR::MINUS):
+      return "-";
+    case ToToken(OPERATOR::MULT):
+      return "*";
+    case ToToken(OPERATOR::DIV):
+      return "/";
+    case ToToken(OPERATOR::EQUAL):
+      return "=";
+    default:
+      return std::to_string(token);
   }
 }
 
@@ -122,7 +128,8 @@ int EquationSolver::SymbolToToken(std::string_view symbol) {
   while (!digits.empty() && isSpace(digits.front())) digits.remove_prefix(1);
   while (!digits.empty() && isSpace(digits.back())) digits.remove_suffix(1);
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const std::string quoted = "\"" + std::string(symbol) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(symbol).push_back('"');
   if (digits.empty() || digits.front() == '+') {
     throw std::invalid_argument("not an operator or an integer: " + quoted);
   }

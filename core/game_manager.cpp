@@ -33,7 +33,9 @@ std::uint32_t LocalTimeTicks() {
 
 }  // namespace
 
-GameManager& GameManager::Instance() { return *Current(); }
+GameManager& GameManager::Instance() {
+  return *Current();
+}
 
 void GameManager::Renew() {
   auto next = std::make_unique<GameManager>();

@@ -13,7 +13,9 @@ std::string Prefixed(std::string_view prefix, std::string_view message) {
 }
 }  // namespace
 
-void Logger::Log(std::string_view message) { engine::Log::Info(Prefixed(LOG_PREFIX, message)); }
+void Logger::Log(std::string_view message) {
+  engine::Log::Info(Prefixed(LOG_PREFIX, message));
+}
 
 void Logger::LogWarning(std::string_view message) {
   engine::Log::Warning(Prefixed(WARNING_PREFIX, message));

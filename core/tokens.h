@@ -17,7 +17,9 @@ enum class OPERATOR : std::int32_t {
 };
 
 // The token that stands for the operator.
-constexpr int ToToken(OPERATOR op) { return static_cast<int>(op); }
+constexpr int ToToken(OPERATOR op) {
+  return static_cast<int>(op);
+}
 
 using TokenList = std::vector<int>;
 // One game: numbers and operators alternating, then EQUAL and the result. Shared, because the
@@ -27,7 +29,9 @@ using GameList = std::vector<Game>;
 // A list of games, shared: the session hands out the per-level list object itself.
 using GameListPtr = std::shared_ptr<GameList>;
 
-inline Game MakeGame(TokenList tokens) { return std::make_shared<TokenList>(std::move(tokens)); }
+inline Game MakeGame(TokenList tokens) {
+  return std::make_shared<TokenList>(std::move(tokens));
+}
 GameListPtr MakeGameList(const std::vector<TokenList>& games);
 
 // Compact JSON of one game or of a list of games: [3,-1,4,-9,7] and [[3,-1,4,-9,7]]; [] if empty.

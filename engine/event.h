@@ -36,7 +36,9 @@ class Event {
   }
 
   // Removes the registration with this id; false when there is none.
-  bool Remove(Id id) { return state_->RemoveLast([id](const Entry& e) { return e.id == id; }); }
+  bool Remove(Id id) {
+    return state_->RemoveLast([id](const Entry& e) { return e.id == id; });
+  }
   // Removes the most recent registration made with this key; false when there is none.
   bool RemoveKey(const void* key) {
     return key != nullptr && state_->RemoveLast([key](const Entry& e) { return e.key == key; });
@@ -87,9 +89,11 @@ class Subscription {
   template <class State, class Id>
   Subscription(std::weak_ptr<State> state, Id id)
       : unsubscribe_([state = std::move(state), id] {
-          if (auto alive = state.lock()) alive->RemoveLast([id](const auto& e) { return e.id == id; });
+          if (auto alive = state.lock())
+            alive->RemoveLast([id](const auto& e) { return e.id == id; });
         }) {}
-  Subscription(Subscription&& other) noexcept : unsubscribe_(std::exchange(other.unsubscribe_, {})) {}
+  Subscription(Subscription&& other) noexcept
+      : unsubscribe_(std::exchange(other.unsubscribe_, {})) {}
   Subscription& operator=(Subscription&& other) noexcept {
     if (this != &other) {
       Reset();

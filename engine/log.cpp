@@ -1,13 +1,14 @@
 #include "engine/log.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace engine {
 
@@ -31,7 +32,8 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     std::lock_guard lock(store_->mutex);
-    store_->lines.push_back({FromSpd(msg.level), std::string(msg.payload.data(), msg.payload.size())});
+    store_->lines.push_back(
+        {FromSpd(msg.level), std::string(msg.payload.data(), msg.payload.size())});
   }
   void flush_() override {}
 
@@ -68,20 +70,33 @@ Channel& TheChannel() {
 
 }  // namespace
 
-void Log::Info(std::string_view message) { TheChannel().logger.info(message); }
-void Log::Warning(std::string_view message) { TheChannel().logger.warn(message); }
-void Log::Error(std::string_view message) { TheChannel().logger.error(message); }
+void Log::Info(std::string_view message) {
+  TheChannel().logger.info(message);
+}
+void Log::Warning(std::string_view message) {
+  TheChannel().logger.warn(message);
+}
+void Log::Error(std::string_view message) {
+  TheChannel().logger.error(message);
+}
 
 void Log::Exception(const std::exception& error) {
   TheChannel().logger.error("Exception: {}", error.what());
 }
 
-void Log::ToConsole() { TheChannel().destination->set_sinks({Channel::Console()}); }
+void Log::ToConsole() {
+  TheChannel().destination->set_sinks({Channel::Console()});
+}
 
-void Log::ToFile(const std::filesystem::path& file) {
-  std::shared_ptr<spdlog::sinks::basic_file_sink_mt> sink;
+void Log::ToFile(const std::filesystem::path& file, std::size_t maxBytes) {
+  spdlog::sink_ptr sink;
   try {
-    sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true);
+    if (maxBytes == 0) {
+      sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true);
+    } else {
+      sink =
+          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), maxBytes, 1, true);
+    }
   } catch (const std::exception&) {
     throw std::runtime_error("cannot open the log file " + file.string());
   }
@@ -89,9 +104,13 @@ void Log::ToFile(const std::filesystem::path& file) {
   TheChannel().destination->set_sinks({sink});
 }
 
-void Log::ToNothing() { TheChannel().destination->set_sinks({}); }
+void Log::ToNothing() {
+  TheChannel().destination->set_sinks({});
+}
 
-void Log::Flush() { TheChannel().logger.flush(); }
+void Log::Flush() {
+  TheChannel().logger.flush();
+}
 
 LogCapture::LogCapture() : store_(std::make_shared<Store>()) {
   auto sink = std::make_shared<CaptureSink>(store_);

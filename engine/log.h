@@ -26,7 +26,9 @@ class Log {
   // Where lines go besides any capture. Each call replaces the previous destination.
   static void ToConsole();
   // Truncates the file; throws std::runtime_error naming the file when it can't be opened.
-  static void ToFile(const std::filesystem::path& file);
+  // With a size limit, a full file moves to "<file>.1" (replacing it) and a new one starts, so the
+  // log keeps the latest lines and never takes more than twice the limit.
+  static void ToFile(const std::filesystem::path& file, std::size_t maxBytes = 0);
   static void ToNothing();
   static void Flush();
 };

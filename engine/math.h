@@ -32,7 +32,9 @@ struct Rect {
   constexpr float xMax() const { return x + width; }
   constexpr float yMax() const { return y + height; }
   constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
-  constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+  constexpr bool Contains(Vec2 p) const {
+    return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 
@@ -45,17 +47,22 @@ struct Color {
 
   // From 0xRRGGBB, e.g. Color::Hex(0xFBF8EF).
   static constexpr Color Hex(std::uint32_t rgb, float alpha = 1) {
-    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
+    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
+            alpha};
   }
   constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
   constexpr bool operator==(const Color&) const = default;
 };
 
 // Linear interpolation between a and b; t is not clamped.
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 constexpr Color Lerp(Color a, Color b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
-constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; }
+constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+  return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
+}
 
 }  // namespace engine

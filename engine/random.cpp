@@ -19,7 +19,9 @@ std::uint64_t EntropySeed() {
 
 Random::Random() : Random(EntropySeed()) {}
 
-Random::Random(std::uint64_t seed) { InitState(seed); }
+Random::Random(std::uint64_t seed) {
+  InitState(seed);
+}
 
 void Random::InitState(std::uint64_t seed) {
   state_ = 0;

@@ -1,8 +1,8 @@
 #include "engine/event.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using engine::Event;
 

@@ -1,9 +1,9 @@
 #include "engine/file.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 

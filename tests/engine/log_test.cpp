@@ -1,11 +1,11 @@
 #include "engine/log.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 using engine::Log;
 using engine::LogCapture;

@@ -1,10 +1,10 @@
 #include "engine/random.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <set>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 using engine::Random;
 

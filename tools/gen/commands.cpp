@@ -19,6 +19,9 @@
 
 namespace {
 
+// Every candidate logs two lines, so a long stall writes hundreds of megabytes: keep the latest.
+constexpr std::size_t LOG_LIMIT_BYTES = 64U << 20;
+
 int Fail(const std::string& message) {
   std::cerr << "tallino-gen: " << message << '\n';
   return 1;
@@ -62,7 +65,7 @@ int RunLevels(const LevelsOptions& options) {
     if (options.verbose) {
       engine::Log::ToConsole();
     } else {
-      engine::Log::ToFile(options.log);
+      engine::Log::ToFile(options.log, LOG_LIMIT_BYTES);
     }
     if (options.seed) SeedEverything(*options.seed);
 
@@ -102,7 +105,8 @@ int RunConfig(const ConfigOptions& options) {
     std::vector<TokenList> levels[3];
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
       auto file = options.levelsDir / ("level" + std::to_string(level) + ".json");
-      if (!std::filesystem::exists(file)) return Fail("level file " + file.string() + " does not exist");
+      if (!std::filesystem::exists(file))
+        return Fail("level file " + file.string() + " does not exist");
       levels[level] = ParseGameList(engine::ReadFile(file), file.string());
     }
     std::vector<std::string> missing;

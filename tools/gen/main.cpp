@@ -1,9 +1,9 @@
 // tallino-gen: generates the level lists, writes the level files and the configuration
 // document, makes single equations and evaluates expressions.
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 
 #include "engine/log.h"
 #include "tools/gen/commands.h"
@@ -11,41 +11,55 @@
 namespace {
 
 void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
-  auto* levels = app.add_subcommand("levels", "Generate the games of the levels and write the six level files");
+  auto* levels = app.add_subcommand(
+      "levels", "Generate the games of the levels and write the six level files");
   levels->add_option("--config", options.config, "Configuration with the generation bounds")
       ->capture_default_str();
-  levels->add_option("--levels", options.levels, "Levels to regenerate (the others keep the games of the configuration)")
+  levels
+      ->add_option("--levels", options.levels,
+                   "Levels to regenerate (the others keep the games of the configuration)")
       ->delimiter(',')
       ->check(CLI::Range(0, 2))
       ->capture_default_str();
   levels->add_option("--count", options.count, "Games wanted per level")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
-  levels->add_option("--timeout", options.timeout, "Seconds without a new game before a level stops")
+  levels
+      ->add_option("--timeout", options.timeout, "Seconds without a new game before a level stops")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
-  levels->add_option("--seed", options.seed, "Seed for every random draw: the same seed gives the same files");
-  levels->add_option("--out", options.out, "Directory for level0.json .. level2.txt")->capture_default_str();
-  levels->add_option("--log", options.log, "Log file (replaced)")->capture_default_str();
+  levels->add_option("--seed", options.seed,
+                     "Seed for every random draw: the same seed gives the same files");
+  levels->add_option("--out", options.out, "Directory for level0.json .. level2.txt")
+      ->capture_default_str();
+  levels
+      ->add_option("--log", options.log,
+                   "Log file (replaced; the latest 64 MiB, the older part in FILE.1)")
+      ->capture_default_str();
   levels->add_flag("--verbose", options.verbose, "Log to the console instead of the log file");
   levels->callback([&] { exitCode = RunLevels(options); });
 }
 
 void AddConfig(CLI::App& app, ConfigOptions& options, int& exitCode) {
-  auto* config = app.add_subcommand("config", "Write a complete configuration document with the level lists of a directory");
+  auto* config = app.add_subcommand(
+      "config", "Write a complete configuration document with the level lists of a directory");
   config->add_option("--config", options.config, "Configuration that gives every other value")
       ->capture_default_str();
-  config->add_option("--levels-dir", options.levelsDir, "Directory holding level0.json .. level2.json")
+  config
+      ->add_option("--levels-dir", options.levelsDir,
+                   "Directory holding level0.json .. level2.json")
       ->required();
   config->add_option("--out", options.out, "Configuration document to write")->required();
   config->callback([&] { exitCode = RunConfig(options); });
 }
 
 void AddEquation(CLI::App& app, EquationOptions& options, int& exitCode) {
-  auto* equation = app.add_subcommand("equation", "Make one random equation with a times or a divide");
+  auto* equation =
+      app.add_subcommand("equation", "Make one random equation with a times or a divide");
   equation->add_option("--min", options.min, "Smallest number")->required();
   equation->add_option("--max", options.max, "Largest number")->required();
-  equation->add_option("--tries", options.tries, "Attempts before giving up")->capture_default_str();
+  equation->add_option("--tries", options.tries, "Attempts before giving up")
+      ->capture_default_str();
   equation->add_option("--seed", options.seed, "Seed for the random draws");
   equation->add_flag("--no-negative-intermediates", options.noNegativeIntermediates,
                      "Refuse equations that go below zero on the way");

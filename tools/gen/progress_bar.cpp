@@ -1,13 +1,15 @@
 #include "tools/gen/progress_bar.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include <unistd.h>
 
 ProgressBar::ProgressBar(std::FILE* stream)
     : stream_(stream), enabled_(isatty(fileno(stream)) != 0) {}
 
-ProgressBar::~ProgressBar() { Finish(); }
+ProgressBar::~ProgressBar() {
+  Finish();
+}
 
 void ProgressBar::Show(const std::string& label, std::size_t done, std::size_t total) {
   if (!enabled_) return;

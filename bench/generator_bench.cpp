@@ -1,0 +1,159 @@
+// Generation of a level list at the bundled bounds, logging to a file as the content tool does,
+// beside a straightforward baseline: a linear uniqueness scan over the accepted games and the
+// text evaluation for every candidate. Both draw the same numbers, so they must make the same list.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "content/operation_generator.h"
+#include "core/common.h"
+#include "core/equation_solver.h"
+#include "core/logger.h"
+#include "engine/log.h"
+
+namespace {
+
+struct Bounds {
+  int numbers, minValue, maxValue, maxResult, level;
+};
+constexpr Bounds LEVEL1 = {4, 1, 30, 100, 1};
+constexpr Bounds LEVEL2 = {5, 1, 40, 200, 2};
+constexpr std::array<OPERATOR, 4> OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::DIV,
+                                               OPERATOR::MULT};
+constexpr auto STALL = std::chrono::seconds(30);
+
+void Seed() {
+  Common::rnd.InitState(77);
+  OperationGenerator::random.InitState(78);
+}
+
+void LogToFile() {
+  engine::Log::ToFile(std::filesystem::temp_directory_path() / "tallino-generator-bench.log",
+                      64U << 20);
+}
+
+bool LinearUnique(const GameList& accepted, const TokenList& candidate) {
+  TokenList key = candidate;
+  std::sort(key.begin(), key.end());
+  for (const Game& game : accepted) {
+    TokenList other = *game;
+    std::sort(other.begin(), other.end());
+    if (other.size() == key.size() && other == key) return false;
+  }
+  return true;
+}
+
+// The generation loop as first written: same draws, checks and log lines.
+GameListPtr Baseline(const Bounds& b, int total) {
+  auto result = std::make_shared<GameList>();
+  auto last = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - last < STALL && std::ssize(*result) < total) {
+    Logger::Log("Creating operation number " + std::to_string(result->size()));
+    TokenList ops;
+    for (int i = 0; i < b.numbers - 1; ++i)
+      ops.push_back(ToToken(Common::GetRandomOperator(OPERATORS)));
+    int used = b.numbers - 1;
+    int draw = b.numbers;
+    if (b.level == 1 && OperationGenerator::ShortenForStudentLevel(ops)) {
+      --used;
+      --draw;
+    }
+    TokenList numbers;
+    for (int i = 0; i < draw; ++i)
+      numbers.push_back(OperationGenerator::random.Next(b.minValue, b.maxValue + 1));
+    TokenList sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;
+    TokenList candidate;
+    for (int i = 0; i < used; ++i) {
+      candidate.push_back(numbers[i]);
+      candidate.push_back(ops[i]);
+    }
+    candidate.push_back(numbers.back());
+    std::string text = EquationSolver::TokensToString(candidate);
+    int value = EquationSolver::SolveAsText(candidate);
+    Logger::Log("EquationSolver: equation solved: " + text + " = " + std::to_string(value));
+    if (value < 1 || value > b.maxResult) continue;
+    candidate.push_back(-9);
+    candidate.push_back(value);
+    if (!LinearUnique(*result, candidate)) continue;
+    TokenList values;
+    for (int t : candidate) {
+      if (t >= 0) values.push_back(t);
+    }
+    if (OperationGenerator::HasConsecutiveAny(values) ||
+        !OperationGenerator::ContainsPlusAndMinus(candidate) ||
+        !OperationGenerator::CheckMultMax(candidate, b.maxResult)) {
+      continue;
+    }
+    result->push_back(MakeGame(candidate));
+    last = std::chrono::steady_clock::now();
+  }
+  return result;
+}
+
+GameListPtr Ours(const Bounds& b, int total) {
+  return OperationGenerator::CreateOperations(b.numbers, b.numbers - 1, b.minValue, b.maxValue,
+                                              b.maxResult, STALL, total, b.level, OPERATORS);
+}
+
+template <GameListPtr (*Generate)(const Bounds&, int)>
+void Generation(benchmark::State& state, Bounds bounds) {
+  LogToFile();
+  auto total = static_cast<int>(state.range(0));
+  Seed();
+  GameListPtr reference = Generate == Ours ? Baseline(bounds, total) : Ours(bounds, total);
+  for (auto _ : state) {
+    Seed();
+    GameListPtr games = Generate(bounds, total);
+    if (std::ssize(*games) != total || ToCompactJson(*games) != ToCompactJson(*reference)) {
+      state.SkipWithError("the two generators made different lists");
+    }
+  }
+  state.SetComplexityN(total);
+  engine::Log::ToNothing();
+}
+
+void Level1(benchmark::State& state) {
+  Generation<Ours>(state, LEVEL1);
+}
+void Level2(benchmark::State& state) {
+  Generation<Ours>(state, LEVEL2);
+}
+void Level1Baseline(benchmark::State& state) {
+  Generation<Baseline>(state, LEVEL1);
+}
+void Level2Baseline(benchmark::State& state) {
+  Generation<Baseline>(state, LEVEL2);
+}
+
+BENCHMARK(Level1)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(Level2)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(Level1Baseline)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(Level2Baseline)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@ void Seed() {
 }
 
 void LogToFile() {
+  if (std::getenv("NOLOG")) return engine::Log::ToNothing();
   engine::Log::ToFile(std::filesystem::temp_directory_path() / "tallino-generator-bench.log",
                       64U << 20);
 }

@@ -97,12 +97,14 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
   TokenList numbers;
   TokenList candidate;
   TokenList values;
+  std::string message;
   Clock::time_point lastAcceptance = Clock::now();
 
   while (true) {
     if (Clock::now() - lastAcceptance >= stallTimeout) return result;
     if (std::ssize(*result) >= totalOperations) return result;
-    Logger::Log("Creating operation number " + std::to_string(result->size()));
+    message.assign("Creating operation number ").append(std::to_string(result->size()));
+    Logger::Log(message);
 
     operators.clear();
     for (int i = 0; i < numOperators; ++i) {

@@ -97,23 +97,47 @@ mu::Parser& ThreadParser() {
   return parser;
 }
 
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
+void AppendSymbol(std::string& out, int token) {
+  switch (token) {
+    case ToToken(OPERATOR::PLUS):
+      out += '+';
+      return;
+    case ToToken(OPERATOR::MINUS):
+      out += '-';
+      return;
+    case ToToken(OPERATOR::MULT):
+      out += '*';
+      return;
+    case ToToken(OPERATOR::DIV):
+      out += '/';
+      return;
+    case ToToken(OPERATOR::EQUAL):
+      out += '=';
+      return;
+    default:
+      AppendNumber(out, token);
+  }
+}
+
+void AppendText(std::string& out, std::span<const int> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += ' ';
+    AppendSymbol(out, tokens[i]);
+  }
+}
+
 }  // namespace
 
 std::string EquationSolver::TokenToSymbol(int token) {
-  switch (token) {
-    case ToToken(OPERATOR::PLUS):
-      return "+";
-    case ToToken(OPERATOR::MINUS):
-      return "-";
-    case ToToken(OPERATOR::MULT):
-      return "*";
-    case ToToken(OPERATOR::DIV):
-      return "/";
-    case ToToken(OPERATOR::EQUAL):
-      return "=";
-    default:
-      return std::to_string(token);
-  }
+  std::string symbol;
+  AppendSymbol(symbol, token);
+  return symbol;
 }
 
 int EquationSolver::SymbolToToken(std::string_view symbol) {
@@ -147,10 +171,7 @@ int EquationSolver::SymbolToToken(std::string_view symbol) {
 std::string EquationSolver::TokensToString(std::span<const int> tokens) {
   std::string text;
   text.reserve(tokens.size() * 3);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += TokenToSymbol(tokens[i]);
-  }
+  AppendText(text, tokens);
   return text;
 }
 
@@ -199,9 +220,14 @@ int EquationSolver::SolveAsText(std::span<const int> equation) {
 }
 
 int EquationSolver::Solve(std::span<const int> equation) {
-  std::string text = TokensToString(equation);
   int result = IsPlainExpression(equation) ? WholeValueOrReport(EvaluateDirectly(equation))
-                                           : static_cast<int>(Solve(text));
-  Logger::Log("EquationSolver: equation solved: " + text + " = " + std::to_string(result));
+                                           : static_cast<int>(Solve(TokensToString(equation)));
+  // The generator solves every candidate: the line is built in a reused buffer.
+  thread_local std::string line;
+  line.assign("EquationSolver: equation solved: ");
+  AppendText(line, equation);
+  line += " = ";
+  AppendNumber(line, result);
+  Logger::Log(line);
   return result;
 }

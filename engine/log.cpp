@@ -1,13 +1,14 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/dist_sink.h>
-#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace engine {
@@ -19,47 +20,152 @@ struct LogCapture::Store {
 
 namespace {
 
-LogLevel FromSpd(spdlog::level::level_enum level) {
-  if (level >= spdlog::level::err) return LogLevel::Error;
-  if (level == spdlog::level::warn) return LogLevel::Warning;
-  return LogLevel::Info;
-}
-
-class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+// A log file with a hand-made line layout, written through a large buffer: a busy generator logs
+// two lines per candidate, and a generic pattern formatter costs more than the rest of its work.
+// With a size limit, a full file moves to "<file>.1" and a new one starts.
+class LogFile {
  public:
-  explicit CaptureSink(std::shared_ptr<LogCapture::Store> store) : store_(std::move(store)) {}
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    std::lock_guard lock(store_->mutex);
-    store_->lines.push_back(
-        {FromSpd(msg.level), std::string(msg.payload.data(), msg.payload.size())});
+  LogFile(std::filesystem::path path, std::size_t maxBytes)
+      : path_(std::move(path)), maxBytes_(maxBytes) {
+    Open();
+    buffer_.reserve(BUFFER_BYTES + 256);
   }
-  void flush_() override {}
+  ~LogFile() {
+    Flush();
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  void Write(LogLevel level, std::string_view prefix, std::string_view message) {
+    std::size_t lineBytes = STAMP_BYTES + LEVEL_BYTES + prefix.size() + message.size() + 1;
+    if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) Rotate();
+    Stamp();
+    buffer_.append(stamp_, STAMP_BYTES).append(LevelText(level), LEVEL_BYTES);
+    buffer_.append(prefix).append(message).push_back('\n');
+    written_ += lineBytes;
+    if (buffer_.size() >= BUFFER_BYTES || level == LogLevel::Error) Flush();
+  }
+
+  void Flush() {
+    if (file_ != nullptr && !buffer_.empty()) {
+      std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+      std::fflush(file_);
+    }
+    buffer_.clear();
+  }
 
  private:
-  std::shared_ptr<LogCapture::Store> store_;
-};
+  static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
+  static constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
+  static constexpr std::size_t LEVEL_BYTES = 8;   // "info    "
 
-// Two fixed sinks of the engine logger: the destination (console, file or none) and the captures.
-struct Channel {
-  std::shared_ptr<spdlog::sinks::dist_sink_mt> destination =
-      std::make_shared<spdlog::sinks::dist_sink_mt>();
-  std::shared_ptr<spdlog::sinks::dist_sink_mt> captures =
-      std::make_shared<spdlog::sinks::dist_sink_mt>();
-  spdlog::logger logger{"engine", {destination, captures}};
-
-  Channel() {
-    logger.set_level(spdlog::level::info);
-    logger.flush_on(spdlog::level::err);
-    captures->set_pattern("%v");
-    destination->add_sink(Console());
+  static const char* LevelText(LogLevel level) {
+    switch (level) {
+      case LogLevel::Error:
+        return "error   ";
+      case LogLevel::Warning:
+        return "warning ";
+      default:
+        return "info    ";
+    }
   }
 
-  static spdlog::sink_ptr Console() {
-    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+  void Open() {
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (file_ == nullptr) {
+      throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
+                               std::strerror(errno));
+    }
+    written_ = 0;
+  }
+
+  void Rotate() {
+    Flush();
+    std::fclose(file_);
+    file_ = nullptr;
+    std::filesystem::path previous = path_;
+    previous += ".1";
+    std::error_code ignored;
+    std::filesystem::rename(path_, previous, ignored);
+    try {
+      Open();
+    } catch (const std::runtime_error&) {
+      // The disk went away under us: lines are dropped rather than failing the caller.
+    }
+  }
+
+  // The date and the second change rarely: they are formatted once a second. The coarse clock
+  // (a few milliseconds of resolution) costs a fraction of the precise one.
+  void Stamp() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    std::int64_t ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    std::int64_t second = ms / 1000;
+    if (second != stampSecond_) {
+      auto t = static_cast<std::time_t>(second);
+      std::tm local{};
+      localtime_r(&t, &local);
+      std::strftime(stamp_, sizeof stamp_, "%Y-%m-%d %H:%M:%S.", &local);
+      stampSecond_ = second;
+    }
+    auto milli = static_cast<int>(ms % 1000);
+    stamp_[20] = static_cast<char>('0' + milli / 100);
+    stamp_[21] = static_cast<char>('0' + milli / 10 % 10);
+    stamp_[22] = static_cast<char>('0' + milli % 10);
+    stamp_[23] = ' ';
+  }
+
+  std::filesystem::path path_;
+  std::size_t maxBytes_;
+  std::FILE* file_ = nullptr;
+  std::size_t written_ = 0;
+  std::string buffer_;
+  char stamp_[32] = {};
+  std::int64_t stampSecond_ = -1;
+};
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error:
+      return spdlog::level::err;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    default:
+      return spdlog::level::info;
+  }
+}
+
+// The one channel: captures, then the destination (spdlog's coloured console, a file, or none).
+// One lock for a line, whichever thread writes it.
+struct Channel {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<LogCapture::Store>> captures;
+  std::unique_ptr<LogFile> file;
+  std::shared_ptr<spdlog::sinks::stderr_color_sink_st> console = MakeConsole();
+
+  static std::shared_ptr<spdlog::sinks::stderr_color_sink_st> MakeConsole() {
+    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_st>();
     sink->set_pattern("%H:%M:%S.%e %^%-7l%$ %v");
     return sink;
+  }
+
+  void Write(LogLevel level, std::string_view prefix, std::string_view message) {
+    std::lock_guard lock(mutex);
+    if (captures.empty() && !file && !console) return;
+    std::string joined;
+    if (!captures.empty() || (!file && !prefix.empty())) joined.append(prefix).append(message);
+    for (const auto& store : captures) {
+      std::lock_guard storeLock(store->mutex);
+      store->lines.push_back({level, joined});
+    }
+    if (file) {
+      file->Write(level, prefix, message);
+    } else if (console) {
+      std::string_view text = prefix.empty() ? message : std::string_view(joined);
+      console->log(spdlog::details::log_msg("engine", ToSpd(level), text));
+      if (level == LogLevel::Error) console->flush();
+    }
   }
 };
 
@@ -71,55 +177,63 @@ Channel& TheChannel() {
 }  // namespace
 
 void Log::Info(std::string_view message) {
-  TheChannel().logger.info(message);
+  TheChannel().Write(LogLevel::Info, {}, message);
 }
 void Log::Warning(std::string_view message) {
-  TheChannel().logger.warn(message);
+  TheChannel().Write(LogLevel::Warning, {}, message);
 }
 void Log::Error(std::string_view message) {
-  TheChannel().logger.error(message);
+  TheChannel().Write(LogLevel::Error, {}, message);
+}
+void Log::Write(LogLevel level, std::string_view prefix, std::string_view message) {
+  TheChannel().Write(level, prefix, message);
 }
 
 void Log::Exception(const std::exception& error) {
-  TheChannel().logger.error("Exception: {}", error.what());
+  std::string line = "Exception: ";
+  line += error.what();
+  Error(line);
 }
 
 void Log::ToConsole() {
-  TheChannel().destination->set_sinks({Channel::Console()});
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  channel.file.reset();
+  if (!channel.console) channel.console = Channel::MakeConsole();
 }
 
 void Log::ToFile(const std::filesystem::path& file, std::size_t maxBytes) {
-  spdlog::sink_ptr sink;
-  try {
-    if (maxBytes == 0) {
-      sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true);
-    } else {
-      sink =
-          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), maxBytes, 1, true);
-    }
-  } catch (const std::exception&) {
-    throw std::runtime_error("cannot open the log file " + file.string());
-  }
-  sink->set_pattern("%Y-%m-%d %H:%M:%S.%e %-7l %v");
-  TheChannel().destination->set_sinks({sink});
+  auto opened = std::make_unique<LogFile>(file, maxBytes);
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  channel.file = std::move(opened);
+  channel.console.reset();
 }
 
 void Log::ToNothing() {
-  TheChannel().destination->set_sinks({});
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  channel.file.reset();
+  channel.console.reset();
 }
 
 void Log::Flush() {
-  TheChannel().logger.flush();
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  if (channel.file) channel.file->Flush();
+  if (channel.console) channel.console->flush();
 }
 
 LogCapture::LogCapture() : store_(std::make_shared<Store>()) {
-  auto sink = std::make_shared<CaptureSink>(store_);
-  TheChannel().captures->add_sink(sink);
-  sink_ = sink;
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  channel.captures.push_back(store_);
 }
 
 LogCapture::~LogCapture() {
-  TheChannel().captures->remove_sink(std::static_pointer_cast<CaptureSink>(sink_));
+  Channel& channel = TheChannel();
+  std::lock_guard lock(channel.mutex);
+  std::erase(channel.captures, store_);
 }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {

@@ -13,11 +13,13 @@ namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
-// The engine log: one channel for the whole process, written to the console (stderr) by default.
-// Safe to call from any thread; lines from one thread keep their order.
+// The engine log: one channel for the whole process, written to the console (stderr, through
+// spdlog) by default. Safe to call from any thread; lines keep their order.
 class Log {
  public:
   static void Info(std::string_view message);
+  // The same with a prefix, without joining the two first.
+  static void Write(LogLevel level, std::string_view prefix, std::string_view message);
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
   // An exception entry: error level, "Exception: " and the exception's message.
@@ -56,7 +58,6 @@ class LogCapture {
 
  private:
   std::shared_ptr<Store> store_;
-  std::shared_ptr<void> sink_;  // the logger's sink that fills store_
 };
 
 }  // namespace engine

@@ -71,7 +71,9 @@ TEST(EquationSolver, DivisionByZeroIsAnErrorOnStdout) {
 TEST(EquationSolver, SolvedLineNamesTheEquation) {
   engine::LogCapture log;
   EquationSolver::Solve(TokenList{3, -1, 4, -3, 2});
+  EquationSolver::Solve(TokenList{2, -2, 3});  // a result of -1 is a number, not a "+"
   EXPECT_TRUE(log.Contains("EquationSolver: equation solved: 3 + 4 * 2 = 11"));
+  EXPECT_TRUE(log.Contains("EquationSolver: equation solved: 2 - 3 = -1"));
 }
 
 TEST(EquationSolver, SolveText) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <thread>
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -20,23 +22,33 @@ struct LogCapture::Store {
 
 namespace {
 
-// A log file with a hand-made line layout, written through a large buffer: a busy generator logs
-// two lines per candidate, and a generic pattern formatter costs more than the rest of its work.
-// With a size limit, a full file moves to "<file>.1" and a new one starts.
+// A log file with a hand-made line layout, written through large buffers that a thread of its
+// own writes out: a busy generator logs two lines per candidate, and neither a generic pattern
+// formatter nor the disk should cost it more than the rest of its work. An error line, Flush
+// and the end wait until everything before them is written. With a size limit, a full file moves
+// to "<file>.1" and a new one starts.
 class LogFile {
  public:
   LogFile(std::filesystem::path path, std::size_t maxBytes)
       : path_(std::move(path)), maxBytes_(maxBytes) {
     Open();
     buffer_.reserve(BUFFER_BYTES + 256);
+    writer_ = std::thread([this] { WriteOut(); });
   }
   ~LogFile() {
-    Flush();
+    Handoff(true);
+    {
+      std::lock_guard lock(ioMutex_);
+      stop_ = true;
+    }
+    ioChanged_.notify_all();
+    writer_.join();
     if (file_ != nullptr) std::fclose(file_);
   }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
+  // Called under the channel's lock, so from one thread at a time.
   void Write(LogLevel level, std::string_view prefix, std::string_view message) {
     std::size_t lineBytes = STAMP_BYTES + LEVEL_BYTES + prefix.size() + message.size() + 1;
     if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) Rotate();
@@ -44,21 +56,50 @@ class LogFile {
     buffer_.append(stamp_, STAMP_BYTES).append(LevelText(level), LEVEL_BYTES);
     buffer_.append(prefix).append(message).push_back('\n');
     written_ += lineBytes;
-    if (buffer_.size() >= BUFFER_BYTES || level == LogLevel::Error) Flush();
+    if (level == LogLevel::Error) {
+      Handoff(true);
+    } else if (buffer_.size() >= BUFFER_BYTES) {
+      Handoff(false);
+    }
   }
 
-  void Flush() {
-    if (file_ != nullptr && !buffer_.empty()) {
-      std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-      std::fflush(file_);
-    }
-    buffer_.clear();
-  }
+  void Flush() { Handoff(true); }
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
   static constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
   static constexpr std::size_t LEVEL_BYTES = 8;   // "info    "
+
+  // Gives the filled buffer to the writer (once it has taken the previous one); with `wait`,
+  // returns only when the file holds everything.
+  void Handoff(bool wait) {
+    std::unique_lock lock(ioMutex_);
+    ioChanged_.wait(lock, [this] { return pending_.empty(); });
+    std::swap(pending_, buffer_);
+    ioChanged_.notify_all();
+    if (wait) ioChanged_.wait(lock, [this] { return pending_.empty() && !writing_; });
+  }
+
+  void WriteOut() {
+    std::string bytes;
+    std::unique_lock lock(ioMutex_);
+    while (true) {
+      ioChanged_.wait(lock, [this] { return !pending_.empty() || stop_; });
+      if (pending_.empty()) return;
+      std::swap(bytes, pending_);
+      writing_ = true;
+      ioChanged_.notify_all();
+      lock.unlock();
+      if (file_ != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        std::fflush(file_);
+      }
+      bytes.clear();
+      lock.lock();
+      writing_ = false;
+      ioChanged_.notify_all();
+    }
+  }
 
   static const char* LevelText(LogLevel level) {
     switch (level) {
@@ -80,6 +121,7 @@ class LogFile {
     written_ = 0;
   }
 
+  // The writer is idle while the file changes: Flush waited for it.
   void Rotate() {
     Flush();
     std::fclose(file_);
@@ -122,6 +164,12 @@ class LogFile {
   std::size_t written_ = 0;
   std::string buffer_;
   char stamp_[32] = {};
+  std::mutex ioMutex_;
+  std::condition_variable ioChanged_;
+  std::string pending_;
+  bool writing_ = false;
+  bool stop_ = false;
+  std::thread writer_;
   std::int64_t stampSecond_ = -1;
 };
 

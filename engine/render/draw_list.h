@@ -15,13 +15,19 @@ enum class ShapeKind {
   Rect,
   RoundedRect,  // corner radius = `radius` × the shorter side
   Ellipse,      // a circle in a square quad
-  Star,         // five points, inner radius = `radius` × outer radius
+  Star,         // five points, inner radius = `radius` × outer radius (0 or less: 0.382)
 };
 
 enum class TextAlign {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // Which face a text uses: the display face for tiles, titles and numbers; the plain one for small
@@ -49,13 +55,20 @@ struct DrawCommand {
   TextAlign align = TextAlign::MiddleCenter;
 
   Rect clip;  // PushClip: screen pixels; nested clips intersect
+
+  // The corners of an unrotated rectangle, in the order above.
+  static constexpr std::array<Vec2, 4> Quad(Rect r) {
+    return {Vec2{r.x, r.y}, Vec2{r.x, r.yMax()}, Vec2{r.xMax(), r.yMax()}, Vec2{r.xMax(), r.y}};
+  }
 };
 
 // The frame's drawing, in painter's order (later commands on top). Reused across frames so an
 // idle frame allocates nothing once the list has grown.
 class DrawList {
  public:
-  void Clear() { size_ = 0; }
+  // Keeps the slots for reuse but lets go of their textures, so a texture no one else holds is
+  // freed, and leaves the renderer's cache, by the next frame.
+  void Clear();
   // A command slot to fill in; its previous contents are reset.
   DrawCommand& Add(DrawCommand::Kind kind);
   void PushClip(Rect clip);

@@ -16,8 +16,13 @@ class Image {
     constexpr bool operator==(const Pixel&) const = default;
   };
 
+  // The longest side an image may have; a larger one is refused (logged) and left empty.
+  static constexpr int MAX_SIDE = 16384;
+
   Image() = default;
-  Image(int width, int height, Pixel fill = {});
+  // A side of 0 or less gives an empty image. Pixels start transparent black, or `fill`.
+  Image(int width, int height);
+  Image(int width, int height, Pixel fill);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -29,6 +34,9 @@ class Image {
   // Channels in 0..1, as colours are elsewhere.
   Color GetColor(int x, int y) const;
   void SetColor(int x, int y, Color color);
+  // Bilinear sample at u, v in 0..1 from the bottom-left corner; the edge pixels extend outward.
+  // An empty image samples as transparent black.
+  Color Sample(float u, float v) const;
 
   // Rows from the bottom, 4 bytes a pixel.
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }

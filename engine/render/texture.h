@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// How a texture is sampled when drawn larger or smaller than its pixels.
+enum class TextureFilter { Linear, Nearest };
+
 // An image the renderer can draw. The renderer uploads it on first use and again whenever
 // Version() changes, so code that edits the image calls Apply() afterwards.
 class Texture {
@@ -20,10 +23,13 @@ class Texture {
   std::uint64_t Version() const { return version_; }
   int Width() const { return image_.Width(); }
   int Height() const { return image_.Height(); }
+  TextureFilter Filter() const { return filter_; }
+  void SetFilter(TextureFilter filter) { filter_ = filter; }
 
  private:
   Image image_;
   std::uint64_t version_ = 1;
+  TextureFilter filter_ = TextureFilter::Linear;
 };
 
 // A part of a texture shown as a picture: `rect` in texture pixels, `pivot` in 0..1 of the rect,

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Color;
+struct SDL_FPoint;
+
+namespace engine {
+
+class SdlText;
+
+// The engine's renderer over an SDL_Renderer: a window's, or a software one drawing into an
+// offscreen surface. Draw converts screen space (origin bottom-left, y up) to SDL's rows from
+// the top. Textures are uploaded on first use and again when their Version() changes; entries
+// of textures that are gone are dropped at the next Draw.
+class SdlRenderer final : public Renderer {
+ public:
+  // Takes ownership of `renderer`, and of `target`, the surface it draws into, when given.
+  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  Vec2 OutputSize() const override;
+  void Clear(Color color) override;
+  void Draw(const DrawList& list) override;
+  Image ReadPixels(int x, int y, int width, int height) override;
+  Vec2 MeasureText(std::string_view text, float fontSize, FontFace face) override;
+
+  // Shows the frame in the window; nothing for an offscreen target.
+  void Present();
+  // For code that draws through SDL itself (the immediate-mode UI's backend).
+  SDL_Renderer* Native() const { return renderer_; }
+  SdlText& Text() { return *text_; }
+  std::size_t CachedTextures() const { return textures_.size(); }
+
+ private:
+  struct Uploaded {
+    std::weak_ptr<const Texture> owner;
+    SDL_Texture* texture = nullptr;
+    std::uint64_t version = 0;
+    int width = 0;
+    int height = 0;
+  };
+  // Pixels, origin bottom-left.
+  struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  void DrawShape(const DrawCommand& command);
+  void DrawTexture(const DrawCommand& command);
+  void DrawText(const DrawCommand& command);
+  // A quad in screen pixels; `uv` in the SDL texture's own 0..1 (rows from its first).
+  void DrawQuad(const std::array<Vec2, 4>& corners, Rect uv, SDL_Texture* texture, Color color);
+  // Triangles are collected in vertices_ and indices_, then submitted in one call.
+  void BeginGeometry();
+  int AddVertex(Vec2 screen, SDL_Color color, SDL_FPoint uv);
+  void AddTriangle(int a, int b, int c);
+  void SubmitGeometry(SDL_Texture* texture);
+  // An axis-aligned quad as an SDL rectangle (rows from the top).
+  SDL_FRect SdlRect(const std::array<Vec2, 4>& corners) const;
+  void PushClip(Rect clip);
+  void PopClip();
+  void ApplyClip();
+  SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
+  void DropGoneTextures();
+
+  SDL_Renderer* renderer_;
+  SDL_Surface* target_;
+  std::unique_ptr<SdlText> text_;
+  std::unordered_map<const Texture*, Uploaded> textures_;
+  std::vector<Vec2> outline_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<PixelRect> clips_;
+  bool software_ = false;
+  bool clippedOut_ = false;  // the current clip is empty: draw nothing until it is popped
+  float outputHeight_ = 0;   // for the flip to SDL rows, taken at each Draw
+};
+
+// A software renderer into a width × height offscreen surface: no window, no display, the same
+// pixels on every machine. Null (logged) when it can't be made.
+std::unique_ptr<SdlRenderer> MakeOffscreenRenderer(int width, int height);
+
+// A window's renderer: hardware accelerated when there is one, else software. Null (logged)
+// when neither can be made.
+std::unique_ptr<SdlRenderer> MakeWindowRenderer(SDL_Window* window, bool vsync);
+
+}  // namespace engine

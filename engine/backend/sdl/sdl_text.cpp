@@ -1,0 +1,221 @@
+#include "engine/backend/sdl/sdl_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Where Debian's fonts-comic-neue puts it, for machines without fontconfig's tools.
+constexpr const char* COMIC_NEUE_BOLD = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
+constexpr int MAX_FONT_PIXELS = 1024;
+
+const char* FaceName(FontFace face) {
+  return face == FontFace::Display ? "display" : "plain";
+}
+
+int Column(TextAlign align) {
+  return static_cast<int>(align) % 3;
+}
+
+// fontconfig's best file for a pattern, or empty. The pattern is one of ours, never outside text.
+std::string FontconfigMatch(const char* pattern) {
+  std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string file;
+  char buffer[512];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) file.append(buffer, n);
+  pclose(pipe);
+  return file;
+}
+
+int PixelSize(float fontSize) {
+  if (!std::isfinite(fontSize)) return 0;
+  return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, float(MAX_FONT_PIXELS))));
+}
+
+std::vector<std::string> Candidates(FontFace face, const std::string& codePath, bool system) {
+  std::vector<std::string> files;
+  if (!codePath.empty()) files.push_back(codePath);
+  const char* env =
+      std::getenv(face == FontFace::Display ? "TALLINO_FONT_DISPLAY" : "TALLINO_FONT_PLAIN");
+  if (env && *env) files.emplace_back(env);
+  if (!system) return files;
+  std::string matched =
+      FontconfigMatch(face == FontFace::Display ? "Comic Neue:bold" : "DejaVu Sans");
+  if (!matched.empty()) files.push_back(std::move(matched));
+  if (face == FontFace::Display) files.emplace_back(COMIC_NEUE_BOLD);
+  files.emplace_back(DEJAVU_SANS);
+  return files;
+}
+
+}  // namespace
+
+SdlText::SdlText(SDL_Renderer* renderer) : renderer_(renderer) {
+  if (TTF_Init() == 0) {
+    ttfStarted_ = true;
+  } else {
+    Log::Warning(std::string("Text disabled: SDL_ttf did not start: ") + TTF_GetError());
+  }
+}
+
+SdlText::~SdlText() {
+  for (CachedText& t : texts_) {
+    if (t.rendered.texture) SDL_DestroyTexture(t.rendered.texture);
+  }
+  for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
+  if (ttfStarted_) TTF_Quit();
+}
+
+void SdlText::SetFontPath(FontFace face, std::string path) {
+  ForgetFace(face);
+  State(face).codePath = std::move(path);
+}
+
+void SdlText::UseSystemFonts(bool use) {
+  systemFonts_ = use;
+  ForgetFace(FontFace::Display);
+  ForgetFace(FontFace::Plain);
+}
+
+std::string SdlText::FontPath(FontFace face) {
+  Font(face, 16);
+  return State(face).resolved;
+}
+
+void SdlText::ForgetFace(FontFace face) {
+  std::erase_if(fonts_, [&](OpenFont& f) {
+    if (f.face != face) return false;
+    TTF_CloseFont(f.font);
+    return true;
+  });
+  std::erase_if(texts_, [&](CachedText& t) {
+    if (t.face != face) return false;
+    if (t.rendered.texture) SDL_DestroyTexture(t.rendered.texture);
+    return true;
+  });
+  FaceState& state = State(face);
+  state.resolved.clear();
+  state.searched = false;
+  state.failed = false;
+}
+
+TTF_Font* SdlText::OpenFirst(FontFace face, int size) {
+  FaceState& state = State(face);
+  if (state.searched) {
+    return state.resolved.empty() ? nullptr : TTF_OpenFont(state.resolved.c_str(), size);
+  }
+  state.searched = true;
+  std::string tried;
+  for (const std::string& file : Candidates(face, state.codePath, systemFonts_)) {
+    if (TTF_Font* font = TTF_OpenFont(file.c_str(), size)) {
+      state.resolved = file;
+      return font;
+    }
+    tried += (tried.empty() ? "" : ", ") + file + " (" + TTF_GetError() + ")";
+  }
+  state.failed = true;
+  Log::Warning(std::string("No font opens for the ") + FaceName(face) +
+               " face; its text is not drawn. Tried: " + tried);
+  return nullptr;
+}
+
+TTF_Font* SdlText::Font(FontFace face, int size) {
+  if (!ttfStarted_ || State(face).failed) return nullptr;
+  for (OpenFont& f : fonts_) {
+    if (f.face == face && f.size == size) {
+      f.lastUse = ++clock_;
+      return f.font;
+    }
+  }
+  TTF_Font* font = OpenFirst(face, size);
+  if (!font) return nullptr;
+  if (fonts_.size() >= FONT_CACHE_SIZE) {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                   [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
+    TTF_CloseFont(oldest->font);
+    fonts_.erase(oldest);
+  }
+  fonts_.push_back({face, size, font, ++clock_});
+  return font;
+}
+
+Vec2 SdlText::Measure(std::string_view text, float fontSize, FontFace face) {
+  int size = PixelSize(fontSize);
+  TTF_Font* font = size > 0 ? Font(face, size) : nullptr;
+  if (!font) return {};
+  scratch_.assign(text);
+  int widest = 0, lines = 0;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = scratch_.find('\n', start);
+    bool last = end == std::string::npos;
+    if (!last) scratch_[end] = '\0';
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, scratch_.c_str() + start, &w, &h) == 0) widest = std::max(widest, w);
+    ++lines;
+    if (last) break;
+    start = end + 1;
+  }
+  float height = TTF_FontHeight(font) + static_cast<float>(lines - 1) * TTF_FontLineSkip(font);
+  return {static_cast<float>(widest), height};
+}
+
+SdlText::Rendered SdlText::Render(std::string_view text, float fontSize, FontFace face,
+                                  TextAlign align) {
+  int size = PixelSize(fontSize);
+  if (text.empty() || size == 0) return {};
+  int column = Column(align);
+  for (CachedText& t : texts_) {
+    if (t.size == size && t.face == face && t.column == column && t.text == text) {
+      t.lastUse = ++clock_;
+      return t.rendered;
+    }
+  }
+  TTF_Font* font = Font(face, size);
+  if (!font) return {};
+  scratch_.assign(text);
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* surface = nullptr;
+  if (scratch_.find('\n') != std::string::npos) {
+    TTF_SetFontWrappedAlign(font, column);
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, scratch_.c_str(), white, 0);
+  } else {
+    surface = TTF_RenderUTF8_Blended(font, scratch_.c_str(), white);
+  }
+  // A text that fails is remembered without a texture, so it is reported once, not every frame.
+  Rendered rendered;
+  if (surface) {
+    rendered.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    rendered.width = surface->w;
+    rendered.height = surface->h;
+    SDL_FreeSurface(surface);
+  }
+  if (rendered.texture) {
+    SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
+  } else {
+    rendered = {};
+    Log::Warning("A text of " + std::to_string(text.size()) +
+                 " bytes could not be drawn: " + TTF_GetError());
+  }
+  if (texts_.size() >= TEXT_CACHE_SIZE) {
+    auto oldest = std::min_element(texts_.begin(), texts_.end(),
+                                   [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
+    if (oldest->rendered.texture) SDL_DestroyTexture(oldest->rendered.texture);
+    texts_.erase(oldest);
+  }
+  texts_.push_back({std::string(text), face, size, column, rendered, ++clock_});
+  return rendered;
+}
+
+}  // namespace engine

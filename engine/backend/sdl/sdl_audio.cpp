@@ -1,0 +1,209 @@
+#include "engine/backend/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int OUTPUT_RATE = AudioClip::SAMPLE_RATE;
+constexpr int OUTPUT_CHANNELS = 2;
+constexpr int BUFFER_SAMPLES = 1024;
+constexpr int FIRST_CHANNELS = 16;
+constexpr int MAX_CHANNELS = 64;
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A RIFF/WAVE image of the clip (mono 16-bit PCM), which SDL_mixer converts to the device's
+// format as it loads it.
+std::vector<std::uint8_t> WavImage(const AudioClip& clip) {
+  std::vector<std::int16_t> pcm = clip.ToPcm16();
+  auto dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
+  auto rate = static_cast<std::uint32_t>(clip.Frequency());
+  std::vector<std::uint8_t> wav;
+  wav.reserve(44 + dataBytes);
+  for (char c : std::string_view("RIFF")) wav.push_back(static_cast<std::uint8_t>(c));
+  PutLe(wav, 36 + dataBytes, 4);
+  for (char c : std::string_view("WAVEfmt ")) wav.push_back(static_cast<std::uint8_t>(c));
+  PutLe(wav, 16, 4);        // fmt chunk size
+  PutLe(wav, 1, 2);         // PCM
+  PutLe(wav, 1, 2);         // mono
+  PutLe(wav, rate, 4);      // frames per second
+  PutLe(wav, rate * 2, 4);  // bytes per second
+  PutLe(wav, 2, 2);         // bytes per frame
+  PutLe(wav, 16, 2);        // bits per sample
+  for (char c : std::string_view("data")) wav.push_back(static_cast<std::uint8_t>(c));
+  PutLe(wav, dataBytes, 4);
+  for (std::int16_t s : pcm) PutLe(wav, static_cast<std::uint16_t>(s), 2);
+  return wav;
+}
+
+// Holds the mixer between starting a channel and setting its volume, so no buffer is mixed at
+// the volume the channel had before.
+struct AudioLock {
+  AudioLock() { SDL_LockAudio(); }
+  ~AudioLock() { SDL_UnlockAudio(); }
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+};
+
+int MixVolume(float volume, float scale, bool muted) {
+  if (muted) return 0;
+  return static_cast<int>(std::lround(std::clamp(volume * scale, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() +
+                 "); going on without sound");
+    return;
+  }
+  if (Mix_OpenAudio(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, BUFFER_SAMPLES) != 0) {
+    Log::Warning(std::string("Audio: no sound device (") + Mix_GetError() +
+                 "); going on without sound");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  open_ = true;
+  owners_.resize(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)));
+  Log::Info(std::string("Audio: playing through ") + SDL_GetCurrentAudioDriver());
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [key, cached] : chunks_) Mix_FreeChunk(cached.chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::Play(AudioSourceId source, const AudioClipRef& clip, bool loop, float volume,
+                           bool muted) {
+  Source& state = sources_[source];
+  if (ChannelPlays(state.mainChannel, source)) Mix_HaltChannel(state.mainChannel);
+  state = {volume, muted, loop, -1};
+  if (!clip || !open_) return;
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (chunk == nullptr) return;
+  AudioLock lock;
+  state.mainChannel = StartChannel(chunk, loop);
+  if (state.mainChannel < 0) return;
+  owners_[state.mainChannel] = {source, 1};
+  ApplyVolume(state.mainChannel);
+}
+
+void SdlAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipRef& clip, float volume,
+                                  bool muted) {
+  if (!clip || !open_) return;
+  Source& state = sources_[source];
+  state.muted = muted;
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (chunk == nullptr) return;
+  AudioLock lock;
+  int channel = StartChannel(chunk, false);
+  if (channel < 0) return;
+  // The source's volume may have changed since; keep the one-shot's own share of it.
+  float scale = state.volume > 0 ? volume / state.volume : 0;
+  owners_[channel] = {source, scale};
+  ApplyVolume(channel);
+}
+
+void SdlAudioBackend::Stop(AudioSourceId source) {
+  auto it = sources_.find(source);
+  if (it == sources_.end()) return;
+  it->second.mainChannel = -1;
+  it->second.loop = false;
+  if (!open_) return;
+  for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
+    if (ChannelPlays(channel, source)) Mix_HaltChannel(channel);
+  }
+}
+
+void SdlAudioBackend::SetVolume(AudioSourceId source, float volume) {
+  sources_[source].volume = volume;
+  for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
+    if (ChannelPlays(channel, source)) ApplyVolume(channel);
+  }
+}
+
+void SdlAudioBackend::SetMuted(AudioSourceId source, bool muted) {
+  sources_[source].muted = muted;
+  for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
+    if (ChannelPlays(channel, source)) ApplyVolume(channel);
+  }
+}
+
+bool SdlAudioBackend::IsPlaying(AudioSourceId source) const {
+  auto it = sources_.find(source);
+  if (it == sources_.end()) return false;
+  if (!open_) return it->second.loop;
+  return ChannelPlays(it->second.mainChannel, source);
+}
+
+Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipRef& clip) {
+  auto it = chunks_.find(clip.get());
+  if (it != chunks_.end() && it->second.clip.lock() == clip) return it->second.chunk;
+  DropUnusedChunks();
+  std::vector<std::uint8_t> wav = WavImage(*clip);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (chunk == nullptr) {
+    Log::Warning("Audio: clip \"" + clip->Name() + "\" refused: " + Mix_GetError());
+    return nullptr;
+  }
+  chunks_[clip.get()] = {clip, chunk};
+  return chunk;
+}
+
+// Frees the chunks of clips that are gone and no longer heard.
+void SdlAudioBackend::DropUnusedChunks() {
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    bool heard = false;
+    for (int channel = 0; channel < static_cast<int>(owners_.size()) && !heard; ++channel) {
+      heard = Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == it->second.chunk;
+    }
+    if (it->second.clip.expired() && !heard) {
+      Mix_FreeChunk(it->second.chunk);
+      it = chunks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int SdlAudioBackend::StartChannel(Mix_Chunk* chunk, bool loop) {
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0 && owners_.size() < MAX_CHANNELS) {
+    owners_.resize(static_cast<std::size_t>(Mix_AllocateChannels(
+        static_cast<int>(std::min<std::size_t>(owners_.size() * 2, MAX_CHANNELS)))));
+    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  }
+  if (channel < 0 || channel >= static_cast<int>(owners_.size())) return -1;
+  return channel;
+}
+
+void SdlAudioBackend::ApplyVolume(int channel) {
+  const ChannelOwner& owner = owners_[channel];
+  const Source& source = sources_[owner.source];
+  Mix_Volume(channel, MixVolume(source.volume, owner.scale, source.muted));
+}
+
+bool SdlAudioBackend::ChannelPlays(int channel, AudioSourceId source) const {
+  return open_ && channel >= 0 && channel < static_cast<int>(owners_.size()) &&
+         owners_[channel].source == source && Mix_Playing(channel) != 0;
+}
+
+}  // namespace engine

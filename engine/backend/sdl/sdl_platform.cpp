@@ -1,0 +1,163 @@
+#include "engine/backend/sdl/sdl_platform.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path TakeSdlPath(char* path) {
+  if (path == nullptr) return {};
+  std::filesystem::path result(path);
+  SDL_free(path);
+  return result;
+}
+
+int PointerButton(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+// Mouse positions name whole pixels: row 0 at the top becomes the last row from the bottom.
+Vec2 MousePosition(int x, int y, Vec2 windowSize) {
+  return {static_cast<float>(x), windowSize.y - 1 - static_cast<float>(y)};
+}
+
+void FeedTouch(Input& input, const SDL_TouchFingerEvent& finger, Vec2 windowSize) {
+  std::vector<Input::Touch> touches = input.Touches();
+  const int id = static_cast<int>(finger.fingerId);
+  const Vec2 position = {finger.x * windowSize.x, (1 - finger.y) * windowSize.y};
+  auto it = std::find_if(touches.begin(), touches.end(),
+                         [id](const Input::Touch& t) { return t.id == id; });
+  Input::Touch::Phase phase = finger.type == SDL_FINGERDOWN ? Input::Touch::Phase::Began
+                              : finger.type == SDL_FINGERUP ? Input::Touch::Phase::Ended
+                                                            : Input::Touch::Phase::Moved;
+  if (it == touches.end()) {
+    touches.push_back({id, position, phase});
+  } else {
+    it->position = position;
+    // A touch that began this frame keeps Began until the next frame.
+    if (!(phase == Input::Touch::Phase::Moved && it->phase == Input::Touch::Phase::Began)) {
+      it->phase = phase;
+    }
+  }
+  input.SetTouches(std::move(touches));
+}
+
+}  // namespace
+
+std::filesystem::path SdlPreferencePath(const char* organization, const char* application) {
+  std::filesystem::path path = TakeSdlPath(SDL_GetPrefPath(organization, application));
+  if (path.empty()) Log::Warning(std::string("SDL gives no preference folder: ") + SDL_GetError());
+  return path;
+}
+
+std::filesystem::path SdlBasePath() {
+  return TakeSdlPath(SDL_GetBasePath());
+}
+
+void SdlApplySleepTimeout(SleepTimeout timeout) {
+  if (timeout == SleepTimeout::NeverSleep) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+SdlSleepControl::SdlSleepControl()
+    : subscription_(Screen::SleepTimeoutChanged().Subscribe(SdlApplySleepTimeout)) {
+  SdlApplySleepTimeout(Screen::GetSleepTimeout());
+}
+
+Key SdlKeyToKey(int keycode) {
+  if (keycode >= SDLK_a && keycode <= SDLK_z) {
+    return static_cast<Key>(static_cast<int>(Key::A) + (keycode - SDLK_a));
+  }
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (keycode - SDLK_0));
+  }
+  if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (keycode - SDLK_KP_1));
+  }
+  switch (keycode) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_KP_0:
+      return Key::Num0;
+    default:
+      return Key::Unknown;
+  }
+}
+
+bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      input.PressKey(SdlKeyToKey(event.key.keysym.sym));
+      return true;
+    case SDL_KEYUP:
+      input.ReleaseKey(SdlKeyToKey(event.key.keysym.sym));
+      return true;
+    case SDL_TEXTINPUT:
+      input.TypeText(event.text.text);
+      return true;
+    case SDL_MOUSEMOTION:
+      input.MovePointer(MousePosition(event.motion.x, event.motion.y, windowSize));
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      input.MovePointer(MousePosition(event.button.x, event.button.y, windowSize));
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        input.PressPointer(PointerButton(event.button.button));
+      } else {
+        input.ReleasePointer(PointerButton(event.button.button));
+      }
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      FeedTouch(input, event.tfinger, windowSize);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/backend/sdl/sdl_audio.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/audio/sounds.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Chooses SDL's audio driver for one test.
+class SdlAudioTest : public testing::Test {
+ protected:
+  ~SdlAudioTest() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  static void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+
+  AudioClipRef beep = Sounds::Beep();
+  AudioClipRef music = Sounds::Music();
+};
+
+TEST_F(SdlAudioTest, WithoutADeviceItWarnsOnceAndGoesOnSilently) {
+  UseDriver("no-such-driver");
+  LogCapture log;
+  SdlAudioBackend audio;
+  EXPECT_FALSE(audio.IsOpen());
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+
+  audio.Play(1, music, true, 0.5f, false);
+  audio.PlayOneShot(1, beep, 1, false);
+  audio.SetVolume(1, 0.2f);
+  audio.SetMuted(1, true);
+  EXPECT_TRUE(audio.IsPlaying(1));
+  audio.Stop(1);
+  EXPECT_FALSE(audio.IsPlaying(1));
+  audio.Play(2, beep, false, 1, false);
+  EXPECT_FALSE(audio.IsPlaying(2));
+  EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST_F(SdlAudioTest, PlaysLoopsAndOneShotsOnTheDummyDevice) {
+  UseDriver("dummy");
+  SdlAudioBackend audio;
+  ASSERT_TRUE(audio.IsOpen());
+  audio.Play(1, music, true, 0.5f, false);
+  for (int i = 0; i < 40; ++i) audio.PlayOneShot(1, beep, 0.5f, false);  // more than the channels
+  audio.Play(2, beep, false, 1, false);
+  EXPECT_TRUE(audio.IsPlaying(1));
+  EXPECT_TRUE(audio.IsPlaying(2));
+
+  // A clip that is not looped ends by itself; the loop goes on.
+  for (int i = 0; i < 100 && audio.IsPlaying(2); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(audio.IsPlaying(2));
+  EXPECT_TRUE(audio.IsPlaying(1));
+  audio.Stop(1);
+  EXPECT_FALSE(audio.IsPlaying(1));
+}
+
+// The disk driver writes what the device would have played.
+std::vector<char> RecordOnDisk(bool muted) {
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("sdl-audio-" + std::to_string(getpid()) + ".raw"))
+          .string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    SdlAudioBackend audio;
+    EXPECT_TRUE(audio.IsOpen());
+    audio.Play(1, Sounds::Beep(), true, 1, muted);
+    std::this_thread::sleep_for(300ms);
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(file);
+  return bytes;
+}
+
+bool AllZero(const std::vector<char>& bytes) {
+  for (char b : bytes) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+
+TEST_F(SdlAudioTest, WhatIsHeardFollowsMute) {
+  std::vector<char> heard = RecordOnDisk(false);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_FALSE(AllZero(heard));
+
+  std::vector<char> muted = RecordOnDisk(true);
+  ASSERT_FALSE(muted.empty());
+  EXPECT_TRUE(AllZero(muted));
+}
+
+}  // namespace
+}  // namespace engine

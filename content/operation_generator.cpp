@@ -52,7 +52,8 @@ bool OperationGenerator::ShortenForStudentLevel(TokenList& operators) {
 
 bool OperationGenerator::IsUniqueUpToPermutation(const GameKeys& generatedResults,
                                                  const TokenList& gameKey) {
-  TokenList sorted = gameKey;
+  thread_local TokenList sorted;  // reused: the check runs for most candidates
+  sorted.assign(gameKey.begin(), gameKey.end());
   std::sort(sorted.begin(), sorted.end());
   return generatedResults.count(sorted) == 0;
 }

@@ -1,0 +1,109 @@
+#include "engine/ui/graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine::ui {
+
+namespace {
+
+// Pixels per local unit along y: how large text of a given size shows on screen.
+float VerticalScale(const Transform2D& t) {
+  return std::sqrt(t.c * t.c + t.d * t.d);
+}
+
+ShapeKind ToShapeKind(ImageShape shape) {
+  switch (shape) {
+    case ImageShape::RoundedRect:
+      return ShapeKind::RoundedRect;
+    case ImageShape::Circle:
+      return ShapeKind::Ellipse;
+    case ImageShape::Star:
+      return ShapeKind::Star;
+    case ImageShape::Rect:
+      break;
+  }
+  return ShapeKind::Rect;
+}
+
+Rect FitAspect(Rect rect, float aspect) {
+  if (aspect <= 0 || rect.width <= 0 || rect.height <= 0) return rect;
+  if (rect.width / rect.height > aspect) {
+    float width = rect.height * aspect;
+    return {rect.x + (rect.width - width) / 2, rect.y, width, rect.height};
+  }
+  float height = rect.width / aspect;
+  return {rect.x, rect.y + (rect.height - height) / 2, rect.width, height};
+}
+
+}  // namespace
+
+Color Graphic::DrawColor() const {
+  return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b,
+          color.a * stateTint.a};
+}
+
+void Text::Populate(const DrawContext& context) const {
+  if (text.empty()) return;
+  const LayoutFrame& frame = context.screenFrame;
+  DrawCommand& command = context.list->Add(DrawCommand::Kind::Text);
+  command.corners = frame.localToWorld.Corners(frame.rect);
+  command.color = DrawColor();
+  command.text = text;
+  command.fontSize = fontSize * VerticalScale(frame.localToWorld);
+  command.face = face;
+  command.align = alignment;
+}
+
+void Image::Populate(const DrawContext& context) const {
+  const LayoutFrame& frame = context.screenFrame;
+  Color ink = DrawColor();
+  if (sprite != nullptr && sprite->texture != nullptr) {
+    const Texture& texture = *sprite->texture;
+    Rect area = frame.rect;
+    if (preserveAspect && sprite->rect.height > 0) {
+      area = FitAspect(area, sprite->rect.width / sprite->rect.height);
+    }
+    DrawCommand& command = context.list->Add(DrawCommand::Kind::Texture);
+    command.corners = frame.localToWorld.Corners(area);
+    command.color = ink;
+    command.texture = sprite->texture;
+    float width = static_cast<float>(std::max(texture.Width(), 1));
+    float height = static_cast<float>(std::max(texture.Height(), 1));
+    command.uv = {sprite->rect.x / width, sprite->rect.y / height, sprite->rect.width / width,
+                  sprite->rect.height / height};
+    return;
+  }
+  ShapeKind kind = ToShapeKind(shape);
+  float radius = kind == ShapeKind::Star ? starInnerRadius : cornerRadius;
+  if (shadowOffset != Vec2{}) {
+    Rect shadow = frame.rect;
+    shadow.x += shadowOffset.x;
+    shadow.y += shadowOffset.y;
+    DrawCommand& command = context.list->Add(DrawCommand::Kind::Shape);
+    command.corners = frame.localToWorld.Corners(shadow);
+    command.shape = kind;
+    command.radius = radius;
+    command.color = shadowColor.WithAlpha(shadowColor.a * ink.a);
+  }
+  DrawCommand& command = context.list->Add(DrawCommand::Kind::Shape);
+  command.corners = frame.localToWorld.Corners(frame.rect);
+  command.shape = kind;
+  command.radius = radius;
+  command.color = ink;
+}
+
+void RawImage::Populate(const DrawContext& context) const {
+  if (texture == nullptr) return;
+  const LayoutFrame& frame = context.screenFrame;
+  DrawCommand& command = context.list->Add(DrawCommand::Kind::Texture);
+  command.corners = frame.localToWorld.Corners(frame.rect);
+  command.color = DrawColor();
+  command.texture = texture;
+  command.uv = uvRect;
+}
+
+}  // namespace engine::ui

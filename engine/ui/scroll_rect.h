@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
+#include "engine/event.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+// Scrolls a content rect inside a viewport by dragging. The content stays within its bounds:
+// it never leaves a gap at the viewport's top or bottom when it is taller than the viewport, and
+// does not move when it is not. Put a RectMask2D on the viewport to clip the content to it.
+// The content is expected to be a child of the viewport, unrotated.
+class ScrollRect final : public Behaviour,
+                         public IBeginDragHandler,
+                         public IDragHandler,
+                         public IEndDragHandler {
+ public:
+  Handle<RectTransform> content;
+  Handle<RectTransform> viewport;  // none: the scroll rect's own rect
+  bool vertical = true;
+  bool horizontal = false;
+  // The normalized position after each change (x horizontal, y vertical).
+  Event<Vec2> onValueChanged;
+
+  // 0 shows the content's bottom, 1 its top; 0 when there is nothing to scroll and the content's
+  // bottom is not below the viewport's.
+  float verticalNormalizedPosition() const { return NormalizedPosition(1); }
+  // Clamped into 0..1.
+  void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(1, value); }
+  // 0 shows the content's left edge, 1 its right edge.
+  float horizontalNormalizedPosition() const { return NormalizedPosition(0); }
+  void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(0, value); }
+  bool IsDragging() const { return dragging_; }
+
+  void OnBeginDrag(PointerEventData& event) override;
+  void OnDrag(PointerEventData& event) override;
+  void OnEndDrag(PointerEventData& event) override;
+
+ private:
+  struct Bounds {
+    Rect view;     // the viewport's rect, in its own units
+    Rect content;  // the content's bounds in the viewport's units
+  };
+  bool Measure(Bounds& bounds) const;
+  RectTransform* View() const;
+  float NormalizedPosition(int axis) const;
+  void SetNormalizedPosition(int axis, float value);
+  // Moves the content by `delta` viewport units on the axes that scroll, kept in bounds.
+  void MoveContent(Vec2 delta);
+
+  bool dragging_ = false;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/ui/graphic.h"
+
+namespace engine::ui {
+
+// A text drawn inside its rect. fontSize is in canvas units (pixels at scale 1).
+class Text final : public Graphic {
+ public:
+  Text() { color = Color::Hex(0x2B2D42); }
+
+  std::string text;
+  float fontSize = 24;
+  TextAlign alignment = TextAlign::MiddleCenter;
+  FontFace face = FontFace::Display;
+
+  void SetText(std::string_view value) { text.assign(value); }
+  const std::string& GetText() const { return text; }
+
+  void Populate(const DrawContext& context) const override;
+};
+
+}  // namespace engine::ui

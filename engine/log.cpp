@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -51,7 +53,10 @@ class LogFile {
   // Called under the channel's lock, so from one thread at a time.
   void Write(LogLevel level, std::string_view prefix, std::string_view message) {
     std::size_t lineBytes = STAMP_BYTES + LEVEL_BYTES + prefix.size() + message.size() + 1;
-    if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) Rotate();
+    if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
+      Handoff(false, true);
+      written_ = 0;
+    }
     Stamp();
     buffer_.append(stamp_, STAMP_BYTES).append(LevelText(level), LEVEL_BYTES);
     buffer_.append(prefix).append(message).push_back('\n');
@@ -67,35 +72,50 @@ class LogFile {
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
+  // Up to 4 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
+  // large old file.
+  static constexpr std::size_t MAX_QUEUED = 64;
   static constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
   static constexpr std::size_t LEVEL_BYTES = 8;   // "info    "
 
-  // Gives the filled buffer to the writer (once it has taken the previous one); with `wait`,
-  // returns only when the file holds everything.
-  void Handoff(bool wait) {
+  // Queues the filled buffer for the writer, and asks it to start a new file after it; with
+  // `wait`, returns only when the file holds everything. Only a full queue makes the caller wait.
+  void Handoff(bool wait, bool rotate = false) {
     std::unique_lock lock(ioMutex_);
-    ioChanged_.wait(lock, [this] { return pending_.empty(); });
-    std::swap(pending_, buffer_);
-    ioChanged_.notify_all();
-    if (wait) ioChanged_.wait(lock, [this] { return pending_.empty() && !writing_; });
+    ioChanged_.wait(lock, [this] { return queue_.size() < MAX_QUEUED; });
+    if (!buffer_.empty() || rotate) {
+      queue_.push_back({std::move(buffer_), rotate});
+      buffer_ = TakeSpare();
+      ioChanged_.notify_all();
+    }
+    if (wait) ioChanged_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
+  // Called with ioMutex_ held.
+  std::string TakeSpare() {
+    if (spares_.empty()) return {};
+    std::string spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
   }
 
   void WriteOut() {
-    std::string bytes;
     std::unique_lock lock(ioMutex_);
     while (true) {
-      ioChanged_.wait(lock, [this] { return !pending_.empty() || stop_; });
-      if (pending_.empty()) return;
-      std::swap(bytes, pending_);
+      ioChanged_.wait(lock, [this] { return !queue_.empty() || stop_; });
+      if (queue_.empty()) return;
+      Chunk chunk = std::move(queue_.front());
+      queue_.pop_front();
       writing_ = true;
-      ioChanged_.notify_all();
       lock.unlock();
       if (file_ != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), file_);
         std::fflush(file_);
       }
-      bytes.clear();
+      if (chunk.rotate) Rotate();
+      chunk.bytes.clear();
       lock.lock();
+      spares_.push_back(std::move(chunk.bytes));
       writing_ = false;
       ioChanged_.notify_all();
     }
@@ -118,13 +138,11 @@ class LogFile {
       throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
                                std::strerror(errno));
     }
-    written_ = 0;
   }
 
-  // The writer is idle while the file changes: Flush waited for it.
+  // On the writer thread: replacing the old "<file>.1" can take a while on some disks.
   void Rotate() {
-    Flush();
-    std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     std::filesystem::path previous = path_;
     previous += ".1";
@@ -166,7 +184,12 @@ class LogFile {
   char stamp_[32] = {};
   std::mutex ioMutex_;
   std::condition_variable ioChanged_;
-  std::string pending_;
+  struct Chunk {
+    std::string bytes;
+    bool rotate = false;  // start a new file once these bytes are written
+  };
+  std::deque<Chunk> queue_;
+  std::vector<std::string> spares_;  // written buffers, kept for their capacity
   bool writing_ = false;
   bool stop_ = false;
   std::thread writer_;

@@ -49,3 +49,20 @@ TEST(Log, FileDestinationGetsTheLines) {
   // A regular file where a directory should be: the log can't be opened.
   EXPECT_THROW(Log::ToFile(file / "x.log"), std::runtime_error);
 }
+
+TEST(Log, AFullFileMovesAsideAndTheLatestLinesStay) {
+  auto file = std::filesystem::path(testing::TempDir()) / "log_rotation_test.log";
+  auto previous = std::filesystem::path(file.string() + ".1");
+  std::filesystem::remove(previous);
+  Log::ToFile(file, 4000);
+  for (int i = 0; i < 500; ++i) Log::Info("line " + std::to_string(i));
+  Log::Flush();
+  Log::ToConsole();
+  ASSERT_TRUE(std::filesystem::exists(previous));
+  EXPECT_LE(std::filesystem::file_size(file), 4000u);
+  EXPECT_LE(std::filesystem::file_size(previous), 4000u);
+  std::ifstream in(file);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("line 499\n"), std::string::npos);
+  EXPECT_EQ(all.find("line 0\n"), std::string::npos);
+}

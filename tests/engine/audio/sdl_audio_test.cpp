@@ -82,7 +82,12 @@ std::vector<char> RecordOnDisk(bool muted) {
     SdlAudioBackend audio;
     EXPECT_TRUE(audio.IsOpen());
     audio.Play(1, Sounds::Beep(), true, 1, muted);
-    std::this_thread::sleep_for(300ms);
+    // Real-time playback: wait for a good part of a second of samples, however busy the machine.
+    std::error_code error;
+    for (int i = 0; i < 150; ++i) {
+      std::this_thread::sleep_for(20ms);
+      if (std::filesystem::file_size(file, error) >= 32768 && !error) break;
+    }
   }
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

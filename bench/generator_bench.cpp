@@ -32,8 +32,9 @@ void Seed() {
   OperationGenerator::random.InitState(78);
 }
 
+// NOLOG=1 in the environment measures the same runs with the log going nowhere.
 void LogToFile() {
-  if (std::getenv("NOLOG")) return engine::Log::ToNothing();
+  if (std::getenv("NOLOG") != nullptr) return engine::Log::ToNothing();
   engine::Log::ToFile(std::filesystem::temp_directory_path() / "tallino-generator-bench.log",
                       64U << 20);
 }

@@ -1,0 +1,166 @@
+#include "engine/backend/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_imgui.h"
+#include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/core/runtime.h"
+#include "engine/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+namespace {
+
+// A window asked for larger than the display is shrunk to this share of it, keeping its shape.
+constexpr float DISPLAY_SHARE = 0.9f;
+
+void FitToDisplay(int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  float scale =
+      std::min({1.0f, DISPLAY_SHARE * usable.w / width, DISPLAY_SHARE * usable.h / height});
+  width = std::max(1, static_cast<int>(width * scale));
+  height = std::max(1, static_cast<int>(height * scale));
+}
+
+}  // namespace
+
+SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("No window: SDL video does not start: ") + SDL_GetError());
+    return;
+  }
+  videoStarted_ = true;
+  int width = std::max(1, options_.width);
+  int height = std::max(1, options_.height);
+  FitToDisplay(width, height);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    Log::Error(std::string("No window: ") + SDL_GetError());
+    return;
+  }
+  renderer_ = MakeWindowRenderer(window_, options_.vsync);
+  if (renderer_ == nullptr) return;
+  imgui_ = std::make_unique<SdlImGui>(renderer_->Native());
+  InstallGui(imgui_.get());
+  if (options_.audio) {
+    AudioBackend::SetCurrent(std::make_shared<SdlAudioBackend>());
+  } else {
+    AudioBackend::SetCurrent(std::make_shared<NullAudioBackend>());
+  }
+  sleep_ = std::make_unique<SdlSleepControl>();
+  SDL_StartTextInput();
+  UpdateScreenSize();
+}
+
+SdlWindowHost::~SdlWindowHost() {
+  InstallGui(nullptr);
+  // Sound before video: the mixer's device belongs to SDL's audio subsystem, not the window.
+  AudioBackend::SetCurrent(nullptr);
+  sleep_.reset();
+  imgui_.reset();
+  renderer_.reset();
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::unique_ptr<Clock> SdlWindowHost::MakeClock() {
+  return std::make_unique<RealClock>();
+}
+
+Renderer* SdlWindowHost::GetRenderer() {
+  return renderer_.get();
+}
+
+void SdlWindowHost::UpdateScreenSize() {
+  Vec2 size = renderer_->OutputSize();
+  if (size.x > 0 && size.y > 0) Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+void SdlWindowHost::PumpEvents(Runtime& runtime) {
+  BeginInput();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(runtime, event);
+  FinishInput(runtime);
+}
+
+void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Application::Quit();
+      runtime.RequestQuit();
+      return;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(runtime, event);
+      return;
+    case SDL_APP_WILLENTERBACKGROUND:
+      runtime.NotifyPause(true);
+      return;
+    case SDL_APP_DIDENTERFOREGROUND:
+      runtime.NotifyPause(false);
+      return;
+    default:
+      break;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  FeedSdlInput(GetInput(), event, {static_cast<float>(width), static_cast<float>(height)});
+}
+
+void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) {
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      runtime.NotifyFocus(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      runtime.NotifyFocus(false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      runtime.NotifyPause(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      runtime.NotifyPause(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      UpdateScreenSize();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindowHost::Render(Runtime&) {
+  renderer_->Clear(options_.clearColor);
+  Ui().Render(*renderer_);
+}
+
+void SdlWindowHost::BeginGUI(Runtime& runtime) {
+  BeginGuiPass();
+  imgui_->BeginFrame(&GetInput(), renderer_->OutputSize(), runtime.GetTime().unscaledDeltaTime);
+}
+
+void SdlWindowHost::EndGUI(Runtime&) {
+  imgui_->EndFrame();
+  EndGuiPass();
+}
+
+void SdlWindowHost::Present(Runtime&) {
+  renderer_->Present();
+}
+
+std::unique_ptr<AppHost> MakeWindowHost(const HostOptions& options) {
+  auto host = std::make_unique<SdlWindowHost>(options);
+  if (!host->Ok()) return nullptr;
+  return host;
+}
+
+}  // namespace engine

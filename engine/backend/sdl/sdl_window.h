@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/backend/host.h"
+#include "engine/backend/sdl/sdl_platform.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class SdlImGui;
+class SdlRenderer;
+
+// A resizable SDL2 window on real time: its renderer (hardware, else software), Dear ImGui for
+// OnGUI and SDL2_mixer sound. Each frame's SDL events become engine Input (keys, Escape as the
+// back key, mouse, touch, typed text); focus lost and gained become Runtime::NotifyFocus,
+// minimise and restore (or the app going to the background) NotifyPause, a resize
+// Screen::SetSize, and a close Application::Quit.
+class SdlWindowHost final : public AppHost {
+ public:
+  // Use MakeWindowHost; Ok() tells whether the window and its renderer were made.
+  explicit SdlWindowHost(const HostOptions& options);
+  ~SdlWindowHost() override;
+  SdlWindowHost(const SdlWindowHost&) = delete;
+  SdlWindowHost& operator=(const SdlWindowHost&) = delete;
+
+  bool Ok() const { return renderer_ != nullptr; }
+
+  std::unique_ptr<Clock> MakeClock() override;
+  bool IsHeadless() const override { return false; }
+  Renderer* GetRenderer() override;
+  SDL_Window* Window() const { return window_; }
+
+  void PumpEvents(Runtime& runtime) override;
+  void Render(Runtime& runtime) override;
+  void BeginGUI(Runtime& runtime) override;
+  void EndGUI(Runtime& runtime) override;
+  void Present(Runtime& runtime) override;
+
+  // One SDL event as PumpEvents handles it (tests push events through here).
+  void HandleEvent(Runtime& runtime, const SDL_Event& event);
+
+ private:
+  void HandleWindowEvent(Runtime& runtime, const SDL_Event& event);
+  void UpdateScreenSize();
+
+  HostOptions options_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  std::unique_ptr<SdlImGui> imgui_;
+  std::unique_ptr<SdlSleepControl> sleep_;
+};
+
+}  // namespace engine

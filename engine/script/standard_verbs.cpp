@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/backend/sdl/sdl_capture.h"
+#include "engine/core/runtime.h"
+#include "engine/script/key_names.h"
+#include "engine/script/script_driver.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+using Command = ScriptCommand;
+
+// What an object shows as text: its input field's text, its own text, or the first of its
+// descendants' (inactive included).
+std::optional<std::string> ShownText(const GameObject& object) {
+  if (auto* field = object.GetComponent<ui::InputField>()) return field->text();
+  if (auto* text = object.GetComponent<ui::Text>()) return text->text;
+  if (auto* field = object.GetComponentInChildren<ui::InputField>(true)) return field->text();
+  if (auto* text = object.GetComponentInChildren<ui::Text>(true)) return text->text;
+  return std::nullopt;
+}
+
+ui::EventSystem& Events(ScriptDriver& driver) {
+  return driver.Host().Ui().Events();
+}
+
+void Frames(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  driver.StepFrames(command.IntArg(0, 0, ScriptDriver::MAX_FRAMES));
+}
+
+void Wait(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  double seconds = command.NumberArg(0);
+  double frames = std::round(seconds * ScriptDriver::FRAMES_PER_SECOND);
+  if (seconds < 0 || frames > static_cast<double>(ScriptDriver::MAX_FRAMES)) {
+    throw ScriptError("expected seconds from 0 to " +
+                      std::to_string(ScriptDriver::MAX_FRAMES / 60) + ", found " +
+                      Quoted(command.args[0]));
+  }
+  driver.StepFrames(static_cast<std::int64_t>(frames));
+}
+
+// Runs `act` on the object at step 1 of the next frame; throws when it reports nothing handled.
+template <class Act>
+void ActOnObject(ScriptDriver& driver, GameObject& object, const char* nothingHandled, Act act) {
+  auto handled = std::make_shared<bool>(false);
+  Handle<GameObject> target = object.GetHandle();
+  driver.InputFrame([handled, target, act](Runtime&, Input&) {
+    if (GameObject* live = target.Get()) *handled = act(*live);
+  });
+  if (!*handled) throw ScriptError(nothingHandled);
+}
+
+void Tap(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  GameObject& object = driver.FindActive(command.args[0]);
+  ui::EventSystem& events = Events(driver);
+  ActOnObject(driver, object, "nothing there takes a tap",
+              [&events](GameObject& live) { return events.Tap(live); });
+}
+
+void Drag(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(3, 3);
+  GameObject& object = driver.FindActive(command.args[0]);
+  Vec2 delta{static_cast<float>(command.NumberArg(1)), static_cast<float>(command.NumberArg(2))};
+  // About one move every 10 pixels, as a finger reports them.
+  constexpr float PIXELS_PER_STEP = 10;
+  int steps = std::clamp(static_cast<int>(delta.Length() / PIXELS_PER_STEP), 1, 60);
+  ui::EventSystem& events = Events(driver);
+  ActOnObject(
+      driver, object, "nothing there takes a drag",
+      [&events, delta, steps](GameObject& live) { return events.Drag(live, delta, steps); });
+}
+
+// Press on one frame, release on the next.
+void PressAndRelease(ScriptDriver& driver, Key key, std::function<void(Runtime&)> before = {}) {
+  driver.InputFrame([key, before](Runtime& runtime, Input& input) {
+    if (before) before(runtime);
+    input.PressKey(key);
+  });
+  driver.InputFrame([key](Runtime&, Input& input) { input.ReleaseKey(key); });
+}
+
+void KeyVerb(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  Key key = KeyFromName(command.args[0]);
+  if (key == Key::Unknown) {
+    throw ScriptError("unknown key " + Quoted(command.args[0]) + "; keys: " + KnownKeyNames());
+  }
+  PressAndRelease(driver, key);
+}
+
+void Type(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, SIZE_MAX);
+  GameObject* selected = Events(driver).Selected();
+  if (selected == nullptr || selected->GetComponent<ui::IKeyboardHandler>() == nullptr) {
+    throw ScriptError("nothing has the keyboard (tap an input field first)");
+  }
+  std::string text = command.JoinedArgs(0);
+  driver.InputFrame([text](Runtime&, Input& input) { input.TypeText(text); });
+}
+
+void Submit(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  GameObject& object = driver.FindActive(command.args[0]);
+  auto* field = object.GetComponent<ui::InputField>();
+  if (field == nullptr) throw ScriptError(Quoted(command.args[0]) + " is not an input field");
+  Handle<ui::InputField> target = field->HandleAs<ui::InputField>();
+  PressAndRelease(driver, Key::Enter, [target](Runtime&) {
+    if (ui::InputField* live = target.Get()) live->ActivateInputField();
+  });
+}
+
+void Focus(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  bool gained = command.ChoiceArg(0, "gained", "lost");
+  driver.InputFrame([gained](Runtime& runtime, Input&) { runtime.NotifyFocus(gained); });
+}
+
+void Pause(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  bool paused = command.ChoiceArg(0, "on", "off");
+  driver.InputFrame([paused](Runtime& runtime, Input&) { runtime.NotifyPause(paused); });
+}
+
+ui::ScriptedGui& Gui(ScriptDriver& driver) {
+  ui::ScriptedGui* gui = driver.Host().GetScriptedGui();
+  if (gui == nullptr) throw ScriptError("this host has no scripted immediate-mode interface");
+  return *gui;
+}
+
+void Press(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, SIZE_MAX);
+  std::string text = command.JoinedArgs(0);
+  if (!Gui(driver).Press(text)) throw ScriptError("no button " + Quoted(text) + " is showing");
+  // The pass that answers the click still shows the window; the next one shows its outcome.
+  driver.StepFrames(2);
+}
+
+void ExpectText(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(2, 2);
+  GameObject& object = driver.FindAny(command.args[0]);
+  std::optional<std::string> shown = ShownText(object);
+  if (!shown) throw ScriptError(Quoted(command.args[0]) + " shows no text");
+  if (*shown != command.args[1]) {
+    throw ScriptError("expected " + Quoted(command.args[1]) + ", found " + Quoted(*shown));
+  }
+}
+
+void ExpectActive(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(2, 2);
+  bool expected = command.ChoiceArg(1, "true", "false");
+  bool found = driver.FindAny(command.args[0]).ActiveInHierarchy();
+  if (found != expected) {
+    throw ScriptError(std::string("expected ") + (expected ? "active" : "inactive") + ", found " +
+                      (found ? "active" : "inactive"));
+  }
+}
+
+void ExpectScene(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  std::string found = driver.GetRuntime().Scenes().GetActiveScene().Name();
+  if (found != command.args[0]) {
+    throw ScriptError("expected " + Quoted(command.args[0]) + ", found " + Quoted(found));
+  }
+}
+
+void ExpectLog(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  const LogCapture& log = driver.CapturedLog();
+  if (!log.Contains(command.args[0])) {
+    throw ScriptError("expected a log line containing " + Quoted(command.args[0]) +
+                      ", found none in " + std::to_string(log.Count()) + " lines");
+  }
+}
+
+void ExpectGui(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 2);
+  bool expected = command.args.size() < 2 || command.ChoiceArg(1, "true", "false");
+  bool found = Gui(driver).Shows(command.args[0]);
+  if (found != expected) {
+    throw ScriptError(std::string("expected ") + Quoted(command.args[0]) +
+                      (expected ? " to show" : " not to show") + ", found it " +
+                      (found ? "showing" : "not showing"));
+  }
+}
+
+void Screenshot(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  Renderer* renderer = driver.Host().GetRenderer();
+  if (renderer == nullptr) throw ScriptError("nothing is drawn: the host has no renderer");
+  std::filesystem::path file = command.args[0];
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  Vec2 size = renderer->OutputSize();
+  Image frame = renderer->ReadPixels(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
+  if (!SavePng(frame, file)) throw ScriptError("can't write " + Quoted(file.string()));
+}
+
+}  // namespace
+
+void RegisterStandardVerbs(ScriptDriver& driver) {
+  driver.RegisterVerb("frames", Frames);
+  driver.RegisterVerb("wait", Wait);
+  driver.RegisterVerb("tap", Tap);
+  driver.RegisterVerb("drag", Drag);
+  driver.RegisterVerb("key", KeyVerb);
+  driver.RegisterVerb("type", Type);
+  driver.RegisterVerb("submit", Submit);
+  driver.RegisterVerb("focus", Focus);
+  driver.RegisterVerb("pause", Pause);
+  driver.RegisterVerb("press", Press);
+  driver.RegisterVerb("expect-text", ExpectText);
+  driver.RegisterVerb("expect-active", ExpectActive);
+  driver.RegisterVerb("expect-scene", ExpectScene);
+  driver.RegisterVerb("expect-log", ExpectLog);
+  driver.RegisterVerb("expect-gui", ExpectGui);
+  driver.RegisterVerb("screenshot", Screenshot);
+}
+
+}  // namespace engine

@@ -29,6 +29,29 @@ class ContextScope {
   ImGuiContext* previous_;
 };
 
+ImVec4 Rgb(std::uint32_t rgb, float alpha = 1) {
+  return ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
+                alpha);
+}
+
+// A light, rounded look that sits on a paper-coloured page instead of the default dark one.
+void ApplyPaperStyle(ImGuiStyle& style) {
+  ImGui::StyleColorsLight(&style);
+  style.WindowRounding = 8;
+  style.FrameRounding = 6;
+  style.WindowBorderSize = 1;
+  style.WindowPadding = ImVec2(10, 8);
+  ImVec4* colors = style.Colors;
+  colors[ImGuiCol_WindowBg] = Rgb(0xFBF8EF);
+  colors[ImGuiCol_Border] = Rgb(0x2B2D42, 0.35f);
+  colors[ImGuiCol_Text] = Rgb(0x2B2D42);
+  colors[ImGuiCol_TitleBg] = Rgb(0xA0C4FF);
+  colors[ImGuiCol_TitleBgActive] = Rgb(0xA0C4FF);
+  colors[ImGuiCol_Button] = Rgb(0xFFE66D);
+  colors[ImGuiCol_ButtonHovered] = Rgb(0xFFEE99);
+  colors[ImGuiCol_ButtonActive] = Rgb(0xF2D24B);
+}
+
 }  // namespace
 
 SdlImGui::SdlImGui(SDL_Renderer* renderer, const std::string& fontFile, float fontSize)
@@ -39,7 +62,7 @@ SdlImGui::SdlImGui(SDL_Renderer* renderer, const std::string& fontFile, float fo
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions belong to the callers, not to a file
-  ImGui::StyleColorsDark();
+  ApplyPaperStyle(ImGui::GetStyle());
   if (!fontFile.empty()) {
     std::error_code error;
     bool loaded = std::filesystem::is_regular_file(fontFile, error) &&

@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_imgui.h"
 #include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/backend/sdl/sdl_text.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
@@ -50,7 +51,8 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   }
   renderer_ = MakeWindowRenderer(window_, options_.vsync);
   if (renderer_ == nullptr) return;
-  imgui_ = std::make_unique<SdlImGui>(renderer_->Native());
+  imgui_ = std::make_unique<SdlImGui>(renderer_->Native(),
+                                      renderer_->Text().FontPath(FontFace::Plain), 16);
   InstallGui(imgui_.get());
   if (options_.audio) {
     AudioBackend::SetCurrent(std::make_shared<SdlAudioBackend>());

@@ -3,6 +3,7 @@
 # (scripts/packages.txt), configures and builds incrementally, then runs.
 #   ./tallino.sh play      build and run (for now: tallino-gen on the bundled configuration)
 #   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test
+#   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
 #   ./tallino.sh build     build optimized only
 set -euo pipefail
@@ -32,6 +33,11 @@ case "$command" in
     echo "Level files go to $out/ (log: $out/tallino-gen.log)."
     build/release/tools/gen/tallino-gen levels --out "$out" --log "$out/tallino-gen.log" "$@"
     ;;
+  demo)
+    scripts/setup.sh
+    release
+    build/release/engine/demo/tallino-engine-demo "$@"
+    ;;
   test)
     scripts/setup.sh
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DTALLINO_SANITIZE=ON -DTALLINO_BENCH=OFF
@@ -41,14 +47,14 @@ case "$command" in
   bench)
     scripts/setup.sh
     configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF -DTALLINO_BENCH=ON
-    for b in build/bench/bench/*_bench; do "$b" "$@"; done
+    find build/bench/bench -name '*_bench' -type f -executable | sort | while read -r b; do "$b" "$@"; done
     ;;
   build)
     scripts/setup.sh
     release
     ;;
   *)
-    echo "usage: $0 play|test|bench|build [args...]" >&2
+    echo "usage: $0 play|test|demo|bench|build [args...]" >&2
     exit 2
     ;;
 esac

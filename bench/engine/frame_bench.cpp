@@ -36,7 +36,8 @@ void BuildNotes() {
     image.shadowOffset = {3, -4};
     GameObject& label = GameObject::Create("Label", note.GetHandle());
     label.AddComponent<ui::RectTransform>().Stretch();
-    label.AddComponent<ui::Text>().SetText(std::to_string(i % 10));
+    const char digit[] = {static_cast<char>('0' + i % 10), '\0'};
+    label.AddComponent<ui::Text>().SetText(digit);
   }
 }
 

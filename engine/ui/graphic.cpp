@@ -106,4 +106,6 @@ void RawImage::Populate(const DrawContext& context) const {
   command.uv = uvRect;
 }
 
+void Text::SetText(std::string_view value) { text.assign(value); }
+
 }  // namespace engine::ui

@@ -17,7 +17,8 @@ class Text final : public Graphic {
   TextAlign alignment = TextAlign::MiddleCenter;
   FontFace face = FontFace::Display;
 
-  void SetText(std::string_view value) { text.assign(value); }
+  // Out of line: inlined into callers, g++ 12 mis-warns (-Wrestrict) on the assignment.
+  void SetText(std::string_view value);
   const std::string& GetText() const { return text; }
 
   void Populate(const DrawContext& context) const override;

@@ -148,6 +148,8 @@ TEST_F(GenCli, BadConfigurationsNameTheFileAndTheKey) {
       {R"({"Level1": {}})", "Level1"},
       {R"({"Level0": [[1, -1, "2"]]})", "Level0"},
       {R"({"Level0_numelements": 3, "Level0_min": -2, "Level0_max": 5})", "Level0_min"},
+      {R"({"Level0_numelements": 2000000000, "Level0_min": 1, "Level0_max": 5})",
+       "Level0_numelements"},
   };
   int i = 0;
   for (const Case& c : cases) {

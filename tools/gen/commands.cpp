@@ -41,13 +41,24 @@ void SeedEverything(std::uint64_t seed) {
   EquationUtil::Rng.InitState(seed ^ 0xc2b2ae3d27d4eb4fULL);
 }
 
-// Numbers must stay at least 0: a negative number would read as an operator code.
+// A game shows at most ten tiles; far more numbers than that is a slip of the keyboard, and
+// would only fill memory.
+constexpr int MAX_NUMBERS_PER_GAME = 50;
+
+// Bounds the generator can't work with safely. Numbers must stay at least 0: a negative number
+// would read as an operator code.
 std::string BoundsProblem(const ConfigDocument& config, const std::string& source, int level) {
-  std::string key = level_keys::Setting(level, "min");
-  int min = config.GetInt(key, 0);
+  std::string minKey = level_keys::Setting(level, "min");
+  int min = config.GetInt(minKey, 0);
   if (min < 0) {
-    return source + ": \"" + key + "\" is " + std::to_string(min) +
+    return source + ": \"" + minKey + "\" is " + std::to_string(min) +
            ", but numbers must be at least 0 (a negative number reads as an operator)";
+  }
+  std::string numbersKey = level_keys::Setting(level, "numelements");
+  int numbers = config.GetInt(numbersKey, 0);
+  if (numbers > MAX_NUMBERS_PER_GAME) {
+    return source + ": \"" + numbersKey + "\" is " + std::to_string(numbers) + ", more than " +
+           std::to_string(MAX_NUMBERS_PER_GAME) + " numbers per game";
   }
   return {};
 }

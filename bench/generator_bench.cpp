@@ -32,11 +32,21 @@ void Seed() {
   OperationGenerator::random.InitState(78);
 }
 
-// NOLOG=1 in the environment measures the same runs with the log going nowhere.
+std::filesystem::path LogFile() {
+  return std::filesystem::temp_directory_path() / "tallino-generator-bench.log";
+}
+
+// A plain growing file: the tool's 64 MiB limit would make the benchmark, which writes gigabytes,
+// mostly measure the disk replacing old parts. NOLOG=1 in the environment sends the log nowhere.
 void LogToFile() {
   if (std::getenv("NOLOG") != nullptr) return engine::Log::ToNothing();
-  engine::Log::ToFile(std::filesystem::temp_directory_path() / "tallino-generator-bench.log",
-                      64U << 20);
+  engine::Log::ToFile(LogFile());
+}
+
+void EndLog() {
+  engine::Log::ToNothing();
+  std::error_code ignored;
+  std::filesystem::remove(LogFile(), ignored);
 }
 
 bool LinearUnique(const GameList& accepted, const TokenList& candidate) {
@@ -118,7 +128,7 @@ void Generation(benchmark::State& state, Bounds bounds) {
     }
   }
   state.SetComplexityN(total);
-  engine::Log::ToNothing();
+  EndLog();
 }
 
 void Level1(benchmark::State& state) {

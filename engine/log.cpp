@@ -72,9 +72,9 @@ class LogFile {
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-  // Up to 16 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
+  // Up to 4 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
   // large old file.
-  static constexpr std::size_t MAX_QUEUED = 256;
+  static constexpr std::size_t MAX_QUEUED = 64;
   static constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
   static constexpr std::size_t LEVEL_BYTES = 8;   // "info    "
 

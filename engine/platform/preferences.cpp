@@ -24,8 +24,10 @@ struct StatementReset {
   }
 };
 
+// SQLite binds a null pointer as NULL, which an empty view may carry; it is an empty text here.
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const char* data = text.data() != nullptr ? text.data() : "";
+  sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 std::unique_ptr<Preferences>& SharedStore() {

@@ -60,8 +60,9 @@ bool ScriptedGui::Button(GuiRect rect, std::string_view text) {
     return true;
   }
   if (input_ == nullptr || !input_->GetPointerUp()) return false;
+  // The pointer names a pixel by its row from the bottom; the top row is screenSize_.y - 1.
   Vec2 pointer = input_->PointerPosition();
-  return screen.Contains(pointer.x, screenSize_.y - pointer.y);
+  return screen.Contains(pointer.x, screenSize_.y - 1 - pointer.y);
 }
 
 bool ScriptedGui::Press(std::string_view buttonText) {

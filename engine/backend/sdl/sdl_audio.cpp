@@ -93,7 +93,7 @@ SdlAudioBackend::~SdlAudioBackend() {
 void SdlAudioBackend::Play(AudioSourceId source, const AudioClipRef& clip, bool loop, float volume,
                            bool muted) {
   Source& state = sources_[source];
-  if (ChannelPlays(state.mainChannel, source)) Mix_HaltChannel(state.mainChannel);
+  if (MainPlays(source, state)) Mix_HaltChannel(state.mainChannel);
   state = {volume, muted, loop, -1};
   if (!clip || !open_) return;
   Mix_Chunk* chunk = ChunkFor(clip);
@@ -101,7 +101,7 @@ void SdlAudioBackend::Play(AudioSourceId source, const AudioClipRef& clip, bool 
   AudioLock lock;
   state.mainChannel = StartChannel(chunk, loop);
   if (state.mainChannel < 0) return;
-  owners_[state.mainChannel] = {source, 1};
+  owners_[state.mainChannel] = {source, 1, true};
   ApplyVolume(state.mainChannel);
 }
 
@@ -117,7 +117,7 @@ void SdlAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipRef& clip
   if (channel < 0) return;
   // The source's volume may have changed since; keep the one-shot's own share of it.
   float scale = state.volume > 0 ? volume / state.volume : 0;
-  owners_[channel] = {source, scale};
+  owners_[channel] = {source, scale, false};
   ApplyVolume(channel);
 }
 
@@ -150,7 +150,7 @@ bool SdlAudioBackend::IsPlaying(AudioSourceId source) const {
   auto it = sources_.find(source);
   if (it == sources_.end()) return false;
   if (!open_) return it->second.loop;
-  return ChannelPlays(it->second.mainChannel, source);
+  return MainPlays(source, it->second);
 }
 
 Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipRef& clip) {
@@ -199,6 +199,10 @@ void SdlAudioBackend::ApplyVolume(int channel) {
   const ChannelOwner& owner = owners_[channel];
   const Source& source = sources_[owner.source];
   Mix_Volume(channel, MixVolume(source.volume, owner.scale, source.muted));
+}
+
+bool SdlAudioBackend::MainPlays(AudioSourceId source, const Source& state) const {
+  return ChannelPlays(state.mainChannel, source) && owners_[state.mainChannel].main;
 }
 
 bool SdlAudioBackend::ChannelPlays(int channel, AudioSourceId source) const {

@@ -42,7 +42,8 @@ class SdlAudioBackend final : public AudioBackend {
   // Who started what last played on a mixer channel.
   struct ChannelOwner {
     AudioSourceId source = 0;
-    float scale = 1;  // a one-shot's volume relative to its source
+    float scale = 1;    // a one-shot's volume relative to its source
+    bool main = false;  // the source's main clip, not a one-shot
   };
   struct CachedChunk {
     std::weak_ptr<const AudioClip> clip;
@@ -55,6 +56,8 @@ class SdlAudioBackend final : public AudioBackend {
   int StartChannel(Mix_Chunk* chunk, bool loop);
   void ApplyVolume(int channel);
   bool ChannelPlays(int channel, AudioSourceId source) const;
+  // The source's main clip still sounds on its channel (a one-shot may have taken it since).
+  bool MainPlays(AudioSourceId source, const Source& state) const;
 
   bool open_ = false;
   std::map<AudioSourceId, Source> sources_;

@@ -89,7 +89,8 @@ void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) 
   io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
   if (input != nullptr) {
     Vec2 pointer = input->PointerPosition();
-    io.MousePos = ImVec2(pointer.x, screenSize.y - pointer.y);
+    // The pointer names a pixel by its row from the bottom; the top row is screenSize.y - 1.
+    io.MousePos = ImVec2(pointer.x, screenSize.y - 1 - pointer.y);
     bool down = input->GetPointer();
     if (releaseNext_) {
       down = false;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,6 +70,23 @@ TEST_F(SdlAudioTest, PlaysLoopsAndOneShotsOnTheDummyDevice) {
   EXPECT_TRUE(audio.IsPlaying(1));
   audio.Stop(1);
   EXPECT_FALSE(audio.IsPlaying(1));
+}
+
+TEST_F(SdlAudioTest, AOneShotOnTheChannelAnEndedMainClipHadIsNotTheMainClip) {
+  UseDriver("dummy");
+  SdlAudioBackend audio;
+  ASSERT_TRUE(audio.IsOpen());
+  audio.Play(1, beep, false, 1, false);
+  for (int i = 0; i < 100 && audio.IsPlaying(1); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_FALSE(audio.IsPlaying(1));
+
+  // The first free channel is the one the main clip had.
+  audio.PlayOneShot(1, music, 1, false);
+  EXPECT_FALSE(audio.IsPlaying(1)) << "a one-shot is not the main clip";
+  audio.Play(1, music, true, 1, false);
+  EXPECT_EQ(Mix_Playing(-1), 2) << "a new main clip does not cut the one-shot";
+  audio.Stop(1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 // The disk driver writes what the device would have played.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ TEST_F(PreferencesTest, DefaultsTypesAndOverwrites) {
   prefs.SetString("empty", "");
   EXPECT_TRUE(prefs.HasKey("empty"));
   EXPECT_EQ(prefs.GetString("empty", "default"), "");
+  // An empty view may carry no pointer at all; it is still an empty text, not a missing one.
+  prefs.SetString("empty view", std::string_view{});
+  EXPECT_EQ(prefs.GetString("empty view", "default"), "");
+  prefs.SetInt(std::string_view{}, 9);
+  EXPECT_EQ(prefs.GetInt("", 0), 9);
 
   prefs.SetInt("min", INT_MIN);
   prefs.SetInt("max", INT_MAX);

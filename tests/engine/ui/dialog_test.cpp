@@ -69,6 +69,28 @@ TEST_F(DialogTest, ThePointerClicksAButtonOnRelease) {
   EXPECT_EQ(Pass(&input), DialogChoice::None);
 }
 
+// A pointer position names a pixel, rows from the bottom: "Yes" covers rows 470..489 from the
+// top, which are rows 489..470 from the bottom.
+TEST_F(DialogTest, ThePointerHitsAButtonOnItsEdgeRowsOnly) {
+  struct Case {
+    float row;  // from the bottom
+    DialogChoice expected;
+  };
+  const Case cases[] = {{470, DialogChoice::First},
+                        {489, DialogChoice::First},
+                        {469, DialogChoice::None},
+                        {490, DialogChoice::None}};
+  Pass();
+  for (const Case& c : cases) {
+    Input input;
+    input.BeginFrame();
+    input.MovePointer({200, c.row});
+    input.PressPointer();
+    input.ReleasePointer();
+    EXPECT_EQ(Pass(&input), c.expected) << "row " << c.row;
+  }
+}
+
 // Opens and closes the scripted interface around the frame's OnGUI calls, as a backend does.
 class GuiHost : public FrameHost {
  public:

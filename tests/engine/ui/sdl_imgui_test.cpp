@@ -63,5 +63,32 @@ TEST_F(SdlImGuiTest, DrawsTheWindowAndClicksTheSecondButton) {
   EXPECT_EQ(second, ui::DialogChoice::Second);
 }
 
+// A pointer position names a pixel, rows from the bottom: "No" covers rows 180..199 from the top,
+// which are rows 119..100 from the bottom.
+TEST_F(SdlImGuiTest, ThePointerHitsAButtonOnItsEdgeRowsOnly) {
+  struct Case {
+    float row;  // from the bottom
+    ui::DialogChoice expected;
+  };
+  const Case cases[] = {{100, ui::DialogChoice::Second},
+                        {119, ui::DialogChoice::Second},
+                        {99, ui::DialogChoice::None},
+                        {120, ui::DialogChoice::None}};
+  Input input;
+  input.BeginFrame();
+  Pass(&input);
+  for (const Case& c : cases) {
+    input.BeginFrame();
+    input.MovePointer({200, c.row});
+    input.PressPointer();
+    input.ReleasePointer();
+    ui::DialogChoice pressed = Pass(&input);
+    input.BeginFrame();
+    ui::DialogChoice released = Pass(&input);
+    EXPECT_EQ(pressed == ui::DialogChoice::None ? released : pressed, c.expected)
+        << "row " << c.row;
+  }
+}
+
 }  // namespace
 }  // namespace engine

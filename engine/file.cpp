@@ -18,7 +18,14 @@ std::runtime_error FileError(std::string_view what, const std::filesystem::path&
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw FileError("cannot read", file, errno);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The stream buffer throws its own message, without the file's name, on a read error (a
+    // directory, an I/O error).
+    throw FileError("cannot read", file, errno);
+  }
   if (in.bad()) throw FileError("cannot read", file, errno);
   return bytes;
 }

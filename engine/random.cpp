@@ -68,7 +68,7 @@ int Random::Next(std::int64_t minInclusive, std::int64_t maxExclusive) {
                                 ") cannot be greater than maxValue (" +
                                 std::to_string(maxExclusive) + ")");
   }
-  if (minInclusive < LOWEST || maxExclusive > HIGHEST + 1) {
+  if (minInclusive < LOWEST || minInclusive > HIGHEST || maxExclusive > HIGHEST + 1) {
     throw std::invalid_argument("random range beyond 32 bits");
   }
   if (minInclusive == maxExclusive) return static_cast<int>(minInclusive);

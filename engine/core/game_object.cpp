@@ -63,6 +63,12 @@ void SetSceneOfTree(GameObject& object, int handle, void (*set)(GameObject&, int
 
 void GameObject::SetParent(Handle<GameObject> parent) {
   GameObject* target = parent.Get();
+  // Its tree is being taken apart at the end of the frame; leaving it would skip a sibling's
+  // callbacks and keep the object alive for good.
+  if (destroying_) {
+    Log::Error("SetParent refused: '" + name_ + "' is being destroyed");
+    return;
+  }
   for (GameObject* p = target; p != nullptr; p = p->parent_) {
     if (p == this) {
       Log::Error("SetParent refused: '" + target->name_ + "' is '" + name_ + "' or below it");

@@ -63,7 +63,7 @@ class GameObject final : public Object {
   GameObject* Parent() const { return parent_; }
   // Moves the object under `parent` as its last child (null: a root of its scene). The object
   // and its subtree move to the parent's scene. Refused (logged) when parent is the object
-  // itself or one of its descendants.
+  // itself or one of its descendants, and for an object being destroyed.
   void SetParent(Handle<GameObject> parent);
   GameObject& Root();
   const std::vector<GameObject*>& Children() const { return children_; }

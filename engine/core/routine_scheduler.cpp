@@ -105,6 +105,12 @@ void RoutineScheduler::ResumeFrameWaits() {
   for (std::size_t i = 0; i < count; ++i) {
     RoutineRecord& r = *records_[i];
     if (r.dead || r.running || r.frame >= time.frameCount) continue;
+    // Before the wait is looked at: a condition may read its owner. (A routine started in
+    // OnDestroy outlives the owner's stop of its routines.)
+    if (detail::ResolveObject(r.owner) == nullptr) {
+      Stop(r.id);
+      continue;
+    }
     bool ready = false;
     switch (r.wait.kind) {
       case detail::WaitKind::NextFrame:
@@ -123,10 +129,6 @@ void RoutineScheduler::ResumeFrameWaits() {
         break;
     }
     if (!ready) continue;
-    if (detail::ResolveObject(r.owner) == nullptr) {
-      Stop(r.id);
-      continue;
-    }
     Resume(r);
   }
   Compact();

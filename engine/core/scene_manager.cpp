@@ -147,11 +147,27 @@ void SceneManager::PerformPendingLoads() {
 
 void SceneManager::Unload(Scene scene) {
   Runtime::Impl& impl = runtime_.Internals();
-  for (auto& o : impl.objects) {
-    if (o && o->Parent() == nullptr && Lifecycle::SceneOf(*o) == scene.GetHandle())
-      Destroy(o.get());
+  auto destroyRoots = [&impl, &scene] {
+    bool any = false;
+    for (auto& o : impl.objects) {
+      if (o && o->Parent() == nullptr && !o->IsDestroying() &&
+          Lifecycle::SceneOf(*o) == scene.GetHandle()) {
+        Destroy(o.get());
+        any = true;
+      }
+    }
+    return any;
+  };
+  // What OnDestroy makes in the scene while it goes goes with it; a few passes at most, so an
+  // object that remakes itself on destroy can't hold the load forever.
+  constexpr int PASSES = 8;
+  for (int pass = 1; destroyRoots(); ++pass) {
+    impl.FlushDestroys();
+    if (pass == PASSES) {
+      Log::Error("Scene '" + scene.Name() + "': objects its OnDestroy keeps making are left");
+      break;
+    }
   }
-  impl.FlushDestroys();
   std::erase(loaded_, scene);
   sceneUnloaded.Raise(scene);
 }
@@ -166,7 +182,8 @@ void SceneManager::Perform(const Pending& pending) {
     if (active_ == pending.scene) SetActiveScene(loaded_.front());
     return;
   }
-  const Registered& registered = registered_[pending.buildIndex];
+  // A copy: unload handlers and the builder itself may register scenes, moving registered_.
+  Registered registered = registered_[pending.buildIndex];
   LoadSceneMode mode = pending.parameters.loadSceneMode;
   Scene previous = active_;
   if (mode == LoadSceneMode::Single) {

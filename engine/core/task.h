@@ -69,14 +69,26 @@ struct TaskPromiseBase {
 
 template <class T>
 struct TaskAwaiter {
-  std::shared_ptr<TaskState<T>> state;
+  TaskAwaiter(std::shared_ptr<TaskState<T>> awaited) : state(std::move(awaited)) {}
+  TaskAwaiter(const TaskAwaiter&) = delete;
+  TaskAwaiter& operator=(const TaskAwaiter&) = delete;
 
+  std::shared_ptr<TaskState<T>> state;
+  std::coroutine_handle<> suspended;  // the awaiting coroutine while it waits here
+
+  // The awaiting frame is destroyed while it waits (its Runtime ended): a later completion of
+  // the task must not resume it.
+  ~TaskAwaiter() {
+    if (suspended && state->continuation == suspended) state->continuation = {};
+  }
   bool await_ready() const noexcept { return state->done; }
   void await_suspend(std::coroutine_handle<> awaiter) {
     assert(!state->continuation && "A task can be awaited by one awaiter only");
     state->continuation = awaiter;
+    suspended = awaiter;
   }
   T await_resume() {
+    suspended = {};
     if (state->error) std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>) return std::move(*state->value);
   }

@@ -20,7 +20,22 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
   return path.substr(0, slash);
 }
 
-// The object at the path among every object, inactive included; active roots are tried first.
+// Find's rule below `at` (each name a descendant of the one before), inactive objects included.
+GameObject* FindBelowIncludingInactive(GameObject& at, std::string_view path) {
+  if (path.empty()) return &at;
+  std::string_view rest;
+  std::string_view part = FirstSegment(path, rest);
+  for (GameObject* child : at.Children()) {
+    if (child->IsDestroying()) continue;
+    if (child->Name() == part) {
+      if (GameObject* found = FindBelowIncludingInactive(*child, rest)) return found;
+    }
+    if (GameObject* found = FindBelowIncludingInactive(*child, path)) return found;
+  }
+  return nullptr;
+}
+
+// The object at the path among every object, inactive included; active ones are tried first.
 GameObject* FindIncludingInactive(std::string_view path) {
   std::string_view rest;
   std::string_view first = FirstSegment(path, rest);
@@ -29,8 +44,7 @@ GameObject* FindIncludingInactive(std::string_view path) {
     for (GameObject* object : all) {
       if (object->IsDestroying() || object->ActiveInHierarchy() != active) continue;
       if (object->Name() != first) continue;
-      GameObject* found = rest.empty() ? object : object->FindChild(rest);
-      if (found != nullptr && !found->IsDestroying()) return found;
+      if (GameObject* found = FindBelowIncludingInactive(*object, rest)) return found;
     }
   }
   return nullptr;

@@ -26,4 +26,13 @@ TEST(File, ErrorsNameTheFile) {
     EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos);
   }
   EXPECT_THROW(engine::ReadFile(missing), std::runtime_error);
+
+  fs::path directory = fs::path(testing::TempDir());
+  try {
+    engine::ReadFile(directory);
+    FAIL() << "a directory read as a file";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(directory.string()), std::string::npos)
+        << error.what();
+  }
 }

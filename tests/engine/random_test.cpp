@@ -33,4 +33,7 @@ TEST(Random, ValueAndRangesStayInBounds) {
   int wide = random.Next(INT_MIN, static_cast<std::int64_t>(INT_MAX) + 1);
   (void)wide;
   EXPECT_THROW(random.Next(6, 5), std::invalid_argument);
+  const std::int64_t beyond = static_cast<std::int64_t>(INT_MAX) + 1;
+  EXPECT_THROW(random.Next(beyond, beyond), std::invalid_argument);
+  EXPECT_THROW(random.Next(INT_MIN - 1LL, INT_MIN - 1LL), std::invalid_argument);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/lookup.h"
+#include "engine/log.h"
 #include "tests/engine/core/core_fixture.h"
 
 namespace engine::test {
@@ -124,6 +125,28 @@ TEST_F(CoreTest, DestroyFromOnDestroyRunsInTheSamePass) {
   Frames(1);
   EXPECT_FALSE(bHandle);
   EXPECT_EQ(Take().back(), "B:OnDestroy");
+}
+
+TEST_F(CoreTest, ADestroyedObjectCannotLeaveItsTree) {
+  struct Leaver : Behaviour {
+    void OnDestroy() override { gameObject().SetParent(nullptr); }
+  };
+  GameObject& root = GameObject::Create("Root");
+  GameObject& leaving = GameObject::Create("Leaving", root.GetHandle());
+  leaving.AddComponent<Leaver>();
+  GameObject::Create("Sibling", root.GetHandle()).AddComponent<Probe>(&journal);
+  Handle<GameObject> leavingHandle = leaving.GetHandle();
+  Frames(1);
+  Take();
+  LogCapture capture;
+  Destroy(&root);
+  Frames(1);
+  Journal j = Take();
+  ASSERT_GE(j.size(), 2u);
+  EXPECT_EQ((Journal{j.end() - 2, j.end()}), (Journal{"Sibling:OnDisable", "Sibling:OnDestroy"}));
+  EXPECT_FALSE(leavingHandle) << "it went with its tree";
+  EXPECT_TRUE(AllObjects().empty());
+  EXPECT_TRUE(capture.Contains("SetParent refused"));
 }
 
 TEST_F(CoreTest, HandlesConvertAndCast) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/lookup.h"
 #include "engine/log.h"
 #include "tests/engine/core/core_fixture.h"
 
@@ -123,6 +124,30 @@ TEST_F(RoutineTest, StopOneStopAllAndEndWithOwner) {
   EXPECT_FALSE(e.IsRunning());
   Frames(1);
   EXPECT_EQ(Take(), (Journal{"e@5"}));
+}
+
+TEST_F(RoutineTest, ARoutineStartedInOnDestroyNeverResumes) {
+  // Its wait is not even checked once the owner is gone: the condition may read the owner.
+  struct Fader : Behaviour {
+    bool faded = false;
+    int* polls;
+    void OnDestroy() override { StartRoutine(FadeOut()); }
+    Routine FadeOut() {
+      co_await WaitUntil{[this] { return ++*polls, faded; }};
+      faded = true;
+    }
+  };
+  int polls = 0;
+  GameObject::Create("Fader").AddComponent<Fader>().polls = &polls;
+  auto& alone = GameObject::Create("Keeps").AddComponent<Fader>();
+  alone.polls = &polls;
+  Frames(1);
+  Destroy(Find("Fader"));
+  Destroy(&alone);
+  Frames(1);
+  EXPECT_EQ(polls, 2) << "each polled once, when it started";
+  Frames(2);
+  EXPECT_EQ(polls, 2);
 }
 
 TEST_F(RoutineTest, ARoutineCanStopItselfOrDeactivateItsOwner) {

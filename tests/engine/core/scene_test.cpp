@@ -145,6 +145,60 @@ TEST_F(SceneTest, ALoadRequestedMidFrameHappensAfterEndOfFrameRoutines) {
   EXPECT_EQ(j.back(), "loaded Main single");
 }
 
+TEST_F(SceneTest, BuildersAndUnloadHandlersMayRegisterScenes) {
+  // A boot scene registers the rest; the registry grows while its builder and the unload of the
+  // previous scene run.
+  scenes.RegisterScene("Boot", [this](Scene) {
+    for (int i = 0; i < 32; ++i) scenes.RegisterScene("Level" + std::to_string(i), {});
+    journal.push_back("boot built");
+  });
+  subscriptions.push_back(scenes.sceneUnloaded.Subscribe([this](Scene s) {
+    for (int i = 0; i < 32; ++i) scenes.RegisterScene(s.Name() + std::to_string(i), {});
+  }));
+  scenes.LoadScene("Boot");
+  Frames(1);
+  EXPECT_EQ(Take().back(), "loaded Boot single");
+  scenes.LoadScene("Main");
+  Frames(1);
+  EXPECT_EQ(scenes.GetActiveScene().Name(), "Main");
+  EXPECT_NE(Find("MainRoot/Panel"), nullptr);
+}
+
+TEST_F(SceneTest, WhatTheOldSceneMakesWhileItGoesGoesWithIt) {
+  struct Counter : Behaviour {
+    int* updates;
+    void Update() override { ++*updates; }
+  };
+  struct Spawner : Behaviour {
+    int* updates;
+    void OnDestroy() override {
+      GameObject::Create("Spawned").AddComponent<Counter>().updates = updates;
+    }
+  };
+  int updates = 0;
+  GameObject::Create("Spawner").AddComponent<Spawner>().updates = &updates;
+  Frames(1);
+  scenes.LoadScene("Main");
+  Frames(1);
+  for (GameObject* o : AllObjects()) {
+    EXPECT_TRUE(o->Scene().IsValid()) << o->Name() << " outlived its scene";
+  }
+  EXPECT_EQ(Find("Spawned"), nullptr);
+  updates = 0;
+  Frames(1);
+  EXPECT_EQ(updates, 0);
+
+  struct Phoenix : Behaviour {
+    void OnDestroy() override { GameObject::Create("Phoenix").AddComponent<Phoenix>(); }
+  };
+  GameObject::Create("Phoenix").AddComponent<Phoenix>();
+  LogCapture capture;
+  scenes.LoadScene("Extra");
+  Frames(1);  // the load ends, with a log line
+  EXPECT_EQ(scenes.GetActiveScene().Name(), "Extra");
+  EXPECT_TRUE(capture.Contains("keeps making"));
+}
+
 TEST_F(SceneTest, LookupRules) {
   GameObject& a = GameObject::Create("A");
   a.SetTag("Target");

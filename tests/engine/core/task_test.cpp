@@ -127,5 +127,19 @@ TEST(RuntimeEnd, SuspendedTasksAndQueuedWorkGoWithTheRuntime) {
   EXPECT_EQ(Runtime::CurrentOrNull(), nullptr);
 }
 
+TEST(RuntimeEnd, ASourceOutlivingTheRuntimeResumesNothing) {
+  TaskSource<int> late;  // a service that outlives the runtime
+  std::vector<int> got;
+  {
+    Runtime runtime(std::make_unique<ManualClock>());
+    auto waiter = [&]() -> Task<> { got.push_back(co_await late.GetTask()); };
+    waiter().Forget();
+    runtime.Step();
+  }
+  late.SetResult(7);  // its awaiter went with the runtime
+  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(late.IsSet());
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -93,6 +93,12 @@ TEST_F(DemoScriptTest, InactiveObjectsCanBeCheckedButNotTapped) {
   ASSERT_TRUE(Passed(Run("expect-active Page/Star true")));
   Find("Star")->SetActive(false);
   EXPECT_TRUE(Passed(Run("expect-active Star false\nexpect-active Canvas/Page/Star false")));
+  // A path names descendants, not only children, whether they are active or not.
+  EXPECT_TRUE(Passed(Run("expect-active Canvas/Star false")));
+  Find("Page")->SetActive(false);
+  EXPECT_TRUE(Passed(Run("expect-active Canvas/Star false")));
+  EXPECT_EQ(Run("tap Canvas/Star").message, "test:1: tap: object \"Canvas/Star\" is not active");
+  Find("Canvas")->FindChild("Page")->SetActive(true);
   ScriptDriver::Result tap = Run("tap Star");
   EXPECT_EQ(tap.message, "test:1: tap: object \"Star\" is not active");
 }

@@ -1,11 +1,14 @@
 #include "engine/file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace engine {
 
@@ -31,11 +34,15 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  // A name of its own for each write, so two writers of one file never share a temporary.
+  static std::atomic<unsigned> writes{0};
   std::filesystem::path temporary = file;
-  temporary += ".tmp";
+  temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(writes++);
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) throw FileError("cannot write", file, errno);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  // On disk before the rename: a crash must leave the old file or the new one, never an empty one.
+  written = written && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
   int error = errno;
   if (std::fclose(out) != 0 && written) {
     written = false;

@@ -76,7 +76,9 @@ void Drag(ScriptDriver& driver, const Command& command) {
   Vec2 delta{static_cast<float>(command.NumberArg(1)), static_cast<float>(command.NumberArg(2))};
   // About one move every 10 pixels, as a finger reports them.
   constexpr float PIXELS_PER_STEP = 10;
-  int steps = std::clamp(static_cast<int>(delta.Length() / PIXELS_PER_STEP), 1, 60);
+  // Clamped while still a float: a huge, infinite or NaN distance from a script must not overflow.
+  float distance = std::isfinite(delta.Length()) ? delta.Length() : 0.0f;
+  int steps = static_cast<int>(std::clamp(distance / PIXELS_PER_STEP, 1.0f, 60.0f));
   ui::EventSystem& events = Events(driver);
   ActOnObject(
       driver, object, "nothing there takes a drag",

@@ -14,7 +14,9 @@ TEST(File, WriteReplacesWholeAndReadGivesTheBytes) {
   engine::WriteFileAtomically(file, "a much longer first text\n");
   engine::WriteFileAtomically(file, std::string_view("x\0y", 3));
   EXPECT_EQ(engine::ReadFile(file), std::string("x\0y", 3));
-  EXPECT_FALSE(fs::exists(dir / "data.txt.tmp"));
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename(), "data.txt") << "a temporary was left behind";
+  }
 }
 
 TEST(File, ErrorsNameTheFile) {

@@ -4,7 +4,8 @@ namespace engine {
 
 bool GuiShield::Covers(Vec2 point, float screenHeight) const {
   for (const ui::GuiRect& rect : shown_) {
-    if (rect.Contains(point.x, screenHeight - point.y)) return true;
+    // A point names a pixel counted from the bottom; the window's rows count from the top.
+    if (rect.Contains(point.x, screenHeight - 1 - point.y)) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/backend/headless/gui_shield.h"
 #include "engine/backend/sdl/sdl_window.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -154,3 +155,16 @@ TEST(SdlWindowHost, TurnsSdlEventsIntoInputFocusPauseAndQuit) {
 
 }  // namespace
 }  // namespace engine
+
+// A point names a pixel counted from the bottom; window rows count from the top. The window's
+// own edge rows are covered, the rows just outside are not.
+TEST(GuiShield, CoversExactlyTheWindowsRows) {
+  engine::GuiShield shield;
+  shield.BeginPass();
+  shield.BeginWindow(1, {10, 20, 100, 50}, "Dialog");  // top-down rows 20..69
+  shield.EndWindow();
+  shield.EndPass();
+  const float screenHeight = 200;
+  const std::pair<float, bool> rows[] = {{179, true}, {180, false}, {130, true}, {129, false}};
+  for (auto [y, covered] : rows) EXPECT_EQ(shield.Covers({50, y}, screenHeight), covered) << y;
+}

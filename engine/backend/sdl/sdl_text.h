@@ -30,7 +30,8 @@ class SdlText {
   };
 
   static constexpr std::size_t FONT_CACHE_SIZE = 16;  // faces × pixel sizes kept open
-  static constexpr std::size_t TEXT_CACHE_SIZE = 64;  // rendered texts kept
+  // Rendered texts kept: well above what one screen shows, or every frame would render them anew.
+  static constexpr std::size_t TEXT_CACHE_SIZE = 256;
 
   explicit SdlText(SDL_Renderer* renderer);
   ~SdlText();

@@ -145,11 +145,13 @@ TEST_F(TextTest, FontSourcesInOrderAndNoFontDrawsNothingAfterOneWarning) {
 
 TEST_F(TextTest, RenderedTextsAreCachedWithinTheBound) {
   SdlText& text = renderer_->Text();
-  for (int i = 0; i < 100; ++i)
+  const int count = static_cast<int>(SdlText::TEXT_CACHE_SIZE) + 36;
+  for (int i = 0; i < count; ++i)
     text.Render(std::to_string(i), 12, FontFace::Plain, TextAlign::MiddleCenter);
   EXPECT_EQ(text.CachedTexts(), SdlText::TEXT_CACHE_SIZE);
   // The last one is still there: drawing it again makes no new entry.
-  SdlText::Rendered again = text.Render("99", 12, FontFace::Plain, TextAlign::MiddleCenter);
+  SdlText::Rendered again =
+      text.Render(std::to_string(count - 1), 12, FontFace::Plain, TextAlign::MiddleCenter);
   EXPECT_NE(again.texture, nullptr);
   EXPECT_EQ(text.CachedTexts(), SdlText::TEXT_CACHE_SIZE);
 }

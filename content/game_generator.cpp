@@ -16,12 +16,6 @@ constexpr std::array<OPERATOR, 3> BABY_OPERATORS = {OPERATOR::PLUS, OPERATOR::MI
 constexpr std::array<OPERATOR, 4> OTHER_OPERATORS = {OPERATOR::PLUS, OPERATOR::MINUS, OPERATOR::DIV,
                                                      OPERATOR::MULT};
 
-bool& Flag(int level) {
-  if (level == 2) return Common::generateGamesLevel2;
-  if (level == 1) return Common::generateGamesLevel1;
-  return Common::generateGamesLevel0;
-}
-
 }  // namespace
 
 void GameGenerator::Generator(int totalOperations, double timeout,
@@ -34,7 +28,7 @@ void GameGenerator::GenerateGames(int totalOperations, double timeout,
                                   const std::filesystem::path& levelsDirectory) {
   const RemoteConfigService& config = RemoteConfigService::Instance();
   for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
-    if (!Flag(level)) continue;
+    if (!Common::GenerateGamesFlag(level)) continue;
     int numbers = config.GetInt(level_keys::Setting(level, "numelements"), 0);
     int operators = config.GetInt(level_keys::Setting(level, "numelements"), 0) - 1;
     int minValue = config.GetInt(level_keys::Setting(level, "min"), 0);

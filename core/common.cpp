@@ -10,6 +10,12 @@ GameListPtr& Common::GamesOfLevel(int level) {
   return games0;
 }
 
+bool& Common::GenerateGamesFlag(int level) {
+  if (level == 2) return generateGamesLevel2;
+  if (level == 1) return generateGamesLevel1;
+  return generateGamesLevel0;
+}
+
 std::string Common::ConvertItem(int item) {
   switch (item) {
     case ToToken(OPERATOR::EQUAL):

@@ -45,6 +45,8 @@ class Common {
 
   // Level 2 gives games2, level 1 games1, any other value games0.
   static GameListPtr& GamesOfLevel(int level);
+  // The level's generation flag, chosen the same way.
+  static bool& GenerateGamesFlag(int level);
 
   // The token as the player sees it: ":" for division, digits for a number.
   static std::string ConvertItem(int item);

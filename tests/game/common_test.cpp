@@ -64,7 +64,11 @@ TEST(Common, ShuffleArrayKeepsEveryToken) {
 TEST(Common, LevelOutsideTheRangeSelectsLevelZero) {
   EXPECT_EQ(&Common::GamesOfLevel(1), &Common::games1);
   EXPECT_EQ(&Common::GamesOfLevel(2), &Common::games2);
-  for (int level : {0, -1, 3, 99}) EXPECT_EQ(&Common::GamesOfLevel(level), &Common::games0);
+  EXPECT_EQ(&Common::GenerateGamesFlag(1), &Common::generateGamesLevel1);
+  for (int level : {0, -1, 3, 99}) {
+    EXPECT_EQ(&Common::GamesOfLevel(level), &Common::games0);
+    EXPECT_EQ(&Common::GenerateGamesFlag(level), &Common::generateGamesLevel0);
+  }
 }
 
 TEST(Logger, PrefixesAndLevels) {

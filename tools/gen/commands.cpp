@@ -27,12 +27,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-bool& GenerationFlag(int level) {
-  if (level == 2) return Common::generateGamesLevel2;
-  if (level == 1) return Common::generateGamesLevel1;
-  return Common::generateGamesLevel0;
-}
-
 // Each generator gets its own stream from the one seed, so a run is reproducible as a whole.
 void SeedEverything(std::uint64_t seed) {
   Common::rnd.InitState(seed);
@@ -84,7 +78,7 @@ int RunLevels(const LevelsOptions& options) {
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
       Common::GamesOfLevel(level) = MakeGameList(config->Games(level));
     }
-    for (int level : options.levels) GenerationFlag(level) = true;
+    for (int level : options.levels) Common::GenerateGamesFlag(level) = true;
     RemoteConfigService::SetInstance(config);
 
     ProgressBar progress(stderr);

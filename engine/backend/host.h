@@ -45,7 +45,7 @@ class AppHost : public FrameHost {
  public:
   ~AppHost() override;
 
-  // The host alive, or null: how behaviours reach the frame's Input.
+  // The host alive, or null. Behaviours reach the frame's Input through Input::Current().
   static AppHost* Current();
 
   // The clock the Runtime should run on: real time in a window, 1/60 s a frame headless.

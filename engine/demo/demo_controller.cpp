@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/audio/sounds.h"
-#include "engine/backend/host.h"
 #include "engine/log.h"
+#include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/script/key_names.h"
 
@@ -51,9 +51,9 @@ void DemoController::Start() {
 }
 
 void DemoController::Update() {
-  AppHost* host = AppHost::Current();
-  if (host == nullptr) return;
-  const Input& input = host->GetInput();
+  const Input* current = Input::Current();
+  if (current == nullptr) return;
+  const Input& input = *current;
   for (int k = static_cast<int>(Key::Escape); k < static_cast<int>(Key::Count); ++k) {
     auto key = static_cast<Key>(k);
     if (input.GetKeyDown(key)) Show(lastKey, "Last key: " + std::string(KeyName(key)));

@@ -16,7 +16,17 @@ bool ValidButton(int button, int count) {
   return button >= 0 && button < count;
 }
 
+Input* current = nullptr;
+
 }  // namespace
+
+Input* Input::Current() {
+  return current;
+}
+
+void Input::SetCurrent(Input* input) {
+  current = input;
+}
 
 void Input::BeginFrame() {
   down_.fill(false);

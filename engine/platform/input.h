@@ -67,6 +67,12 @@ enum class Key : std::uint8_t {
 // feeds it at the start of each frame; screens and UI read it. Escape is the back key.
 class Input {
  public:
+  // The frame's input of the running host, or null when no host runs (a bare test runtime).
+  // Behaviours read input through this and never include a backend.
+  static Input* Current();
+  // The host registers its Input while it lives; null uninstalls. Main thread only.
+  static void SetCurrent(Input* input);
+
   struct Touch {
     int id = 0;
     Vec2 position;  // screen pixels, origin bottom-left

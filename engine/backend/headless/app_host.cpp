@@ -15,11 +15,15 @@ constexpr Vec2 NOWHERE{-1e6f, -1e6f};
 
 AppHost::AppHost() : previous_(current) {
   current = this;
+  Input::SetCurrent(&input_);
 }
 
 AppHost::~AppHost() {
   InstallGui(nullptr);
-  if (current == this) current = previous_;
+  if (current == this) {
+    current = previous_;
+    Input::SetCurrent(previous_ != nullptr ? &previous_->GetInput() : nullptr);
+  }
 }
 
 AppHost* AppHost::Current() {

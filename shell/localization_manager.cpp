@@ -8,7 +8,7 @@
 #include "core/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/application.h"
-#include "shell/bounded_json.h"
+#include "content/bounded_json.h"
 
 namespace {
 

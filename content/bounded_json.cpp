@@ -1,4 +1,4 @@
-#include "shell/bounded_json.h"
+#include "content/bounded_json.h"
 
 #include <fstream>
 #include <system_error>

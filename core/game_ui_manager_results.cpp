@@ -73,9 +73,8 @@ void GameUIManager::PlayEffect(const char* state, const char* mark,
                                const engine::AudioClipRef& clip) {
   if (engine::ui::Text* sign = SolutionMark.Get()) sign->SetText(mark);
   if (engine::ui::Text* effect = SolutionEffect.Get()) {
-    if (auto* animator = effect->gameObject().GetComponent<engine::ui::Animator>()) {
-      animator->Play(state);
-    }
+    auto* animator = effect->gameObject().GetComponent<engine::ui::Animator>();
+    if (animator != nullptr && animator->HasState(state)) animator->Play(state);
   }
   PlayClip(clip);
 }

@@ -64,7 +64,8 @@ void TimeoutText::Lost() {
 }
 
 void TextWaiterTimer::Start() {
-  InvokeRepeating([this] { Tick(); }, 0, refreshEvery);
+  Tick();
+  InvokeRepeating([this] { Tick(); }, refreshEvery, refreshEvery);
 }
 
 void TextWaiterTimer::Tick() {

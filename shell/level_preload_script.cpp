@@ -1,0 +1,20 @@
+#include "shell/level_preload_script.h"
+
+#include "core/game_manager.h"
+#include "engine/platform/application.h"
+#include "engine/platform/input.h"
+#include "engine/ui/toggle.h"
+
+void LevelPreloadScript::Start() {
+  const engine::Handle<engine::GameObject>* levels[] = {&Level0, &Level1, &Level2};
+  const int level = GameManager::Instance().level;
+  if (level < 0 || level > 2) return;
+  engine::GameObject* object = levels[level]->Get();
+  if (object == nullptr) return;
+  if (auto* toggle = object->GetComponentInChildren<engine::ui::Toggle>()) toggle->SetIsOn(true);
+}
+
+void LevelPreloadScript::Update() {
+  const engine::Input* input = engine::Input::Current();
+  if (input != nullptr && input->GetKeyDown(engine::Key::Escape)) engine::Application::Quit();
+}

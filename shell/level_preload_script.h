@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+
+// On the screen that lists the levels: turns on the current level's switch on its first frame,
+// and quits the app on the back key.
+class LevelPreloadScript final : public engine::Behaviour {
+ public:
+  engine::Handle<engine::GameObject> Level0;
+  engine::Handle<engine::GameObject> Level1;
+  engine::Handle<engine::GameObject> Level2;
+
+ protected:
+  void Start() override;
+  void Update() override;
+};

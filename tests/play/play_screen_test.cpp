@@ -11,6 +11,7 @@
 #include "core/timer.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/scores_manager.h"
+#include "services/ad_manager.h"
 #include "tests/play/play_fixture.h"
 
 namespace play::test {
@@ -192,6 +193,7 @@ TEST_F(PlayTest, PauseOpensSelectWithoutPosting) {
 }
 
 TEST_F(PlayTest, TheInterstitialOpensSelectOnceForTwoPresses) {
+  engine::GameObject::Create("AdManager").AddComponent<AdManager>();
   Session(0, TYPE_OF_GAME::TRAIN, {GAME_6});
   PlayScreen screen = BuildPlayScreen();
   Frame();
@@ -199,6 +201,7 @@ TEST_F(PlayTest, TheInterstitialOpensSelectOnceForTwoPresses) {
   screen.manager->ShowInterstitial();
   Frames(3);
   EXPECT_EQ(loads, std::vector<std::string>{"Select"});
+  EXPECT_NE(AdManager::Instance(), nullptr);
 }
 
 struct PenaltyCase {

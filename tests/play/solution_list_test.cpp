@@ -110,5 +110,19 @@ TEST_F(ScrollTest, AForcedScrollGoesThereEveryTime) {
   }
 }
 
+TEST_F(PlayTest, TheTwentyNinthAnswerFillsEntryZeroAndAThirtiethHasNone) {
+  const std::vector<int> game{3, -1, 4, -3, 2, -9, 11};
+  Session(0, TYPE_OF_GAME::TRAIN, std::vector<std::vector<int>>(31, game));
+  PlayScreen screen = BuildPlayScreen();
+  Frame();
+  screen.manager->playerGameCounter = 28;
+  Solve(screen);
+  EXPECT_NE(screen.list->EntryText(0)->GetText(), "-");
+  screen.list->EntryText(0)->SetText("-");
+  Solve(screen);
+  EXPECT_EQ(screen.manager->playerGameCounter, 30);
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(screen.list->EntryText(i)->GetText(), "-") << i;
+}
+
 }  // namespace
 }  // namespace play::test

@@ -98,6 +98,12 @@ engine::Task<void> LayeredRemoteConfig::FetchConfigsAsync(UserAttributes, AppAtt
   }
   for (const std::filesystem::path& file : {sources_.cacheFile, sources_.bundledFile}) {
     if (file.empty()) continue;
+    std::error_code ignored;
+    if (file == sources_.cacheFile && !std::filesystem::exists(file, ignored)) {
+      // Nothing fetched yet: the usual first start, not a fault.
+      engine::Log::Info("Remote configuration: no cached fetch at " + file.string());
+      continue;
+    }
     try {
       use(Check(ReadLocal(file), file.string()), file.string());
       co_return;

@@ -119,6 +119,19 @@ TEST_F(MusicTest, AnInactiveSwitchIsFoundAndShowsTheStoredState) {
   EXPECT_EQ(Clicks(), 0);
 }
 
+TEST_F(MusicTest, TheInactiveSearchSkipsHiddenObjects) {
+  GameObject& hidden = GameObject::Create("Hidden");
+  hidden.SetTag("MusicOffImage");
+  hidden.hideFlags = engine::HideFlags::HideInHierarchy;
+  hidden.SetActive(false);
+  EXPECT_EQ(MusicManager::FindByTagIncludingInactive("MusicOffImage"), nullptr);
+  GameObject& shown = GameObject::Create("Shown");
+  shown.SetTag("MusicOffImage");
+  shown.SetActive(false);
+  EXPECT_EQ(MusicManager::FindByTagIncludingInactive("MusicOffImage"), &shown);
+  EXPECT_EQ(MusicManager::FindByTagIncludingInactive(""), nullptr);
+}
+
 TEST_F(MusicTest, ASceneWithoutASwitchIsTriedTenFramesAndANewLoadStartsOver) {
   Load("Splash", 2);
   Load("Bare", 1);  // the load happens at the end of this frame; the rebind starts with it

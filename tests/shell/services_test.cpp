@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "content/config_document.h"
 #include "engine/core/game_object.h"
 #include "services/ad_manager.h"
 #include "services/auth_manager.h"
 #include "services/gpg_manager.h"
+#include "services/orvel_player_accounts_manager.h"
 #include "shell/player_prefs_manager.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -37,6 +39,23 @@ TEST_F(ServicesTest, AnInterstitialRequestRunsItsCompletionExactlyOnce) {
   Frames(1);
   EXPECT_EQ(AdManager::Instance(), &manager) << "a later copy destroys itself";
   (void)copy;
+}
+
+TEST_F(ServicesTest, EveryNthRequestIsATurnWhoseCompletionStillRunsAtOnce) {
+  RemoteConfigService::SetInstance(std::make_shared<ConfigDocument>(
+      ConfigDocument::Parse(R"({"showAdsEveryNMatch": 3})", "test")));
+  auto& manager = engine::GameObject::Create("AdManager").AddComponent<AdManager>();
+  Frames(1);
+  std::vector<int> turns;
+  int runs = 0;
+  for (int request = 1; request <= 7; ++request) {
+    log.Clear();
+    manager.ShowInterstitial([&] { ++runs; });
+    if (log.Contains("AdManager.ShowInterstitial (request)")) turns.push_back(request);
+  }
+  EXPECT_EQ(turns, (std::vector<int>{1, 4, 7}));
+  EXPECT_EQ(runs, 7);
+  RemoteConfigService::SetInstance(nullptr);
 }
 
 TEST_F(ServicesTest, OfflineGamesServiceNeverSignsIn) {
@@ -144,6 +163,12 @@ TEST_F(ServicesTest, AccountsReadThePreferences) {
   engine::Task<void> start = auth.Initialize();
   EXPECT_TRUE(start.IsDone()) << "awaiting it never suspends";
   EXPECT_EQ(&AuthManager::Instance(), &auth);
+
+  OrvelPlayerAccountsManager& accounts = OrvelPlayerAccountsManager::Instance();
+  EXPECT_TRUE(accounts.Initialize().IsDone());
+  EXPECT_TRUE(accounts.SignInWithGoogle().IsDone());
+  EXPECT_EQ(CountLines("Autenticazione Google completata. Player ID: " + id), 1);
+  EXPECT_EQ(&OrvelPlayerAccountsManager::Instance(), &accounts);
 }
 
 }  // namespace

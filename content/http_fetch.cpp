@@ -1,5 +1,6 @@
 #include "content/http_fetch.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <regex>

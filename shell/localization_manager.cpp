@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/bounded_json.h"
 #include "core/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/application.h"
-#include "content/bounded_json.h"
 
 namespace {
 

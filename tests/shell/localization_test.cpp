@@ -1,10 +1,10 @@
 #include <fstream>
 #include <string>
 
+#include "content/bounded_json.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/application.h"
 #include "engine/ui/text.h"
-#include "content/bounded_json.h"
 #include "shell/localization_manager.h"
 #include "shell/localized_text.h"
 #include "tests/shell/shell_fixture.h"

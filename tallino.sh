@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for players and developers. Installs the Debian packages that are missing
 # (scripts/packages.txt), configures and builds incrementally, then runs.
-#   ./tallino.sh play      build and run (for now: tallino-gen on the bundled configuration)
+#   ./tallino.sh play      build and play the game in a window (args go to tallino)
 #   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
@@ -28,10 +28,7 @@ case "$command" in
   play)
     scripts/setup.sh
     release
-    out=build/levels
-    echo "The game's screens are not built yet: running tallino-gen on the bundled configuration."
-    echo "Level files go to $out/ (log: $out/tallino-gen.log)."
-    build/release/tools/gen/tallino-gen levels --out "$out" --log "$out/tallino-gen.log" "$@"
+    exec build/release/app/tallino "$@"
     ;;
   demo)
     scripts/setup.sh

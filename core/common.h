@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,9 @@ class Common {
   static inline engine::Random rnd;
   // Seeds the generators that ShuffleArray creates (entropy unless a run reseeds it).
   static inline engine::Random shuffleSeeds;
+  // A run with a fixed seed (tallino --seed) draws the same games every time: it replaces the
+  // clock's ticks the session seeds its shuffle with.
+  static inline std::optional<std::uint64_t> fixedSeed;
 
   // Level 2 gives games2, level 1 games1, any other value games0.
   static GameListPtr& GamesOfLevel(int level);

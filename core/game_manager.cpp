@@ -53,7 +53,7 @@ void GameManager::SetGames(GameListPtr value) {
 GameListPtr GameManager::LoadGames(int level, bool shuffle) {
   Logger::Log("GameManager.CreateGames level: " + std::to_string(level));
   SetGames(std::make_shared<GameList>());
-  engine::Random::Shared().InitState(LocalTimeTicks());
+  engine::Random::Shared().InitState(Common::fixedSeed ? *Common::fixedSeed : LocalTimeTicks());
   SetGames(Common::GamesOfLevel(level));
   if (shuffle) {
     const GameList& source = *games;

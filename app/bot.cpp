@@ -1,0 +1,160 @@
+#include "app/bot.h"
+
+#include <array>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "app/play_helpers.h"
+#include "core/common.h"
+#include "core/game_manager.h"
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
+#include "core/timer.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/log.h"
+#include "engine/platform/application.h"
+#include "engine/random.h"
+#include "engine/ui/button.h"
+
+namespace {
+
+constexpr std::array<const char*, 3> LEVEL_BUTTONS{"StarBabyGame", "StarStudentGame",
+                                                   "StarGeniusGame"};
+// A screen the bot can't get past in this long means something is broken: it gives up.
+constexpr double STUCK_SECONDS = 60;
+
+// Presses the named button as a tap would; false when it isn't there or takes no press now.
+bool PressButton(const char* name) {
+  engine::GameObject* object = engine::Find(name);
+  auto* button = object != nullptr ? object->GetComponent<engine::ui::Button>() : nullptr;
+  if (button == nullptr || !button->IsInteractable()) return false;
+  button->Press();
+  return true;
+}
+
+class BotPlayer final : public engine::Behaviour {
+ public:
+  BotPlayer(AppOptions options, std::optional<BotResult>* result)
+      : options_(std::move(options)), result_(result) {}
+
+ protected:
+  void Update() override {
+    double now = engine::Time::Current().realtimeSinceStartup;
+    std::string scene = engine::SceneManager::Current().GetActiveScene().Name();
+    if (scene != scene_) {
+      scene_ = scene;
+      sceneSince_ = now;
+      nextMove_ = now + options_.botDelay;
+    }
+    if (now - sceneSince_ > StuckLimit()) {
+      engine::Log::Error("Bot: stuck on " + scene_);
+      engine::Application::Quit();
+      return;
+    }
+    if (now < nextMove_) return;
+    nextMove_ = now + options_.botDelay;
+    if (scene_ == Common::SCENE_MAIN) {
+      PressButton(LEVEL_BUTTONS[static_cast<std::size_t>(options_.level)]);
+    } else if (scene_ == Common::SCENE_SELECT) {
+      if (*result_) {
+        engine::Application::Quit();
+      } else {
+        PressButton("StarTrainGame");
+      }
+    } else if (scene_ == Common::SCENE_GAME) {
+      Play();
+    }
+  }
+
+ private:
+  double StuckLimit() const {
+    return scene_ == Common::SCENE_GAME ? STUCK_SECONDS + 400 : STUCK_SECONDS;
+  }
+
+  void Play() {
+    GameUIManager* screen = play::Screen();
+    if (screen == nullptr) return;
+    ::Timer* timer = screen->Timer.Get();
+    if (timer != nullptr && timer->timeout) {
+      if (!finished_) {
+        finished_ = true;
+        BotResult done{GameManager::Instance().level, screen->playerGameCounter,
+                       play::PlayerScore()};
+        pending_ = done;
+      }
+      if (PressButton("ShowInterstitial")) *result_ = pending_;
+      return;
+    }
+    TapNext(*screen);
+  }
+
+  // Follows a plan for the game on screen: a true order, or (with the error share) one that ends
+  // on an operator, which can't be right.
+  void TapNext(GameUIManager& screen) {
+    TokenList taken = play::TakenTokens();
+    bool planFits =
+        plan_.size() > taken.size() && std::equal(taken.begin(), taken.end(), plan_.begin());
+    if (!planFits) {
+      std::optional<TokenList> order = play::Arrangement(screen);
+      if (!order) return;
+      plan_ = *order;
+      if (taken.empty() && draws_.Value() < options_.botErrors) MakeWrong(plan_);
+    }
+    PostIt* tile = play::FreeTile(screen, plan_[taken.size()]);
+    if (tile == nullptr) {
+      plan_.clear();
+      return;
+    }
+    if (auto* button = tile->gameObject().GetComponent<engine::ui::Button>()) button->Press();
+  }
+
+  static void MakeWrong(TokenList& order) {
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+      if (order[i] < 0) {
+        std::swap(order[i], order.back());
+        return;
+      }
+    }
+  }
+
+  AppOptions options_;
+  std::optional<BotResult>* result_;
+  std::string scene_;
+  double sceneSince_ = 0;
+  double nextMove_ = 0;
+  bool finished_ = false;
+  BotResult pending_;
+  TokenList plan_;
+  engine::Random draws_;
+};
+
+}  // namespace
+
+void StartBot(const AppOptions& options, std::optional<BotResult>& result) {
+  auto started = std::make_shared<bool>(false);
+  engine::SceneManager& scenes = engine::SceneManager::Current();
+  scenes.sceneLoaded.Add([options, &result, started](engine::Scene, engine::LoadSceneMode) {
+    if (*started) return;
+    *started = true;
+    engine::GameObject& bot = engine::GameObject::Create("Bot");
+    engine::DontDestroyOnLoad(bot);
+    bot.AddComponent<BotPlayer>(options, &result);
+  });
+}
+
+int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::ostream& err) {
+  if (!result) {
+    err << "tallino: the bot finished no round\n";
+    return 1;
+  }
+  out << "level " << result->level << ", games solved " << result->solved << ", score "
+      << result->score << "\n";
+  return 0;
+}

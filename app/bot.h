@@ -1,0 +1,23 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+
+#include "app/options.h"
+
+// How the bot's round went.
+struct BotResult {
+  int level = 0;
+  int solved = 0;
+  int score = 0;
+};
+
+// Starts the bot with the first scene: it goes from the splash through the menus into a round
+// of the options' mode and level, taps a true arrangement of each game (a wrong one with the
+// options' share), and quits once the round's end has led back to "Select". `result` is set
+// then; it outlives the run.
+void StartBot(const AppOptions& options, std::optional<BotResult>& result);
+
+// The bot's one line on `out` ("level 2, games solved 7, score 12,345" style) and exit code 0,
+// or a line on `err` and 1 when no round was finished.
+int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::ostream& err);

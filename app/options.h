@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line of tallino asks for.
+struct AppOptions {
+  bool headless = false;
+  std::string script;
+  std::string dataDir;
+  // A file or an http(s) URL; empty: the cached or the bundled configuration.
+  std::string config;
+  std::string language;
+  // The game's random draws (shuffles, layouts); none: seeded from the clock.
+  std::optional<std::uint64_t> seed;
+  int width = 540;
+  int height = 960;
+  std::int64_t frames = 0;
+  // Headless on the wall clock rather than the virtual 60 fps one (bots; benchmarks of start-up).
+  bool realTime = false;
+
+  // The bot plays by itself, from the splash to the end of a round.
+  bool bot = false;
+  double botDelay = 0.4;  // seconds between taps
+  double botErrors = 0;   // wrong answers out of 1
+  std::string mode = "train";
+  int level = 0;
+};

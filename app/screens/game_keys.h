@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
+
+class GameUIManager;
+
+// The back key on the play screen: during a round it asks before leaving (a second press
+// closes the question); once the round is over it goes on, as the Continue button does.
+class GameKeys final : public engine::Behaviour {
+ public:
+  engine::Handle<GameUIManager> game;
+
+ protected:
+  void Update() override;
+};

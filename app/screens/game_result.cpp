@@ -1,0 +1,216 @@
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "app/screens/game_parts.h"
+#include "core/back_rotator.h"
+#include "core/back_to_main_script.h"
+#include "core/game_ui_manager.h"
+#include "core/stars_script.h"
+#include "core/timeout_text.h"
+#include "engine/random.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/image.h"
+#include "multiplayer/scores_manager.h"
+
+namespace screens::game {
+
+namespace {
+
+using namespace notebook;
+
+constexpr Rect CARD{60, 150, 420, 520};
+constexpr Color GOLD = Color::Hex(0xF4A261);
+
+// Where the card's centre sits (anchored position) when it is at `top` page units.
+constexpr engine::Vec2 CardAt(float top) {
+  return {CARD.x + CARD.width / 2, -(top + CARD.height / 2)};
+}
+
+GameObject& Picture(GameObject& parent, std::string name, std::string_view text,
+                    std::string_view key, Color color) {
+  GameObject& picture = MakeRect(std::move(name), parent, 0, 120, CARD.width, 90);
+  MakeText("Words", picture, {0, 0, CARD.width, 90}, text, 64, key).color = color;
+  picture.SetActive(false);
+  return picture;
+}
+
+// Sun-ray stripes behind the picture, turned slowly while the result shows.
+GameObject& BuildRays(GameObject& card) {
+  GameObject& rays = MakeRect("Rays", card, CARD.width / 2 - 300, 165 - 300, 600, 600);
+  for (int i = 0; i < 12; ++i) {
+    GameObject& stripe = MakeRect("Ray" + std::to_string(i), rays, 290, 0, 20, 600);
+    stripe.GetComponent<ui::RectTransform>()->layout.rotation = static_cast<float>(i) * 15;
+    auto& face = stripe.AddComponent<ui::Image>();
+    face.color = YELLOW.WithAlpha(0.35f);
+    face.raycastTarget = false;
+  }
+  ui::AnimationClip turn;
+  turn.Add("", ui::AnimatedProperty::Rotation, {{0, 0}, {24, -360}});
+  auto& animator = rays.AddComponent<ui::Animator>();
+  animator.AddState("BackRotate", turn, true);
+  return rays;
+}
+
+// Five stars that burst out from behind the picture and fade.
+GameObject& BuildStars(GameObject& card) {
+  GameObject& stars = MakeRect("BackStars", card, CARD.width / 2, 165, 0, 0);
+  ui::AnimationClip burst;
+  for (int i = 0; i < 5; ++i) {
+    std::string name = "Star" + std::to_string(i);
+    GameObject& star = MakeRect(name, stars, -24, -24, 48, 48);
+    auto& face = star.AddComponent<ui::Image>();
+    face.shape = ui::ImageShape::Star;
+    face.color = GOLD.WithAlpha(0);
+    face.raycastTarget = false;
+    float angle = 0.5f + static_cast<float>(i) * 1.2566f;
+    engine::Vec2 out{170 * std::cos(angle), 120 * std::sin(angle)};
+    burst.AddOffset(name, {{0, {0, 0}}, {0.6f, out}, {1.2f, out * 1.15f}});
+    burst.AddScale(name, {{0, 0.3f}, {0.5f, 1.3f}, {1.2f, 0.9f}});
+    burst.AddColor(name, {{0, GOLD}, {0.7f, GOLD}, {1.3f, GOLD.WithAlpha(0)}});
+  }
+  auto& animator = stars.AddComponent<ui::Animator>();
+  animator.AddState("TimeoutStars", burst);
+  return stars;
+}
+
+// Paper confetti that falls over the card after a win.
+GameObject& BuildConfetti(GameObject& card) {
+  GameObject& confetti = MakeRect("Confetti", card, 0, 0, CARD.width, CARD.height);
+  engine::Random draws(7);
+  const std::array<Color, 4> colors{YELLOW, BLUE, PINK, MINT};
+  ui::AnimationClip fall;
+  for (int i = 0; i < 28; ++i) {
+    std::string name = "Bit" + std::to_string(i);
+    float x = static_cast<float>(draws.Value()) * CARD.width;
+    GameObject& bit = MakeRect(name, confetti, x, 0, 10, 16);
+    auto& face = bit.AddComponent<ui::Image>();
+    face.color = colors[static_cast<std::size_t>(i) % colors.size()];
+    face.raycastTarget = false;
+    float start = -static_cast<float>(draws.Value()) * 120;
+    float delay = static_cast<float>(draws.Value()) * 1.5f;
+    float cx = x + 5;
+    fall.AddOffset(name, {{0, {cx, -start}},
+                          {delay, {cx, -start}},
+                          {delay + 2.4f, {cx + 30, -(start + CARD.height + 40)}}});
+    fall.Add(name, ui::AnimatedProperty::Rotation, {{0, 0}, {delay + 2.4f, 540}});
+  }
+  auto& animator = confetti.AddComponent<ui::Animator>();
+  animator.AddState("Fall", fall, true);
+  animator.defaultState = "Fall";
+  confetti.SetActive(false);
+  return confetti;
+}
+
+void BuildPictures(GameObject& card, GameUIManager& controller) {
+  GameObject& holder = MakeRect("TimeoutText", card, 0, 0, CARD.width, CARD.height);
+  auto& result = holder.AddComponent<TimeoutText>();
+  result.timeOutObject =
+      Picture(holder, "TimeOutPicture", "Time's up!", "game_timeout", INK).GetHandle();
+  result.wonObject = Picture(holder, "WonPicture", "You won!", "game_won", GREEN).GetHandle();
+  result.lostObject = Picture(holder, "LostPicture", "You lost", "game_lost", RED).GetHandle();
+  GameObject& win = MakeRect("WinStuff", holder, CARD.width / 2 - 40, 26, 80, 80);
+  MakeLabel("Crown", win, {0, 0, 80, 80}, "♛", 70, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter)
+      .color = GOLD;
+  win.SetActive(false);
+  GameObject& lose = MakeRect("LostStuff", holder, CARD.width / 2 - 40, 26, 80, 80);
+  MakeLabel("Cloud", lose, {0, 0, 80, 80}, "☁", 70, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter)
+      .color = INK.WithAlpha(0.5f);
+  lose.SetActive(false);
+  result.winStuff = win.GetHandle();
+  result.lostStuff = lose.GetHandle();
+  result.confetti = BuildConfetti(card).GetHandle();
+  controller.TimeoutText = HandleOf(result);
+}
+
+}  // namespace
+
+void BuildResult(GameObject& page, GameUIManager& controller) {
+  GameObject& back = MakeRect("TimeoutAnimationBack", page, 0, 0, PAGE_SIZE.x, PAGE_SIZE.y);
+  GameObject& veil = MakeVeil("BackTimeout", back);
+  controller.BackTimeout = veil.GetHandle();
+
+  GameObject& card = MakeRect("ResultCard", back, CARD.x, CARD.y, CARD.width, CARD.height);
+  card.GetComponent<ui::RectTransform>()->SetAnchoredPosition(CardAt(-CARD.height - 60));
+  auto& paper = card.AddComponent<ui::Image>();
+  paper.shape = ui::ImageShape::RoundedRect;
+  paper.cornerRadius = 0.05f;
+  paper.color = PAPER;
+  paper.shadowOffset = {5, -7};
+  paper.shadowColor = Color{0, 0, 0, 0.25f};
+
+  GameObject& rays = BuildRays(card);
+  card.AddComponent<BackRotator>().Back = HandleOf(*rays.GetComponent<ui::Animator>());
+  GameObject& burst = BuildStars(card);
+  auto& starsScript = card.AddComponent<StarsScript>();
+  starsScript.BackStars = HandleOf(*burst.GetComponent<ui::Animator>());
+  controller.BackStars = HandleOf(starsScript);
+  BuildPictures(card, controller);
+
+  MakeText("ScoreCaption", card, {0, 250, CARD.width, 30}, "Your score", 24, "game_your_score",
+           engine::FontFace::Plain)
+      .color = INK.WithAlpha(0.6f);
+  ui::Text& score = MakeText("FinalScore", card, {0, 282, CARD.width, 80}, "0", 64);
+  if (auto* panel = page.GetComponentInChildren<ScoresManager>(true)) {
+    panel->playerScoreText = HandleOf(score);
+  }
+  GameObject& exit = MakeNoteButton("ShowInterstitial", card, {100, 400, 220, 80}, YELLOW, -1.5f,
+                                    "Continue", 34, "game_continue");
+  // One request only: the way out leads to one scene load, however often it is pressed.
+  Handle<GameUIManager> screen = HandleOf(controller);
+  Handle<ui::Button> exitButton = HandleOf(*exit.GetComponent<ui::Button>());
+  OnClick(exit, [screen, exitButton] {
+    if (ui::Button* button = exitButton.Get()) button->SetInteractable(false);
+    if (GameUIManager* s = screen.Get()) s->ShowInterstitial();
+  });
+
+  ui::AnimationClip slide;
+  slide.Add("BackTimeout", ui::AnimatedProperty::Active, {{0, 1}});
+  slide.Add("BackTimeout", ui::AnimatedProperty::Alpha, {{0, 0}, {0.4f, 0.35f}});
+  slide.AddOffset("ResultCard", {{0, CardAt(-CARD.height - 60)},
+                                 {0.45f, CardAt(CARD.y + 24)},
+                                 {0.6f, CardAt(CARD.y - 8)},
+                                 {0.72f, CardAt(CARD.y)}});
+  auto& animator = back.AddComponent<ui::Animator>();
+  animator.AddState("Timeout", slide);
+  // The stars burst once the card has settled.
+  Handle<GameUIManager> owner = HandleOf(controller);
+  animator.stateEnded.Add([owner](const std::string& state) {
+    GameUIManager* game = owner.Get();
+    if (game != nullptr && state == "Timeout") game->StartStars();
+  });
+  controller.TimeoutAnimationBack = HandleOf(animator);
+}
+
+void BuildExitDialog(GameObject& page, GameUIManager& controller) {
+  GameObject& dialog = MakeVeil("DialogBoxExit", page, 0.4f);
+  GameObject& card = MakeRect("Card", dialog, 70, 330, 400, 260);
+  auto& paper = card.AddComponent<ui::Image>();
+  paper.shape = ui::ImageShape::RoundedRect;
+  paper.cornerRadius = 0.06f;
+  paper.color = PAPER;
+  paper.shadowOffset = {4, -6};
+  paper.shadowColor = Color{0, 0, 0, 0.25f};
+  MakeText("Question", card, {20, 30, 360, 60}, "Leave this round?", 36, "game_leave_question");
+  MakeText("Detail", card, {20, 88, 360, 40}, "Its score will not count.", 22, "game_leave_detail",
+           engine::FontFace::Plain)
+      .color = INK.WithAlpha(0.65f);
+
+  auto& back = controller.gameObject().AddComponent<BackToMainScript>();
+  back.showDialog = true;
+  back.DialogBox = dialog.GetHandle();
+  GameObject& leave =
+      MakeNoteButton("BackToSelect", card, {30, 156, 160, 72}, PINK, -1, "Leave", 30, "game_leave");
+  Handle<BackToMainScript> script = HandleOf(back);
+  OnClick(leave, [script] {
+    if (BackToMainScript* s = script.Get()) s->BackToSelect(false);
+  });
+  GameObject& stay =
+      MakeNoteButton("HideDialog", card, {210, 156, 160, 72}, MINT, 1, "Stay", 30, "game_stay");
+  OnClick(stay, script, &BackToMainScript::HideDialog);
+  controller.DialogBoxExit = dialog.GetHandle();
+}
+
+}  // namespace screens::game

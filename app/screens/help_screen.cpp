@@ -1,0 +1,76 @@
+#include <array>
+#include <string>
+
+#include "app/screens/screens.h"
+#include "app/screens/widgets.h"
+#include "core/back_button_phone.h"
+#include "core/back_to_main_script.h"
+#include "engine/ui/image.h"
+
+namespace screens {
+
+namespace {
+
+using namespace notebook;
+
+// A row of small post-its that spell an example, as the tiles do in a round.
+void BuildTiles(GameObject& parent, std::string_view name, float x, float y,
+                std::initializer_list<const char*> tokens, bool faded = false) {
+  GameObject& row = MakeRect(std::string(name), parent, x, y, 400, 56);
+  float left = 0;
+  int i = 0;
+  for (const char* token : tokens) {
+    bool op = token[0] == '+' || token[0] == '-' || token[0] == '*' || token[0] == ':';
+    GameObject& note = MakePostIt("Tile" + std::to_string(i), row, {left, 0, 50, 50},
+                                  op ? BLUE : YELLOW, (i % 2 == 0 ? -2.f : 2.f), token);
+    if (faded) note.GetComponent<ui::Image>()->color = WHITE.WithAlpha(0.25f);
+    left += 58;
+    ++i;
+  }
+}
+
+ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key) {
+  MakeText("Step" + std::to_string(number), page, {56, y, 40, 44}, std::to_string(number) + ".", 34)
+      .color = RED;
+  return MakeText("StepText" + std::to_string(number), page, {100, y, 410, 70}, text, 22, key,
+                  engine::FontFace::Plain, engine::TextAlign::UpperLeft);
+}
+
+}  // namespace
+
+void BuildHelp(engine::Scene) {
+  GameObject& page = MakeScreen();
+  MakeHeading(page, "How to play", "help_title");
+
+  Step(page, 1, 140,
+       "The tiles hold an equation, shuffled. Tap them in the order of a true one: the last tile "
+       "is the result.",
+       "help_step1");
+  BuildTiles(page, "Shuffled", 100, 220, {"4", "11", "*", "3", "2", "+"});
+  MakeText("Arrow", page, {100, 278, 350, 40}, "↓", 32, {}, engine::FontFace::Plain);
+  MakeText("Line", page, {100, 316, 350, 56}, "3+4*2=11", 44);
+
+  Step(page, 2, 400,
+       "With one tile left the = comes by itself. Any true order counts: 2*4+3=11 is right too.",
+       "help_step2");
+  Step(page, 3, 500,
+       "A right answer scores by the time left, more at Student and Genius. A wrong one costs a "
+       "fifth of your last points.",
+       "help_step3");
+  Step(page, 4, 600, "Tap the round arrow, or swipe the line sideways, to start a game over.",
+       "help_step4");
+  GameObject& reset = MakeRoundButton("ResetSample", page, {240, 676, 60, 60}, "↻", WHITE, 34);
+  if (auto* button = reset.GetComponent<ui::Button>()) button->SetInteractable(false);
+  Step(page, 5, 760,
+       "Keyboard: type the numbers and + - * /, Backspace starts over, H gives a hint in "
+       "training, Esc goes back.",
+       "help_step5");
+
+  GameObject& controller = GameObject::Create("HelpScreen");
+  controller.AddComponent<BackButtonPhone>();
+  auto& back = controller.AddComponent<BackToMainScript>();
+  GameObject& backButton = MakeRoundButton("BackToMain", page, {40, 40, 64, 64}, "←", WHITE, 34);
+  OnClick(backButton, HandleOf(back), &BackToMainScript::BackToMain);
+}
+
+}  // namespace screens

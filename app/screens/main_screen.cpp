@@ -1,0 +1,120 @@
+#include <array>
+#include <string>
+
+#include "app/screens/screens.h"
+#include "app/screens/widgets.h"
+#include "core/common.h"
+#include "core/main_starter.h"
+#include "engine/core/scene_manager.h"
+#include "engine/ui/image.h"
+#include "engine/ui/toggle.h"
+#include "shell/level_preload_script.h"
+#include "shell/ui_version.h"
+
+namespace screens {
+
+namespace {
+
+using namespace notebook;
+
+struct LevelCard {
+  const char* name;  // the button's operation
+  const char* title;
+  const char* titleKey;
+  const char* detail;
+  const char* detailKey;
+  Color color;
+  float tilt;
+};
+
+constexpr std::array<LevelCard, 3> LEVELS{{
+    {"StarBabyGame", "Baby", "level_baby", "6 tiles", "level_baby_detail", YELLOW, -2},
+    {"StarStudentGame", "Student", "level_student", "8 tiles", "level_student_detail", MINT, 1.5f},
+    {"StarGeniusGame", "Genius", "level_genius", "10 tiles", "level_genius_detail", PINK, -1},
+}};
+
+// A level's post-it: a tap plays that level; the tick shows the level chosen last.
+GameObject& BuildLevel(GameObject& page, const LevelCard& card, int index, MainStarter& starter) {
+  float y = 250 + static_cast<float>(index) * 150;
+  GameObject& note =
+      MakeNoteButton(card.name, page, {110, y, 320, 124}, card.color, card.tilt, "", 30);
+  MakeText("Name", note, {24, 14, 230, 60}, card.title, 48, card.titleKey,
+           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  MakeText("Detail", note, {24, 72, 230, 36}, card.detail, 24, card.detailKey,
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.7f);
+
+  GameObject& box = MakeRect("Chosen", note, 256, 38, 48, 48);
+  auto& boxFace = box.AddComponent<ui::Image>();
+  boxFace.shape = ui::ImageShape::Circle;
+  boxFace.color = WHITE.WithAlpha(0.8f);
+  ui::Text& tick = MakeLabel("Tick", box, {0, 0, 48, 48}, "✓", 34, engine::FontFace::Plain,
+                             engine::TextAlign::MiddleCenter);
+  tick.color = GREEN;
+  auto& toggle = box.AddComponent<ui::Toggle>();
+  toggle.graphic = HandleOf<ui::Graphic>(tick);
+  toggle.SetInteractable(false);
+  boxFace.raycastTarget = false;
+
+  Handle<MainStarter> target = HandleOf(starter);
+  OnClick(note, [target, index] {
+    if (MainStarter* s = target.Get()) s->startGame(index);
+  });
+  return note;
+}
+
+void BuildAccount(GameObject& page, MainStarter& starter) {
+  Handle<MainStarter> target = HandleOf(starter);
+  GameObject& login = MakeNoteButton("ManualLogin", page, {70, 730, 190, 64}, BLUE, -1.5f,
+                                     "Sign in", 26, "main_sign_in");
+  OnClick(login, target, &MainStarter::ManualLogin);
+  starter.gpgLogin = login.GetHandle();
+
+  GameObject& logged = MakeRect("SignedIn", page, 70, 730, 190, 64);
+  MakeText("Label", logged, {0, 0, 190, 64}, "✓ Signed in", 24, "main_signed_in",
+           engine::FontFace::Plain)
+      .color = GREEN;
+  logged.SetActive(false);
+  starter.gpgLogged = logged.GetHandle();
+
+  GameObject& scores = MakeNoteButton("ShowLeaderboards", page, {280, 730, 190, 64}, BLUE, 1,
+                                      "Scores", 26, "main_scores");
+  OnClick(scores, target, &MainStarter::ShowLeaderboards);
+  GameObject& trophies = MakeNoteButton("ShowAchievements", page, {280, 810, 190, 64}, BLUE, -1,
+                                        "Trophies", 26, "main_trophies");
+  OnClick(trophies, target, &MainStarter::ShowAchievements);
+  GameObject& profile = MakeNoteButton("StartPlayerInfo", page, {70, 810, 190, 64}, BLUE, 2,
+                                       "Profile", 26, "main_profile");
+  OnClick(profile, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_PLAYERINFO); });
+}
+
+}  // namespace
+
+void BuildMain(engine::Scene) {
+  GameObject& page = MakeScreen();
+  MakeHeading(page, "Tallino", {});
+  MakeText("Subtitle", page, {40, 120, 460, 40}, "Pick your level", 28, "main_pick_level",
+           engine::FontFace::Plain)
+      .color = INK.WithAlpha(0.7f);
+
+  GameObject& menu = GameObject::Create("MainStarter");
+  auto& starter = menu.AddComponent<MainStarter>();
+  auto& preload = menu.AddComponent<LevelPreloadScript>();
+  std::array<Handle<GameObject>*, 3> levelSlots{&preload.Level0, &preload.Level1, &preload.Level2};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& note = BuildLevel(page, LEVELS[static_cast<std::size_t>(i)], i, starter);
+    *levelSlots[static_cast<std::size_t>(i)] = note.GetHandle();
+  }
+
+  GameObject& help = MakeRoundButton("StartHelp", page, {456, 40, 64, 64}, "?", WHITE, 34);
+  OnClick(help, HandleOf(starter), &MainStarter::StartHelp);
+  MakeMusicSwitch(page, 56, 40);
+  BuildAccount(page, starter);
+
+  ui::Text& version =
+      MakeText("Version", page, {40, 912, 460, 26}, "", 16, {}, engine::FontFace::Plain);
+  version.color = INK.WithAlpha(0.45f);
+  version.gameObject().AddComponent<UIVersion>();
+}
+
+}  // namespace screens

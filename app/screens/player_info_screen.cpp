@@ -1,0 +1,98 @@
+#include <string>
+
+#include "app/screens/screens.h"
+#include "app/screens/widgets.h"
+#include "core/back_button_phone.h"
+#include "core/back_to_main_script.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "shell/input_field_manager.h"
+#include "shell/name_validator_api.h"
+#include "shell/player_info_manager.h"
+
+namespace screens {
+
+namespace {
+
+using namespace notebook;
+
+ui::Text& Field(GameObject& page, std::string name, float y, std::string_view caption,
+                std::string_view key, float valueSize) {
+  MakeText(name + "Caption", page, {60, y, 420, 30}, caption, 22, key, engine::FontFace::Plain,
+           engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  return MakeText(std::move(name), page, {60, y + 30, 440, 50}, "", valueSize, {},
+                  engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+}
+
+// The name field: a card with an underline, the caret of the engine's text field and a hint.
+void BuildNameField(GameObject& page) {
+  MakeText("NameCaption", page, {60, 420, 420, 30}, "Your name", 22, "profile_name",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  GameObject& object = MakeRect("NameField", page, 60, 454, 420, 70);
+  auto& card = object.AddComponent<ui::Image>();
+  card.shape = ui::ImageShape::RoundedRect;
+  card.cornerRadius = 0.12f;
+  card.color = WHITE.WithAlpha(0.9f);
+  card.shadowOffset = {3, -4};
+  card.shadowColor = Color{0, 0, 0, 0.15f};
+  GameObject& underline = MakeRect("Underline", object, 14, 56, 392, 2);
+  auto& line = underline.AddComponent<ui::Image>();
+  line.color = INK.WithAlpha(0.5f);
+  line.raycastTarget = false;
+  ui::Text& text = MakeLabel("Text", object, {16, 0, 388, 66}, "", 34);
+  ui::Text& hint =
+      MakeText("Placeholder", object, {16, 0, 388, 66}, "Type your name", 26, "profile_name_hint",
+               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  hint.color = INK.WithAlpha(0.4f);
+  auto& field = object.AddComponent<ui::InputField>();
+  field.textComponent = HandleOf(text);
+  field.placeholder = HandleOf<ui::Graphic>(hint);
+  field.characterLimit = 30;
+  auto& validator = object.AddComponent<NameValidatorAPI>();
+  auto& manager = object.AddComponent<InputFieldManager>();
+  Handle<InputFieldManager> saver = HandleOf(manager);
+  field.onEndEdit.Add([saver](const std::string&) {
+    if (InputFieldManager* m = saver.Get()) m->OnTextSubmitted();
+  });
+  Handle<NameValidatorAPI> checker = HandleOf(validator);
+  field.onValueChanged.Add([checker](const std::string&) {
+    if (NameValidatorAPI* v = checker.Get()) v->OnTextEdit();
+  });
+
+  GameObject& good = MakeRect("Good", page, 486, 470, 40, 40);
+  MakeLabel("Mark", good, {0, 0, 40, 40}, "✓", 30, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter)
+      .color = GREEN;
+  GameObject& chill = MakeRect("Chill", page, 486, 470, 40, 40);
+  MakeLabel("Mark", chill, {0, 0, 40, 40}, "…", 30, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter);
+  chill.SetActive(false);
+  validator.good = good.GetHandle();
+  validator.chill = chill.GetHandle();
+  MakeText("NameNote", page, {60, 530, 440, 30}, "Press Enter to keep it", 20, "profile_name_note",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.5f);
+}
+
+}  // namespace
+
+void BuildPlayerInfo(engine::Scene) {
+  GameObject& page = MakeScreen();
+  MakeHeading(page, "Profile", "profile_title");
+
+  GameObject& controller = GameObject::Create("PlayerInfoManager");
+  auto& info = controller.AddComponent<PlayerInfoManager>();
+  info.playerId = HandleOf(Field(page, "PlayerId", 170, "Player id", "profile_id", 22));
+  info.playerScore = HandleOf(Field(page, "PlayerScore", 280, "Score", "profile_score", 40));
+
+  BuildNameField(page);
+
+  controller.AddComponent<BackButtonPhone>();
+  auto& back = controller.AddComponent<BackToMainScript>();
+  GameObject& backButton = MakeRoundButton("BackToMain", page, {40, 40, 64, 64}, "←", WHITE, 34);
+  OnClick(backButton, HandleOf(back), &BackToMainScript::BackToMain);
+}
+
+}  // namespace screens

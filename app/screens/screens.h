@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/scene_manager.h"
+
+// The game's scenes. The splash comes first and holds the managers that live across scenes.
+namespace screens {
+
+inline constexpr std::string_view SCENE_SPLASH = "Splash";
+
+void RegisterAll(engine::SceneManager& scenes);
+
+void BuildSplash(engine::Scene scene);
+void BuildMain(engine::Scene scene);
+void BuildSelect(engine::Scene scene);
+void BuildGame(engine::Scene scene);
+void BuildHelp(engine::Scene scene);
+void BuildPlayerInfo(engine::Scene scene);
+
+}  // namespace screens

@@ -1,0 +1,106 @@
+#include <array>
+#include <string>
+
+#include "app/screens/screens.h"
+#include "app/screens/widgets.h"
+#include "core/back_button_phone.h"
+#include "core/back_to_main_script.h"
+#include "core/level_text_script.h"
+#include "core/play_starter.h"
+#include "engine/ui/image.h"
+
+namespace screens {
+
+namespace {
+
+using namespace notebook;
+
+struct ModeCard {
+  const char* name;  // the button's operation
+  const char* title;
+  const char* titleKey;
+  const char* detail;
+  const char* detailKey;
+  void (PlayStarter::*operation)();
+  Color color;
+  float tilt;
+};
+
+const std::array<ModeCard, 3> MODES{{
+    {"StarTrainGame", "Training", "mode_train", "alone, against the clock", "mode_train_detail",
+     &PlayStarter::StarTrainGame, YELLOW, -1.5f},
+    {"StartMatchGame", "Random match", "mode_match", "meet a player online", "mode_match_detail",
+     &PlayStarter::StartMatchGame, MINT, 1},
+    {"Start1vs1Game", "Play a friend", "mode_friend", "share a room code", "mode_friend_detail",
+     &PlayStarter::Start1vs1Game, PINK, -1},
+}};
+
+// The level of the session, as a label with the level's colour.
+void BuildLevelLabel(GameObject& page) {
+  GameObject& holder = MakeRect("LevelText", page, 120, 140, 300, 60);
+  auto& script = holder.AddComponent<LevelTextScript>();
+  const std::array<std::pair<const char*, const char*>, 3> names{
+      {{"Baby", "level_baby"}, {"Student", "level_student"}, {"Genius", "level_genius"}}};
+  std::array<Handle<GameObject>*, 3> slots{&script.baby, &script.student, &script.genius};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ui::Text& label =
+        MakeText(names[i].first, holder, {0, 0, 300, 60}, names[i].first, 40, names[i].second);
+    label.color = RED;
+    *slots[i] = label.gameObject().GetHandle();
+  }
+}
+
+// A busy indicator: a ring of dots, turned by the mode selection while matchmaking starts.
+GameObject& BuildSpinner(GameObject& page) {
+  GameObject& spinner = MakeRect("Spinner", page, 230, 760, 80, 80);
+  for (int i = 0; i < 8; ++i) {
+    float angle = static_cast<float>(i) * 0.785398f;
+    GameObject& dot = MakeRect("Dot" + std::to_string(i), spinner, 34 + 30 * std::cos(angle),
+                               34 + 30 * std::sin(angle), 12, 12);
+    auto& face = dot.AddComponent<ui::Image>();
+    face.shape = ui::ImageShape::Circle;
+    face.color = INK.WithAlpha(0.2f + 0.1f * static_cast<float>(i));
+    face.raycastTarget = false;
+  }
+  return spinner;
+}
+
+}  // namespace
+
+void BuildSelect(engine::Scene) {
+  GameObject& page = MakeScreen();
+  MakeHeading(page, "Play", "select_title");
+  BuildLevelLabel(page);
+
+  GameObject& controller = GameObject::Create("PlayStarter");
+  auto& starter = controller.AddComponent<PlayStarter>();
+  controller.AddComponent<BackButtonPhone>();
+  auto& back = controller.AddComponent<BackToMainScript>();
+
+  GameObject& buttons = MakeRect("UIButtonsPlay", page, 0, 230, 540, 480);
+  starter.UIButtonsPlay = buttons.GetHandle();
+  for (std::size_t i = 0; i < MODES.size(); ++i) {
+    const ModeCard& mode = MODES[i];
+    float y = static_cast<float>(i) * 156;
+    GameObject& note =
+        MakeNoteButton(mode.name, buttons, {90, y, 360, 128}, mode.color, mode.tilt, "", 30);
+    MakeText("Name", note, {26, 16, 310, 58}, mode.title, 44, mode.titleKey,
+             engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+    MakeText("Detail", note, {26, 74, 310, 36}, mode.detail, 22, mode.detailKey,
+             engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+        .color = INK.WithAlpha(0.7f);
+    OnClick(note, HandleOf(starter), mode.operation);
+  }
+
+  GameObject& spinner = BuildSpinner(page);
+  starter.spinner = spinner.GetHandle();
+  ui::Text& thinking = MakeText("Thinking", page, {60, 850, 420, 40}, "Getting ready...", 24,
+                                "select_thinking", engine::FontFace::Plain);
+  starter.thinking = thinking.gameObject().GetHandle();
+
+  GameObject& backButton = MakeRoundButton("BackToMain", page, {40, 40, 64, 64}, "←", WHITE, 34);
+  OnClick(backButton, HandleOf(back), &BackToMainScript::BackToMain);
+  MakeMusicSwitch(page, 456, 40);
+}
+
+}  // namespace screens

@@ -1,0 +1,134 @@
+#include "app/screens/widgets.h"
+
+#include <utility>
+
+#include "core/button_scaler.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/toggle.h"
+#include "shell/audio_manager.h"
+#include "shell/localized_text.h"
+
+namespace screens {
+
+namespace {
+
+using namespace notebook;
+
+// Presses and releases of a button reach its scaler, which shrinks the post-it while held.
+class PressRelay final : public engine::Behaviour,
+                         public ui::IPointerDownHandler,
+                         public ui::IPointerUpHandler {
+ public:
+  Handle<ButtonScaler> scaler;
+
+  void OnPointerDown(ui::PointerEventData&) override {
+    if (ButtonScaler* s = scaler.Get()) s->MouseDown();
+  }
+  void OnPointerUp(ui::PointerEventData&) override {
+    if (ButtonScaler* s = scaler.Get()) s->MouseUp();
+  }
+};
+
+void MakePressable(GameObject& object) {
+  object.AddComponent<ui::Button>();
+  auto& scaler = object.AddComponent<ButtonScaler>();
+  object.AddComponent<PressRelay>().scaler = HandleOf(scaler);
+}
+
+}  // namespace
+
+GameObject& MakeScreen() {
+  GameObject& canvasObject = GameObject::Create("Canvas");
+  canvasObject.AddComponent<ui::RectTransform>();
+  auto& canvas = canvasObject.AddComponent<ui::Canvas>();
+  canvas.referenceResolution = PAGE_SIZE;
+  auto& letterbox = canvasObject.AddComponent<ui::Image>();
+  letterbox.color = LETTERBOX;
+  letterbox.raycastTarget = false;
+  return MakePage(canvasObject);
+}
+
+ui::Text& MakeText(std::string name, GameObject& parent, Rect at, std::string_view text, float size,
+                   std::string_view key, engine::FontFace face, engine::TextAlign align) {
+  ui::Text& label = MakeLabel(std::move(name), parent, at, text, size, face, align);
+  if (!key.empty()) label.gameObject().AddComponent<LocalizedText>().key = std::string(key);
+  return label;
+}
+
+ui::Text& MakeHeading(GameObject& page, std::string_view text, std::string_view key, float y) {
+  ui::Text& title = MakeText("Title", page, {60, y, 420, 70}, text, 56, key);
+  GameObject& underline = MakeRect("Underline", page, 150, y + 72, 240, 3);
+  auto& line = underline.AddComponent<ui::Image>();
+  line.color = RED.WithAlpha(0.7f);
+  line.raycastTarget = false;
+  return title;
+}
+
+GameObject& MakeNoteButton(std::string name, GameObject& parent, Rect at, Color color, float tilt,
+                           std::string_view label, float size, std::string_view key) {
+  GameObject& note = MakePostIt(std::move(name), parent, at, color, tilt, label);
+  if (auto* text = note.FindChild("Label")) {
+    auto* words = text->GetComponent<ui::Text>();
+    words->fontSize = size;
+    if (!key.empty()) text->AddComponent<LocalizedText>().key = std::string(key);
+  }
+  MakePressable(note);
+  return note;
+}
+
+GameObject& MakeRoundButton(std::string name, GameObject& parent, Rect at, std::string_view glyph,
+                            Color color, float glyphSize) {
+  GameObject& button = MakeRect(std::move(name), parent, at.x, at.y, at.width, at.height);
+  auto& face = button.AddComponent<ui::Image>();
+  face.shape = ui::ImageShape::Circle;
+  face.color = color;
+  face.shadowOffset = {2, -3};
+  face.shadowColor = Color{0, 0, 0, 0.18f};
+  MakeLabel("Glyph", button, {0, 0, at.width, at.height}, glyph, glyphSize, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter);
+  MakePressable(button);
+  return button;
+}
+
+void OnClick(GameObject& button, std::function<void()> action) {
+  if (auto* clickable = button.GetComponent<ui::Button>())
+    clickable->onClick.Add(std::move(action));
+}
+
+GameObject& MakeMusicSwitch(GameObject& parent, float x, float y) {
+  GameObject& object = MakeRect("MusicToggle", parent, x, y, 64, 64);
+  object.SetTag("MusicToggle");
+  auto& face = object.AddComponent<ui::Image>();
+  face.shape = ui::ImageShape::Circle;
+  face.color = WHITE;
+  face.shadowOffset = {2, -3};
+  face.shadowColor = Color{0, 0, 0, 0.18f};
+  object.AddComponent<ui::Toggle>().targetGraphic = HandleOf<ui::Graphic>(face);
+
+  GameObject& on = MakeRect("MusicOnImage", object, 0, 0, 64, 64);
+  on.SetTag("MusicOnImage");
+  MakeLabel("Note", on, {0, 0, 64, 64}, "♪", 36, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter);
+  GameObject& off = MakeRect("MusicOffImage", object, 0, 0, 64, 64);
+  off.SetTag("MusicOffImage");
+  MakeLabel("Note", off, {0, 0, 64, 64}, "♪", 36, engine::FontFace::Plain,
+            engine::TextAlign::MiddleCenter)
+      .color = INK.WithAlpha(0.35f);
+  GameObject& slash = MakeRect("Slash", off, 10, 30, 44, 4);
+  slash.GetComponent<ui::RectTransform>()->layout.rotation = 45;
+  auto& stroke = slash.AddComponent<ui::Image>();
+  stroke.color = RED;
+  stroke.raycastTarget = false;
+  return object;
+}
+
+GameObject& MakeVeil(std::string name, GameObject& parent, float alpha) {
+  GameObject& veil = MakeRect(std::move(name), parent, 0, 0, PAGE_SIZE.x, PAGE_SIZE.y);
+  auto& shade = veil.AddComponent<ui::Image>();
+  shade.color = Color{0.1f, 0.1f, 0.15f, alpha};
+  return veil;
+}
+
+}  // namespace screens

@@ -1,0 +1,106 @@
+#include "app/script_verbs.h"
+
+#include <memory>
+#include <string>
+
+#include "app/play_helpers.h"
+#include "core/common.h"
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
+#include "core/solution_list_script.h"
+#include "engine/core/lookup.h"
+#include "engine/script/script_driver.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+using engine::Quoted;
+using engine::ScriptCommand;
+using engine::ScriptDriver;
+using engine::ScriptError;
+
+GameUIManager& RequireScreen() {
+  GameUIManager* screen = play::Screen();
+  if (screen == nullptr) throw ScriptError("expected the play screen, found none");
+  return *screen;
+}
+
+// Taps the tile as a finger would, through the UI's hit testing, in the next frame.
+void TapTile(ScriptDriver& driver, PostIt& tile) {
+  auto handled = std::make_shared<bool>(false);
+  engine::Handle<engine::GameObject> target = tile.gameObject().GetHandle();
+  engine::ui::EventSystem& events = driver.Host().Ui().Events();
+  driver.InputFrame([handled, target, &events](engine::Runtime&, engine::Input&) {
+    if (engine::GameObject* live = target.Get()) *handled = events.Tap(*live);
+  });
+  if (!*handled) throw ScriptError("the tile " + tile.gameObject().Name() + " takes no tap");
+}
+
+void TapTileVerb(ScriptDriver& driver, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  GameUIManager& screen = RequireScreen();
+  PostIt* tile = play::FreeTile(screen, command.args[0]);
+  if (tile == nullptr) {
+    throw ScriptError("expected an enabled, untaken tile showing " + Quoted(command.args[0]) +
+                      ", found none");
+  }
+  TapTile(driver, *tile);
+}
+
+void SolveVerb(ScriptDriver& driver, const ScriptCommand& command) {
+  command.ExpectArgs(0, 0);
+  GameUIManager& screen = RequireScreen();
+  std::optional<TokenList> order = play::Arrangement(screen);
+  if (!order)
+    throw ScriptError("expected a game that can be solved from the tiles taken, found none");
+  std::size_t done = play::TakenTokens().size();
+  for (std::size_t i = done; i < order->size(); ++i) {
+    GameUIManager& live = RequireScreen();
+    PostIt* tile = play::FreeTile(live, (*order)[i]);
+    if (tile == nullptr) {
+      throw ScriptError("expected a free tile showing " + Quoted(Common::ConvertItem((*order)[i])) +
+                        ", found none");
+    }
+    TapTile(driver, *tile);
+  }
+}
+
+// Keys typed with nothing focused, as on a keyboard: the play screen reads them.
+void TypeKeysVerb(ScriptDriver& driver, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  std::string text = command.args[0];
+  driver.InputFrame([text](engine::Runtime&, engine::Input& input) { input.TypeText(text); });
+}
+
+void ExpectScoreVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  std::int64_t expected = command.IntArg(0, INT32_MIN, INT32_MAX);
+  int score = play::PlayerScore();
+  if (score != expected) {
+    throw ScriptError("expected the score " + std::to_string(expected) + ", found " +
+                      std::to_string(score));
+  }
+}
+
+void ExpectEntryVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(2, 2);
+  auto index = static_cast<std::size_t>(command.IntArg(0, 0, Common::NUMBER_OF_SOLUTION_START - 1));
+  auto* list = engine::FindObjectOfType<SolutionListScript>();
+  if (list == nullptr) throw ScriptError("expected the solution list, found none");
+  engine::ui::Text* text = list->EntryText(static_cast<int>(index));
+  std::string shown = text != nullptr ? text->text : std::string();
+  if (shown != command.args[1]) {
+    throw ScriptError("expected entry " + std::to_string(index) + " to read " +
+                      Quoted(command.args[1]) + ", found " + Quoted(shown));
+  }
+}
+
+}  // namespace
+
+void RegisterGameVerbs(ScriptDriver& driver) {
+  driver.RegisterVerb("tap-tile", TapTileVerb);
+  driver.RegisterVerb("solve", SolveVerb);
+  driver.RegisterVerb("type-keys", TypeKeysVerb);
+  driver.RegisterVerb("expect-score", ExpectScoreVerb);
+  driver.RegisterVerb("expect-solution-entry", ExpectEntryVerb);
+}

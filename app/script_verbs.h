@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class ScriptDriver;
+}
+
+// The game's verbs for the script driver, beside the standard ones:
+//   tap-tile TEXT                 taps the first enabled, untaken tile showing TEXT
+//   solve                         taps the rest of a true arrangement of the game on screen
+//   type-keys TEXT                types TEXT with nothing focused, as keys of a keyboard
+//   expect-score N                the player's score in the current match
+//   expect-solution-entry I TEXT  the text of entry I (0..28) of the solution list
+void RegisterGameVerbs(engine::ScriptDriver& driver);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Takes the screenshots of docs/screenshots in a real window under Xvfb, at the design size.
+# Run from the project root after ./tallino.sh build. SIZE=WxH for another window size and
+# OUT=DIR for another folder (the script's paths are rewritten to it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+size=${SIZE:-540x960}
+out=${OUT:-docs/screenshots}
+mkdir -p "$out"
+data=$(mktemp -d)
+script=$(mktemp)
+trap 'rm -rf "$data" "$script"' EXIT
+sed "s|docs/screenshots|$out|g" scripts/screenshots.txt > "$script"
+xvfb-run -a -s "-screen 0 2000x1200x24" \
+  build/release/app/tallino --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
+  --seed 3 --script "$script"
+echo "Screenshots in $out/"

@@ -1,0 +1,119 @@
+// tallino as a player and a tester run it: headless, under its script driver or its bot, on
+// small fixture configurations, with a data folder of its own per run.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string FIXTURES = TALLINO_FIXTURES;
+const std::string SCRIPTS = TALLINO_SCRIPTS;
+
+class AppProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    data = fs::path(testing::TempDir()) /
+           ("app_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+  }
+
+  // The game headless on the small fixture, a fixed seed and this test's data folder.
+  ProgramResult Run(std::vector<std::string> extra,
+                    const std::string& config = FIXTURES + "/small-config.json") {
+    std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--seed", "7"};
+    if (!config.empty()) {
+      args.push_back("--config");
+      args.push_back(config);
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProgram(TALLINO_PROGRAM, args);
+  }
+  ProgramResult Script(const std::string& name, std::vector<std::string> extra = {},
+                       const std::string& config = FIXTURES + "/small-config.json") {
+    extra.push_back("--script");
+    extra.push_back(SCRIPTS + "/" + name);
+    return Run(extra, config);
+  }
+
+  fs::path data;
+};
+
+testing::AssertionResult Passed(const ProgramResult& result) {
+  if (result.exitCode == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "exit " << result.exitCode << "\n"
+                                     << result.err << result.out;
+}
+
+// Each script walks the screens and checks what they show; they pass alone.
+class AppScript : public AppProgram, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AppScript, Passes) {
+  EXPECT_TRUE(Passed(Script(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
+                         testing::Values("train_level0.txt", "train_level1.txt",
+                                         "train_level2_keyboard.txt", "menus.txt",
+                                         "interruption.txt"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(AppProgram, RestartKeepsThePreferences) {
+  ASSERT_TRUE(Passed(Script("music_on.txt")));
+  EXPECT_TRUE(Passed(Script("music_still_on.txt")));
+}
+
+TEST_F(AppProgram, BrokenConfigurationFallsBackToTheBundledOne) {
+  ProgramResult result = Script("bundled_config.txt", {}, FIXTURES + "/broken-config.json");
+  EXPECT_TRUE(Passed(result));
+}
+
+TEST_F(AppProgram, ItalianScreens) {
+  EXPECT_TRUE(Passed(Script("italian.txt", {"--lang", "Italian"})));
+}
+
+TEST_F(AppProgram, CorruptPreferencesAreMovedAside) {
+  { std::ofstream(data / "prefs.db") << "this is not a database, just bytes a crash left"; }
+  EXPECT_TRUE(Passed(Script("menus.txt")));
+  bool movedAside = false;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    movedAside |= entry.path().filename().string().rfind("prefs.db.broken-", 0) == 0;
+  }
+  EXPECT_TRUE(movedAside);
+}
+
+TEST_F(AppProgram, BotPlaysARoundAndSaysHowItWent) {
+  ProgramResult result = Run({"--bot", "--bot-delay", "0.05", "--mode", "train", "--level", "0"});
+  ASSERT_TRUE(Passed(result));
+  EXPECT_EQ(result.out.substr(0, 25), "level 0, games solved 2, ") << result.out;
+}
+
+TEST_F(AppProgram, BadCommandLinesAreRefused) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--headless", "--bot", "--level", "3"},
+      {"--headless", "--script", "/no/such/script.txt"},
+      {"--headless", "--seed", "-1"},
+      {"--headless", "--seed", "18446744073709551616"},
+      {"--headless", "--seed", "1e23"},
+      {"--headless", "--mode", "chess"},
+      {"--no-such-flag"},
+  };
+  for (const auto& args : cases) {
+    ProgramResult result = RunProgram(TALLINO_PROGRAM, args);
+    EXPECT_EQ(result.exitCode, 2) << args.back();
+    EXPECT_FALSE(result.err.empty()) << args.back();
+  }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@ void KeyboardPlay::Update() {
     if (GameUIManager* screen = game.Get()) screen->ReloadCurrentGame();
   }
   Type(input->TypedText());
+  if (input->GetKeyDown(engine::Key::Enter)) Settle();
   if (!pending_.empty() && Now() - pendingSince_ >= settleSeconds) Settle();
 }
 

@@ -9,7 +9,7 @@ class GameUIManager;
 
 // Plays the tiles from the keyboard: a typed digit or operator takes the first enabled,
 // untaken tile showing it ("x" and "*" for times, "/" and ":" for division); Backspace starts
-// the game over. No Enter is needed.
+// the game over. No Enter is needed; Enter, a blank or "=" only settle a waiting number.
 //
 // Numbers of several digits: the digits typed so far wait while a longer number on screen
 // still starts with them (with 1 and 12 on screen, "1" waits). The next key settles it: a digit

@@ -77,17 +77,23 @@ int Timer::GetSplitTimeScore() const {
 void Timer::DrawTime(float t) {
   if (t <= 0) return;
   Clock clock = Split(t);
-  std::string seconds = TwoDigits(clock.seconds);
   engine::AudioSource* source = audioSource.Get();
-  if (t <= BEEP_FROM_MS && seconds != lastSeconds && source != nullptr && beep) {
-    if (engine::ui::Text* shown = timerText.Get()) shown->color = engine::Color{1, 0, 0, 1};
-    lastSeconds = seconds;
-    source->PlayOneShot(beep);
-    if (auto* animator = gameObject().GetComponent<engine::ui::Animator>()) {
-      animator->Play("TimeoutText");
+  if (t <= BEEP_FROM_MS && source != nullptr && beep) {
+    std::string seconds = TwoDigits(clock.seconds);
+    if (seconds != lastSeconds) {
+      if (engine::ui::Text* shown = timerText.Get()) shown->color = engine::Color{1, 0, 0, 1};
+      lastSeconds = seconds;
+      source->PlayOneShot(beep);
+      if (auto* animator = gameObject().GetComponent<engine::ui::Animator>()) {
+        animator->Play("TimeoutText");
+      }
     }
   }
+  // The text changes once a second: the frames between build no strings.
+  if (clock.minutes == drawnMinutes_ && clock.seconds == drawnSeconds_) return;
+  drawnMinutes_ = clock.minutes;
+  drawnSeconds_ = clock.seconds;
   if (engine::ui::Text* shown = timerText.Get()) {
-    shown->SetText(TwoDigits(clock.minutes) + ":" + seconds);
+    shown->SetText(TwoDigits(clock.minutes) + ":" + TwoDigits(clock.seconds));
   }
 }

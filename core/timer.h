@@ -47,4 +47,7 @@ class Timer final : public engine::Behaviour {
 
  private:
   void DrawTime(float t);
+
+  int drawnMinutes_ = -1;
+  int drawnSeconds_ = -1;
 };

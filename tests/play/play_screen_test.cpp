@@ -204,6 +204,23 @@ TEST_F(PlayTest, TheInterstitialOpensSelectOnceForTwoPresses) {
   EXPECT_NE(AdManager::Instance(), nullptr);
 }
 
+TEST_F(PlayTest, AScreenWithNothingSetToleratesEveryOperation) {
+  Session(0, TYPE_OF_GAME::TRAIN, {GAME_6});
+  auto& bare = Rect("Game", {0, 0}, {10, 10}).AddComponent<GameUIManager>();
+  Frame();
+  bare.ReloadGameFromUI();
+  bare.StartStarsDelayed();
+  bare.UpdateOpponentScore(2, 30);
+  bare.InsertSolution();
+  bare.OnTimeout();
+  Frames(90);
+  EXPECT_TRUE(bare.RoundEnded());
+  EXPECT_EQ(bare.FindTile("3"), nullptr);
+  bare.ShowInterstitial();
+  Frame();
+  EXPECT_EQ(loads, std::vector<std::string>{"Select"});
+}
+
 struct PenaltyCase {
   int solvedScore;  // the score of the solved game, which sets the penalty
   int scoreBefore;

@@ -48,18 +48,20 @@ ConfigDocument LayeredRemoteConfig::Check(const std::string& text, const std::st
   return ConfigDocument::Parse(text, origin);
 }
 
-engine::Task<std::string> LayeredRemoteConfig::ReadConfigArg() {
-  if (!IsHttpUrl(sources_.configArg)) co_return ReadLocal(sources_.configArg);
+engine::Task<LayeredRemoteConfig::Loaded> LayeredRemoteConfig::Load(std::string origin) {
   HttpFetchLimits limits;
   limits.timeoutSeconds = sources_.timeoutSeconds;
   std::vector<std::pair<std::string, std::string>> headers;
   if (!CustomUserID().empty()) headers.emplace_back("X-Tallino-User", CustomUserID());
-  std::string url = sources_.configArg;
-  // Named, not a temporary of the co_await: g++ 12 ends such temporaries too early.
-  engine::Task<std::string> download =
-      engine::RunOnWorker([url, limits, headers] { return HttpGet(url, limits, headers); });
-  std::string text = co_await download;
-  co_return text;
+  // Downloading and parsing take a while: on a worker, so the splash keeps drawing. Named, not
+  // a temporary of the co_await: g++ 12 ends such temporaries too early.
+  engine::Task<Loaded> loading = engine::RunOnWorker([origin, limits, headers] {
+    std::string text = IsHttpUrl(origin) ? HttpGet(origin, limits, headers) : ReadLocal(origin);
+    auto document = std::make_shared<const ConfigDocument>(Check(text, origin));
+    return Loaded{std::move(text), std::move(document)};
+  });
+  Loaded loaded = co_await loading;
+  co_return loaded;
 }
 
 void LayeredRemoteConfig::Cache(const std::string& text) {
@@ -78,22 +80,20 @@ engine::Task<void> LayeredRemoteConfig::FetchConfigsAsync(UserAttributes, AppAtt
     engine::Log::Warning("Remote configuration: " + origin + " can't be used: " + why);
     failures += (failures.empty() ? "" : "; ") + origin + ": " + why;
   };
-  auto use = [&](ConfigDocument document, const std::string& origin) {
-    current_ = std::make_shared<const ConfigDocument>(std::move(document));
+  auto use = [&](std::shared_ptr<const ConfigDocument> document, const std::string& origin) {
+    current_ = std::move(document);
     engine::Log::Info("Remote configuration: using " + origin);
     RaiseFetchCompleted({true, origin, {}});
   };
 
   if (!sources_.configArg.empty()) {
-    std::string origin = sources_.configArg;
     try {
-      std::string text = co_await ReadConfigArg();
-      ConfigDocument document = Check(text, origin);
-      Cache(text);
-      use(std::move(document), origin);
+      Loaded loaded = co_await Load(sources_.configArg);
+      Cache(loaded.text);
+      use(std::move(loaded.document), sources_.configArg);
       co_return;
     } catch (const std::exception& error) {
-      failed(origin, error.what());
+      failed(sources_.configArg, error.what());
     }
   }
   for (const std::filesystem::path& file : {sources_.cacheFile, sources_.bundledFile}) {
@@ -105,7 +105,8 @@ engine::Task<void> LayeredRemoteConfig::FetchConfigsAsync(UserAttributes, AppAtt
       continue;
     }
     try {
-      use(Check(ReadLocal(file), file.string()), file.string());
+      Loaded loaded = co_await Load(file.string());
+      use(std::move(loaded.document), file.string());
       co_return;
     } catch (const std::exception& error) {
       failed(file.string(), error.what());

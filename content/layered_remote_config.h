@@ -26,8 +26,12 @@ class LayeredRemoteConfig final : public RemoteConfigService {
   const RemoteConfigSources& Sources() const { return sources_; }
 
  private:
-  // The configuration of --config, downloaded on a worker for an address.
-  engine::Task<std::string> ReadConfigArg();
+  struct Loaded {
+    std::string text;
+    std::shared_ptr<const ConfigDocument> document;
+  };
+  // Reads (or, for an address, downloads) and parses the source on a worker.
+  engine::Task<Loaded> Load(std::string origin);
   // Parses the text; throws ConfigError naming `origin`.
   static ConfigDocument Check(const std::string& text, const std::string& origin);
   void Cache(const std::string& text);

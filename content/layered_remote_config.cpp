@@ -76,7 +76,9 @@ void LayeredRemoteConfig::Cache(const std::string& text) {
 
 engine::Task<void> LayeredRemoteConfig::FetchConfigsAsync(UserAttributes, AppAttributes) {
   std::string failures;
-  auto failed = [&](const std::string& origin, const std::string& why) {
+  auto failed = [&](const std::string& origin, std::string why) {
+    // The errors name their source; the line names it once.
+    if (why.starts_with(origin + ": ")) why.erase(0, origin.size() + 2);
     engine::Log::Warning("Remote configuration: " + origin + " can't be used: " + why);
     failures += (failures.empty() ? "" : "; ") + origin + ": " + why;
   };

@@ -78,6 +78,7 @@ class FakeGamesService final : public GamesService {
  public:
   bool signedIn = true;
   bool reportsFail = false;
+  ResponseStatus loadStatus = ResponseStatus::Success;
   std::map<std::string, std::int64_t> board;
   std::vector<std::string> unlocked;
 
@@ -89,7 +90,7 @@ class FakeGamesService final : public GamesService {
   bool IsAuthenticated() const override { return signedIn; }
   std::string UserDisplayName() const override { return "Ada"; }
   void LoadScores(const std::string& id, std::function<void(const ScoreData*)> done) override {
-    ScoreData data;
+    ScoreData data{loadStatus, std::nullopt};
     if (auto it = board.find(id); it != board.end()) data.playerScore = it->second;
     done(&data);
   }
@@ -140,6 +141,15 @@ TEST_F(ServicesTest, PostingsKeepTheLeaderboardsAsTheStore) {
   EXPECT_TRUE(log.Contains("GPGManagerPostTotalMatches Failed to post totale matches."));
   EXPECT_EQ(CountLines("GPGManager.PostRanking total matches loaded"), 3)
       << "a failed total posts no ranking";
+
+  service->reportsFail = false;
+  service->loadStatus = ResponseStatus::SuccessWithStale;  // only a plain success counts
+  service->board["leaderboard_baby_high_scores"] = 10;
+  gpg.PostHighScore(500, 0);
+  EXPECT_EQ(service->board["leaderboard_baby_high_scores"], 10);
+  EXPECT_TRUE(
+      log.Contains("GPGManager.PostHighScore Failed to load scores. Status: SuccessWithStale"));
+  service->loadStatus = ResponseStatus::Success;
 
   service->unlocked.clear();
   gpg.UnlockWinner(3);

@@ -6,6 +6,15 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
+namespace {
+
+engine::Renderer* CurrentRenderer() {
+  engine::AppHost* host = engine::AppHost::Current();
+  return host != nullptr ? host->GetRenderer() : nullptr;
+}
+
+}  // namespace
+
 void FitText::Start() {
   if (auto* text = gameObject().GetComponent<engine::ui::Text>()) designed_ = text->fontSize;
 }
@@ -13,14 +22,43 @@ void FitText::Start() {
 void FitText::LateUpdate() {
   auto* text = gameObject().GetComponent<engine::ui::Text>();
   auto* rect = gameObject().GetComponent<engine::ui::RectTransform>();
-  engine::AppHost* host = engine::AppHost::Current();
-  if (text == nullptr || rect == nullptr || host == nullptr || designed_ <= 0) return;
-  if (text->text == measured_) return;
-  measured_ = text->text;
-  engine::Renderer* renderer = host->GetRenderer();
-  if (renderer == nullptr) return;
-  float width = renderer->MeasureText(text->text, designed_, text->face).x;
+  engine::Renderer* renderer = CurrentRenderer();
+  if (text == nullptr || rect == nullptr || renderer == nullptr || designed_ <= 0) return;
+  if (text->text == produced_) return;
   float room = rect->rect().width * 0.96f;
-  text->fontSize =
-      width > room && width > 0 ? std::max(designed_ * room / width, 10.0f) : designed_;
+  if (wrap) {
+    text->text = Wrapped(text->text, room);
+  } else {
+    float width = renderer->MeasureText(text->text, designed_, text->face).x;
+    text->fontSize =
+        width > room && width > 0 ? std::max(designed_ * room / width, 10.0f) : designed_;
+  }
+  produced_ = text->text;
+}
+
+// Greedy: as many words on a line as fit; a word longer than a line gets a line of its own.
+std::string FitText::Wrapped(const std::string& source, float width) const {
+  engine::Renderer* renderer = CurrentRenderer();
+  const auto* text = gameObject().GetComponent<engine::ui::Text>();
+  std::string out;
+  std::string line;
+  std::size_t start = 0;
+  while (start <= source.size()) {
+    std::size_t end = source.find_first_of(" \n", start);
+    if (end == std::string::npos) end = source.size();
+    std::string word = source.substr(start, end - start);
+    std::string candidate = line.empty() ? word : line + " " + word;
+    if (!line.empty() && renderer->MeasureText(candidate, designed_, text->face).x > width) {
+      out += line + "\n";
+      line = word;
+    } else {
+      line = candidate;
+    }
+    if (end < source.size() && source[end] == '\n') {
+      out += line + "\n";
+      line.clear();
+    }
+    start = end + 1;
+  }
+  return out + line;
 }

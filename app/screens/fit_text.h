@@ -4,14 +4,20 @@
 
 #include "engine/core/behaviour.h"
 
-// Shrinks its object's text so a long line (a Genius equation) fits its rect's width, and lets
-// it grow back to the designed size for a short one. Measures only when the text changes.
+// Keeps its object's text inside its rect's width: a long line (a Genius equation) shrinks, and
+// grows back to the designed size when short; with `wrap`, words go on new lines instead. Works
+// only when the text changes (a language file or the game sets it).
 class FitText final : public engine::Behaviour {
+ public:
+  bool wrap = false;
+
  protected:
   void Start() override;
   void LateUpdate() override;
 
  private:
+  std::string Wrapped(const std::string& text, float width) const;
+
   float designed_ = 0;
-  std::string measured_;
+  std::string produced_;  // what this behaviour last wrote or saw
 };

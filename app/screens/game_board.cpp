@@ -59,13 +59,13 @@ void BuildScores(GameObject& page, bool match) {
 }
 
 void BuildSolutionLine(GameObject& page, GameUIManager& controller) {
+  // The line takes the pointer (for the swipe) through a clear image; its words sit in a child.
   GameObject& line = MakeRect("Solution", page, 56, 330, 300, 90);
   auto& grip = line.AddComponent<ui::Image>();
   grip.color = WHITE.WithAlpha(0);
-  ui::Text& text = line.AddComponent<ui::Text>();
-  text.fontSize = 42;
-  text.alignment = engine::TextAlign::MiddleCenter;
-  line.AddComponent<FitText>();
+  ui::Text& text = MakeLabel("Text", line, {0, 0, 300, 90}, "", 42, engine::FontFace::Display,
+                             engine::TextAlign::MiddleCenter);
+  text.gameObject().AddComponent<FitText>();
   line.AddComponent<SwipeManager>().game = HandleOf(controller);
   controller.Solution = HandleOf(text);
 

@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "multiplayer/scores_manager.h"
 
 namespace screens::game {
@@ -35,9 +36,11 @@ GameObject& Picture(GameObject& parent, std::string name, std::string_view text,
   return picture;
 }
 
-// Sun-ray stripes behind the picture, turned slowly while the result shows.
+// Sun-ray stripes behind the picture, turned slowly while the result shows, kept on the card.
 GameObject& BuildRays(GameObject& card) {
-  GameObject& rays = MakeRect("Rays", card, CARD.width / 2 - 300, 165 - 300, 600, 600);
+  GameObject& clip = MakeRect("RayClip", card, 0, 0, CARD.width, CARD.height);
+  clip.AddComponent<ui::RectMask2D>();
+  GameObject& rays = MakeRect("Rays", clip, CARD.width / 2 - 300, 165 - 300, 600, 600);
   for (int i = 0; i < 12; ++i) {
     GameObject& stripe = MakeRect("Ray" + std::to_string(i), rays, 290, 0, 20, 600);
     stripe.GetComponent<ui::RectTransform>()->layout.rotation = static_cast<float>(i) * 15;

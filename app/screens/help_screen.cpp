@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "app/screens/fit_text.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "core/back_button_phone.h"
@@ -32,8 +33,10 @@ void BuildTiles(GameObject& parent, std::string_view name, float x, float y,
 ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key) {
   MakeText("Step" + std::to_string(number), page, {56, y, 40, 44}, std::to_string(number) + ".", 34)
       .color = RED;
-  return MakeText("StepText" + std::to_string(number), page, {100, y, 410, 70}, text, 22, key,
-                  engine::FontFace::Plain, engine::TextAlign::UpperLeft);
+  ui::Text& words = MakeText("StepText" + std::to_string(number), page, {100, y, 410, 110}, text,
+                             22, key, engine::FontFace::Plain, engine::TextAlign::UpperLeft);
+  words.gameObject().AddComponent<FitText>().wrap = true;
+  return words;
 }
 
 }  // namespace
@@ -46,22 +49,21 @@ void BuildHelp(engine::Scene) {
        "The tiles hold an equation, shuffled. Tap them in the order of a true one: the last tile "
        "is the result.",
        "help_step1");
-  BuildTiles(page, "Shuffled", 100, 220, {"4", "11", "*", "3", "2", "+"});
-  MakeText("Arrow", page, {100, 278, 350, 40}, "↓", 32, {}, engine::FontFace::Plain);
-  MakeText("Line", page, {100, 316, 350, 56}, "3+4*2=11", 44);
+  BuildTiles(page, "Shuffled", 100, 240, {"4", "11", "*", "3", "2", "+"});
+  MakeText("Arrow", page, {100, 296, 350, 40}, "↓", 32, {}, engine::FontFace::Plain);
+  MakeText("Line", page, {100, 330, 350, 56}, "3+4*2=11", 44);
 
-  Step(page, 2, 400,
+  Step(page, 2, 404,
        "With one tile left the = comes by itself. Any true order counts: 2*4+3=11 is right too.",
        "help_step2");
-  Step(page, 3, 500,
+  Step(page, 3, 490,
        "A right answer scores by the time left, more at Student and Genius. A wrong one costs a "
        "fifth of your last points.",
        "help_step3");
-  Step(page, 4, 600, "Tap the round arrow, or swipe the line sideways, to start a game over.",
+  Step(page, 4, 604, "Tap the round arrow, or swipe the line sideways, to start a game over.",
        "help_step4");
-  GameObject& reset = MakeRoundButton("ResetSample", page, {240, 676, 60, 60}, "↻", WHITE, 34);
-  if (auto* button = reset.GetComponent<ui::Button>()) button->SetInteractable(false);
-  Step(page, 5, 760,
+  MakeRoundButton("ResetSample", page, {240, 672, 60, 60}, "↻", WHITE, 34);
+  Step(page, 5, 756,
        "Keyboard: type the numbers and + - * /, Backspace starts over, H gives a hint in "
        "training, Esc goes back.",
        "help_step5");

@@ -13,6 +13,7 @@ void RegisterAll(engine::SceneManager& scenes) {
   scenes.RegisterScene(std::string(Common::SCENE_GAME), BuildGame);
   scenes.RegisterScene(std::string(Common::SCENE_HELP), BuildHelp);
   scenes.RegisterScene(std::string(Common::SCENE_PLAYERINFO), BuildPlayerInfo);
+  scenes.RegisterScene(std::string(Common::SCENE_MULTIPLAYER), BuildMultiplayer);
 }
 
 }  // namespace screens

@@ -17,5 +17,6 @@ void BuildSelect(engine::Scene scene);
 void BuildGame(engine::Scene scene);
 void BuildHelp(engine::Scene scene);
 void BuildPlayerInfo(engine::Scene scene);
+void BuildMultiplayer(engine::Scene scene);
 
 }  // namespace screens

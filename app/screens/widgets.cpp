@@ -5,7 +5,6 @@
 #include "core/button_scaler.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/pointer_events.h"
 #include "engine/ui/toggle.h"
 #include "shell/audio_manager.h"
 #include "shell/localized_text.h"
@@ -16,25 +15,10 @@ namespace {
 
 using namespace notebook;
 
-// Presses and releases of a button reach its scaler, which shrinks the post-it while held.
-class PressRelay final : public engine::Behaviour,
-                         public ui::IPointerDownHandler,
-                         public ui::IPointerUpHandler {
- public:
-  Handle<ButtonScaler> scaler;
-
-  void OnPointerDown(ui::PointerEventData&) override {
-    if (ButtonScaler* s = scaler.Get()) s->MouseDown();
-  }
-  void OnPointerUp(ui::PointerEventData&) override {
-    if (ButtonScaler* s = scaler.Get()) s->MouseUp();
-  }
-};
-
+// A button that shrinks while held (its scaler follows the pointer).
 void MakePressable(GameObject& object) {
   object.AddComponent<ui::Button>();
-  auto& scaler = object.AddComponent<ButtonScaler>();
-  object.AddComponent<PressRelay>().scaler = HandleOf(scaler);
+  object.AddComponent<ButtonScaler>();
 }
 
 }  // namespace

@@ -108,12 +108,7 @@ void BuildSolutionLine(GameObject& page, GameUIManager& controller) {
 
 void BuildSolutionList(GameObject& page, GameUIManager& controller) {
   GameObject& frame = MakeRect("SolutionFrame", page, LIST_X, LIST_Y, LIST_W, LIST_H);
-  auto& paper = frame.AddComponent<ui::Image>();
-  paper.shape = ui::ImageShape::RoundedRect;
-  paper.cornerRadius = 0.05f;
-  paper.color = WHITE.WithAlpha(0.75f);
-  paper.shadowOffset = {2, -3};
-  paper.shadowColor = Color{0, 0, 0, 0.12f};
+  MakeCard(frame, WHITE.WithAlpha(0.75f), 0.05f, 2, 0.12f);
 
   GameObject& view = MakeRect("SolutionList", frame, 0, 0, LIST_W, LIST_H);
   view.AddComponent<ui::RectMask2D>();

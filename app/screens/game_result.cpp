@@ -137,12 +137,7 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
 
   GameObject& card = MakeRect("ResultCard", back, CARD.x, CARD.y, CARD.width, CARD.height);
   card.GetComponent<ui::RectTransform>()->SetAnchoredPosition(CardAt(-CARD.height - 60));
-  auto& paper = card.AddComponent<ui::Image>();
-  paper.shape = ui::ImageShape::RoundedRect;
-  paper.cornerRadius = 0.05f;
-  paper.color = PAPER;
-  paper.shadowOffset = {5, -7};
-  paper.shadowColor = Color{0, 0, 0, 0.25f};
+  MakeCard(card, PAPER, 0.05f, 5, 0.25f);
 
   GameObject& rays = BuildRays(card);
   card.AddComponent<BackRotator>().Back = HandleOf(*rays.GetComponent<ui::Animator>());
@@ -190,12 +185,7 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
 void BuildExitDialog(GameObject& page, GameUIManager& controller) {
   GameObject& dialog = MakeVeil("DialogBoxExit", page, 0.4f);
   GameObject& card = MakeRect("Card", dialog, 70, 330, 400, 260);
-  auto& paper = card.AddComponent<ui::Image>();
-  paper.shape = ui::ImageShape::RoundedRect;
-  paper.cornerRadius = 0.06f;
-  paper.color = PAPER;
-  paper.shadowOffset = {4, -6};
-  paper.shadowColor = Color{0, 0, 0, 0.25f};
+  MakeCard(card, PAPER, 0.06f, 4, 0.25f);
   MakeText("Question", card, {20, 30, 360, 60}, "Leave this round?", 36, "game_leave_question");
   MakeText("Detail", card, {20, 88, 360, 40}, "Its score will not count.", 22, "game_leave_detail",
            engine::FontFace::Plain)

@@ -97,13 +97,7 @@ void BuildTiles(GameObject& page, GameUIManager& controller) {
 
 void BuildTimer(GameObject& page, GameUIManager& controller) {
   GameObject& pill = MakeRect("Timer", page, 190, 24, 160, 62);
-  auto& back = pill.AddComponent<ui::Image>();
-  back.shape = ui::ImageShape::RoundedRect;
-  back.cornerRadius = 0.5f;
-  back.color = WHITE;
-  back.shadowOffset = {2, -3};
-  back.shadowColor = Color{0, 0, 0, 0.18f};
-  back.raycastTarget = false;
+  MakeCard(pill, WHITE, 0.5f, 2, 0.18f).raycastTarget = false;
   ui::Text& time = MakeLabel("Time", pill, {0, 0, 160, 62}, "00:00", 40, engine::FontFace::Display,
                              engine::TextAlign::MiddleCenter);
 

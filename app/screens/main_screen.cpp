@@ -38,11 +38,7 @@ GameObject& BuildLevel(GameObject& page, const LevelCard& card, int index, MainS
   float y = 250 + static_cast<float>(index) * 150;
   GameObject& note =
       MakeNoteButton(card.name, page, {110, y, 320, 124}, card.color, card.tilt, "", 30);
-  MakeText("Name", note, {24, 14, 230, 60}, card.title, 48, card.titleKey,
-           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
-  MakeText("Detail", note, {24, 72, 230, 36}, card.detail, 24, card.detailKey,
-           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
-      .color = INK.WithAlpha(0.7f);
+  WriteNote(note, {card.title, card.titleKey, card.detail, card.detailKey}, 230, 48);
 
   GameObject& box = MakeRect("Chosen", note, 256, 38, 48, 48);
   auto& boxFace = box.AddComponent<ui::Image>();

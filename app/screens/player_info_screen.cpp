@@ -31,12 +31,7 @@ void BuildNameField(GameObject& page) {
            engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
       .color = INK.WithAlpha(0.6f);
   GameObject& object = MakeRect("NameField", page, 60, 454, 420, 70);
-  auto& card = object.AddComponent<ui::Image>();
-  card.shape = ui::ImageShape::RoundedRect;
-  card.cornerRadius = 0.12f;
-  card.color = WHITE.WithAlpha(0.9f);
-  card.shadowOffset = {3, -4};
-  card.shadowColor = Color{0, 0, 0, 0.15f};
+  MakeCard(object, WHITE.WithAlpha(0.9f), 0.12f, 3, 0.15f);
   GameObject& underline = MakeRect("Underline", object, 14, 56, 392, 2);
   auto& line = underline.AddComponent<ui::Image>();
   line.color = INK.WithAlpha(0.5f);

@@ -84,11 +84,7 @@ void BuildSelect(engine::Scene) {
     float y = static_cast<float>(i) * 156;
     GameObject& note =
         MakeNoteButton(mode.name, buttons, {90, y, 360, 128}, mode.color, mode.tilt, "", 30);
-    MakeText("Name", note, {26, 16, 310, 58}, mode.title, 44, mode.titleKey,
-             engine::FontFace::Display, engine::TextAlign::MiddleLeft);
-    MakeText("Detail", note, {26, 74, 310, 36}, mode.detail, 22, mode.detailKey,
-             engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
-        .color = INK.WithAlpha(0.7f);
+    WriteNote(note, {mode.title, mode.titleKey, mode.detail, mode.detailKey}, 310, 44);
     OnClick(note, HandleOf(starter), mode.operation);
   }
 

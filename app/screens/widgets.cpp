@@ -76,6 +76,14 @@ GameObject& MakeRoundButton(std::string name, GameObject& parent, Rect at, std::
   return button;
 }
 
+void WriteNote(GameObject& note, const NoteWords& words, float width, float nameSize) {
+  MakeText("Name", note, {24, 14, width, nameSize + 14}, words.name, nameSize, words.nameKey,
+           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  MakeText("Detail", note, {24, nameSize + 28, width, 36}, words.detail, nameSize / 2,
+           words.detailKey, engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.7f);
+}
+
 void OnClick(GameObject& button, std::function<void()> action) {
   if (auto* clickable = button.GetComponent<ui::Button>())
     clickable->onClick.Add(std::move(action));
@@ -106,6 +114,16 @@ GameObject& MakeMusicSwitch(GameObject& parent, float x, float y) {
   stroke.color = RED;
   stroke.raycastTarget = false;
   return object;
+}
+
+ui::Image& MakeCard(GameObject& object, Color color, float radius, float lift, float shade) {
+  auto& paper = object.AddComponent<ui::Image>();
+  paper.shape = ui::ImageShape::RoundedRect;
+  paper.cornerRadius = radius;
+  paper.color = color;
+  paper.shadowOffset = {lift, -lift * 1.4f};
+  paper.shadowColor = Color{0, 0, 0, shade};
+  return paper;
 }
 
 GameObject& MakeVeil(std::string name, GameObject& parent, float alpha) {

@@ -39,6 +39,13 @@ ui::Text& MakeHeading(GameObject& page, std::string_view text, std::string_view 
 // A post-it that works as a button: it shrinks while pressed and clicks.
 GameObject& MakeNoteButton(std::string name, GameObject& parent, Rect at, Color color, float tilt,
                            std::string_view label, float size = 30, std::string_view key = {});
+// The words of a menu note: a name in the display face over a line of detail in the plain one,
+// `width` wide, left-aligned.
+struct NoteWords {
+  std::string_view name, nameKey, detail, detailKey;
+};
+void WriteNote(GameObject& note, const NoteWords& words, float width, float nameSize);
+
 // A round paper button with a symbol (DejaVu's ← ↻ ♪ ? ...).
 GameObject& MakeRoundButton(std::string name, GameObject& parent, Rect at, std::string_view glyph,
                             Color color = WHITE, float glyphSize = 30);
@@ -55,6 +62,10 @@ void OnClick(GameObject& button, Handle<B> target, void (B::*operation)()) {
 
 // The music switch with its on and off icons, found again by their tags after every scene load.
 GameObject& MakeMusicSwitch(GameObject& parent, float x, float y);
+
+// A rounded paper card on the object: `radius` a fraction of the shorter side, a soft shadow
+// `lift` units down-right.
+ui::Image& MakeCard(GameObject& object, Color color, float radius, float lift, float shade = 0.2f);
 
 // A dark veil over the whole page (for dialogs and results); takes the pointer so nothing under
 // it can be pressed.

@@ -86,6 +86,7 @@ void BuildSolutionLine(GameObject& page, GameUIManager& controller) {
   ui::AnimationClip right;
   right.AddScale("", {{0, 1}, {0.15f, 1.25f}, {0.35f, 1}});
   right.AddColor("", {{0, GREEN}, {0.5f, GREEN}, {0.9f, GREEN.WithAlpha(0)}});
+  right.AddColor("Mark", {{0, GREEN}, {0.5f, GREEN}, {0.9f, GREEN.WithAlpha(0)}});
   right.AddOffset("", {{0, {206, -375}}, {0.9f, {206, -330}}});
   ui::AnimationClip wrong;
   wrong.AddOffset("", {{0, {206, -375}},
@@ -96,6 +97,7 @@ void BuildSolutionLine(GameObject& page, GameUIManager& controller) {
                        {0.30f, {200, -375}},
                        {0.36f, {206, -375}}});
   wrong.AddColor("", {{0, RED}, {0.5f, RED}, {0.9f, RED.WithAlpha(0)}});
+  wrong.AddColor("Mark", {{0, RED}, {0.5f, RED}, {0.9f, RED.WithAlpha(0)}});
   auto& animator = effect.AddComponent<ui::Animator>();
   animator.AddState("SolutionRight", right);
   animator.AddState("SolutionWrong", wrong);
@@ -103,6 +105,7 @@ void BuildSolutionLine(GameObject& page, GameUIManager& controller) {
   // A tick or a cross beside the copy: right and wrong differ by shape, not colour alone.
   ui::Text& mark = MakeLabel("Mark", effect, {300 - 36, 0, 36, 90}, "", 34, engine::FontFace::Plain,
                              engine::TextAlign::MiddleCenter);
+  mark.color = INK.WithAlpha(0);
   controller.SolutionMark = HandleOf(mark);
 }
 
@@ -118,7 +121,9 @@ void BuildSolutionList(GameObject& page, GameUIManager& controller) {
   auto& contentRect = content.AddComponent<ui::RectTransform>();
   contentRect.SetAnchors({0, 1}, {1, 1})
       .SetPivot({0.5f, 1})
-      .SetSizeDelta({0, Common::NUMBER_OF_SOLUTION_START * ENTRY_H});
+      // A blank row under the last entry: the view, which climbs a little with each game, keeps
+      // the newest entry whole.
+      .SetSizeDelta({0, (Common::NUMBER_OF_SOLUTION_START + 1) * ENTRY_H});
   auto& holder = content.AddComponent<SolutionListScript>();
   for (int i = 0; i < Common::NUMBER_OF_SOLUTION_START; ++i) {
     GameObject& entry =

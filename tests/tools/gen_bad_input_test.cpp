@@ -1,0 +1,268 @@
+// tallino-gen under bad input, as a careless or hostile user gives it: every bad command line
+// ends with one line of error and exit code 1 (2 for a usage error), and no file changes.
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/tools/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProgramResult Gen(const std::vector<std::string>& args) {
+  return RunProgram(TALLINO_GEN, args);
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// What a folder holds: each entry's kind and, for a regular file, its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(entry.path(), root).string();
+    fs::file_status status = fs::symlink_status(entry.path());
+    if (fs::is_symlink(status)) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_regular_file(status)) {
+      entries[name] = "file " + Slurp(entry.path());
+    } else {
+      entries[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+    }
+  }
+  return entries;
+}
+
+std::string Deep(std::size_t depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+const char* BOUNDS = R"({
+  "Level0_duration": 90, "Level0_numelements": 3, "Level0_min": 1, "Level0_max": 20,
+  "Level0_maxresult": 50,
+  "Level1_numelements": 4, "Level1_min": 1, "Level1_max": 30, "Level1_maxresult": 100,
+  "showAdsEveryNMatch": 3
+})";
+
+std::string WithLevel0(const std::string& settings) {
+  return "{" + settings + R"(, "Level1_numelements": 4, "Level1_min": 1, "Level1_max": 30,
+      "Level1_maxresult": 100})";
+}
+
+class GenBadInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    root =
+        fs::path(testing::TempDir()) /
+        ("gen_bad_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    files = root / "files";
+    fs::create_directories(files);
+    fs::create_directories(root / "logs");
+  }
+  // A level folder holding one game at level 0, as a good earlier run left it.
+  fs::path LevelFolder(const std::string& name) {
+    fs::path folder = files / name;
+    fs::create_directories(folder);
+    Put(folder / "level0.json", "[\n  [9,-3,2,-2,5,-9,13]\n]");
+    Put(folder / "level0.txt", "9 * 2 - 5 = 13\n");
+    for (const char* level : {"level1", "level2"}) {
+      Put(folder / (std::string(level) + ".json"), "[]");
+      Put(folder / (std::string(level) + ".txt"), "");
+    }
+    return folder;
+  }
+  fs::path Input(const std::string& name, const std::string& text) {
+    Put(files / name, text);
+    return files / name;
+  }
+  std::string Log() const { return (root / "logs" / "gen.log").string(); }
+
+  fs::path root;
+  fs::path files;
+};
+
+struct BadRun {
+  std::vector<std::string> args;
+  int exitCode;
+  std::string fragment;
+};
+
+}  // namespace
+
+TEST_F(GenBadInput, EveryBadCommandLineFailsInOneLineAndChangesNothing) {
+  const std::string out = LevelFolder("out").string();
+  const fs::path withDirectory = LevelFolder("with_directory");
+  fs::remove(withDirectory / "level2.json");
+  fs::create_directories(withDirectory / "level2.json");
+  const fs::path deepGame = LevelFolder("deep_game");
+  Put(deepGame / "level1.json", "[[1,-1," + Deep(100000) + "]]");
+  ASSERT_EQ(mkfifo((files / "fifo.json").c_str(), 0600), 0);
+  const std::string good = Input("good.json", BOUNDS).string();
+  const std::string deep = Input("deep.json", "{\"Level0_min\":" + Deep(100000) + "}").string();
+  const std::string deepUnknown =
+      Input("deep_unknown.json", "{\"notes\":" + Deep(70) + "}").string();
+  const std::string huge =
+      Input("huge.json", "{\"Level0_max\":\"" + std::string(100000, 'x') + "\"}").string();
+  const std::string unterminated =
+      Input("unterminated.json", "{\"k\":\"" + std::string(100000, 'y')).string();
+  const std::string overflow =
+      Input("overflow.json", WithLevel0(R"("Level0_numelements": 3, "Level0_max": 1e400)"))
+          .string();
+  auto level0 = [&](const std::string& name, const std::string& settings) {
+    return Input(name, WithLevel0(settings)).string();
+  };
+  const std::string intMin = level0("int_min.json", R"("Level0_numelements": -2147483648,
+      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 50)");
+  const std::string one = level0("one.json", R"("Level0_numelements": 1, "Level0_min": 1,
+      "Level0_max": 20, "Level0_maxresult": 50)");
+  const std::string fiftyOne = level0("fifty_one.json", R"("Level0_numelements": 51,
+      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 50)");
+  const std::string minAboveMax = level0("min_above_max.json", R"("Level0_numelements": 3,
+      "Level0_min": 6, "Level0_max": 5, "Level0_maxresult": 50)");
+  const std::string noResult = level0("no_result.json", R"("Level0_numelements": 3,
+      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 0)");
+  const std::string noGame = level0("no_game.json", R"("Level0_numelements": 3,
+      "Level0_min": 1, "Level0_max": 2, "Level0_maxresult": 50)");
+  fs::path big = root / "big.json";  // sparse: past the size cap without filling the disk
+  Put(big, "{}");
+  fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);
+
+  // Options given in `extra` take the place of the defaults here.
+  auto levels = [&](std::map<std::string, std::string> extra, const std::string& config) {
+    std::map<std::string, std::string> options{
+        {"--config", config}, {"--levels", "0"}, {"--out", out}, {"--log", Log()}};
+    for (const auto& [name, value] : extra) options[name] = value;
+    std::vector<std::string> args{"levels"};
+    for (const auto& [name, value] : options) args.insert(args.end(), {name, value});
+    return args;
+  };
+  auto config = [&](const std::string& configFile, const std::string& dir,
+                    const std::string& target) {
+    return std::vector<std::string>{"config", "--config", configFile, "--levels-dir",
+                                    dir,      "--out",    target};
+  };
+  const BadRun runs[] = {
+      {levels({}, deep), 1, "deep.json: \"Level0_min\" nests arrays and objects deeper than 64"},
+      {config(deepUnknown, out, (files / "doc.json").string()), 1, "\"notes\" nests arrays"},
+      {config(good, deepGame.string(), (files / "doc.json").string()), 1,
+       "level1.json nests arrays and objects deeper than 64"},
+      {levels({}, intMin), 1, "\"Level0_numelements\" is -2147483648"},
+      {levels({}, one), 1, "\"Level0_numelements\" is 1, but it must be from 2 to 50"},
+      {levels({}, fiftyOne), 1, "\"Level0_numelements\" is 51"},
+      {levels({}, minAboveMax), 1, "\"Level0_max\" is 5, but it must be at least \"Level0_min\""},
+      {levels({}, noResult), 1, "\"Level0_maxresult\" is 0"},
+      {levels({{"--timeout", "0.3"}}, noGame), 1, "Level0: no game found in 0.3 s"},
+      {levels({}, overflow), 1, "overflow.json: \"Level0_max\" is not JSON: number overflow"},
+      {levels({}, huge), 1, "\"Level0_max\" is not a 32-bit integer (\"xxxx"},
+      {levels({}, unterminated), 1, "unterminated.json: \"k\" is not JSON"},
+      {levels({}, (files / "fifo.json").string()), 1, "fifo.json: it is a FIFO"},
+      {levels({}, "/dev/zero"), 1, "/dev/zero: it is a device"},
+      {levels({}, files.string()), 1, "it is a directory"},
+      {levels({}, big.string()), 1, "big.json: it holds more than the 64 MiB an input may"},
+      {levels({{"--out", withDirectory.string()}}, good), 1, "level2.json: it is a directory"},
+      {levels({{"--out", good}}, good), 1, "is not a directory"},
+      {levels({{"--log", good}}, good), 1, "would overwrite the configuration file"},
+      {levels({{"--log", out + "/level1.txt"}}, good), 1, "would overwrite the level file"},
+      {config(good, out, "/dev/full"), 1, "/dev/full: it is a device"},
+      {config(good, out, good), 1, "is the input"},
+      {config(good, out, out + "/../out/level2.json"), 1, "is the input"},
+      {levels({{"--timeout", "nan"}}, good), 2, "the timeout must be"},
+      {levels({{"--timeout", "inf"}}, good), 2, "the timeout must be"},
+      {levels({{"--timeout", "0"}}, good), 2, "the timeout must be"},
+      {levels({{"--count", "0"}}, good), 2, "the count must be"},
+      {levels({{"--seed", "-1"}}, good), 2, "the seed must be"},
+      {levels({{"--seed", "18446744073709551616"}}, good), 2, "the seed must be"},
+      {levels({{"--seed", "1e23"}}, good), 2, "the seed must be"},
+      {levels({{"--levels", "0,0,0"}}, good), 2, "names level 0 twice"},
+      {{"equation", "--min", "1", "--max", "9", "--seed", "-1"}, 2, "the seed must be"},
+  };
+  const auto before = Snapshot(files);
+  for (const BadRun& run : runs) {
+    std::string line;
+    for (const std::string& arg : run.args) line += (arg.size() > 60 ? "..." : arg) + " ";
+    ProgramResult r = Gen(run.args);
+    EXPECT_EQ(r.exitCode, run.exitCode) << line << "\n" << r.err;
+    EXPECT_NE(r.err.find(run.fragment), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << line << ": not one line:\n" << r.err;
+    EXPECT_LT(r.err.size(), 400u) << line;
+    EXPECT_EQ(Snapshot(files), before) << line;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(GenBadInput, ALinkIsFollowedAndItsTargetReplaced) {
+  const fs::path levelsDir = LevelFolder("out");
+  const std::string good = Input("good.json", BOUNDS).string();
+  Put(files / "real.json", "old");
+  fs::create_symlink("real.json", files / "link.json");
+  ProgramResult r = Gen({"config", "--config", good, "--levels-dir", levelsDir.string(), "--out",
+                         (files / "link.json").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(files / "link.json"));
+  auto doc = nlohmann::json::parse(Slurp(files / "real.json"));
+  EXPECT_EQ(doc["Level0"], nlohmann::json::parse("[[9,-3,2,-2,5,-9,13]]"));
+}
+
+TEST_F(GenBadInput, ConfigLeavesOutGamesThatAreNotTrueEquations) {
+  const fs::path levelsDir = LevelFolder("out");
+  Put(levelsDir / "level1.json",
+      "[[9,-3,2,-2,5,-9,13], [9,-3,2,-2,5,-9,14], [9,2,-3,5,-9,13], [9,-3,2,-2,5,13,-9], "
+      "[5,-4,0,-9,1], [3,-7,4,-9,7], [2,-2,9,-9,-7], [8,-1,3,-9,11]]");
+  ProgramResult r = Gen({"config", "--config", Input("good.json", BOUNDS).string(), "--levels-dir",
+                         levelsDir.string(), "--out", (files / "doc.json").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("level1.json: left out 6 of 8 games that are not true equations (game 2: "
+                       "not true: 9 * 2 - 5 is 13, not 14)"),
+            std::string::npos)
+      << r.err;
+  auto doc = nlohmann::json::parse(Slurp(files / "doc.json"));
+  EXPECT_EQ(doc["Level1"], nlohmann::json::parse("[[9,-3,2,-2,5,-9,13],[8,-1,3,-9,11]]"));
+}
+
+// Runs into one folder at once: the folder ends holding the six files of one of them.
+TEST_F(GenBadInput, ConcurrentRunsIntoOneFolderLeaveOneRunsSet) {
+  const std::string config = Input("good.json", BOUNDS).string();
+  constexpr int RUNS = 4;
+  auto run = [&](int seed, const fs::path& out) {
+    return Gen({"levels", "--config", config, "--levels", "0,1", "--count", "60", "--seed",
+                std::to_string(seed), "--out", out.string(), "--log",
+                (root / "logs" / (std::to_string(seed) + out.filename().string())).string()});
+  };
+  std::vector<std::map<std::string, std::string>> alone;
+  for (int seed = 0; seed < RUNS; ++seed) {
+    ASSERT_EQ(run(seed, root / ("alone" + std::to_string(seed))).exitCode, 0);
+    alone.push_back(Snapshot(root / ("alone" + std::to_string(seed))));
+  }
+  std::set<std::map<std::string, std::string>> sets(alone.begin(), alone.end());
+  ASSERT_EQ(sets.size(), std::size_t{RUNS}) << "the seeds must give different files";
+  for (int round = 0; round < 3; ++round) {
+    fs::path shared = root / ("shared" + std::to_string(round));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int seed = 0; seed < RUNS; ++seed) {
+      threads.emplace_back([&, seed] {
+        if (run(seed, shared).exitCode != 0) ++failures;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(sets.count(Snapshot(shared)), 1u) << "round " << round << ": files of several runs";
+  }
+}

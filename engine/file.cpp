@@ -31,7 +31,7 @@ std::runtime_error FileError(std::string_view what, const std::filesystem::path&
 }
 
 std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISDIR(mode)) return "it is a directory, not a regular file";
   if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
   if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";

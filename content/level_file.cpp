@@ -38,15 +38,9 @@ std::string GameProblem(std::span<const int> game) {
   return {};
 }
 
-LevelFile ReadLevelFile(const std::filesystem::path& file) {
-  std::string text;
-  try {
-    text = engine::ReadInputFile(file);
-  } catch (const std::runtime_error& error) {
-    throw ConfigError(error.what());
-  }
+LevelFile ParseLevelFile(std::string_view text, std::string_view source) {
   LevelFile level;
-  std::vector<TokenList> games = ParseGameList(text, file.string());
+  std::vector<TokenList> games = ParseGameList(text, source);
   for (std::size_t i = 0; i < games.size(); ++i) {
     std::string problem = GameProblem(games[i]);
     if (problem.empty()) {
@@ -56,4 +50,14 @@ LevelFile ReadLevelFile(const std::filesystem::path& file) {
     if (level.leftOut++ == 0) level.firstProblem = "game " + std::to_string(i + 1) + ": " + problem;
   }
   return level;
+}
+
+LevelFile ReadLevelFile(const std::filesystem::path& file) {
+  std::string text;
+  try {
+    text = engine::ReadInputFile(file);
+  } catch (const std::runtime_error& error) {
+    throw ConfigError(error.what());
+  }
+  return ParseLevelFile(text, file.string());
 }

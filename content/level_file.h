@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/tokens.h"
@@ -19,6 +20,8 @@ struct LevelFile {
 // of arrays of 32-bit integers) and keeps the games that are true equations. Throws ConfigError
 // naming the file when it can't be read or isn't a list of games.
 LevelFile ReadLevelFile(const std::filesystem::path& file);
+// The same for the text of a level file; `source` names it in messages.
+LevelFile ParseLevelFile(std::string_view text, std::string_view source);
 
 // Empty when the game is a true equation of the games' shape: numbers (0 or more) and operator
 // codes (+ - * /) alternating with at least one operator, then "=" and a result of 1 or more

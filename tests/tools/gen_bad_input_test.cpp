@@ -239,7 +239,7 @@ TEST_F(GenBadInput, ConfigLeavesOutGamesThatAreNotTrueEquations) {
 // Runs into one folder at once: the folder ends holding the six files of one of them.
 TEST_F(GenBadInput, ConcurrentRunsIntoOneFolderLeaveOneRunsSet) {
   const std::string config = Input("good.json", BOUNDS).string();
-  constexpr int RUNS = 4;
+  constexpr int RUNS = 8;
   auto run = [&](int seed, const fs::path& out) {
     return Gen({"levels", "--config", config, "--levels", "0,1", "--count", "60", "--seed",
                 std::to_string(seed), "--out", out.string(), "--log",
@@ -252,7 +252,7 @@ TEST_F(GenBadInput, ConcurrentRunsIntoOneFolderLeaveOneRunsSet) {
   }
   std::set<std::map<std::string, std::string>> sets(alone.begin(), alone.end());
   ASSERT_EQ(sets.size(), std::size_t{RUNS}) << "the seeds must give different files";
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 8; ++round) {
     fs::path shared = root / ("shared" + std::to_string(round));
     std::vector<std::thread> threads;
     std::atomic<int> failures = 0;

@@ -190,6 +190,7 @@ TEST_F(GenBadInput, EveryBadCommandLineFailsInOneLineAndChangesNothing) {
       {levels({{"--seed", "-1"}}, good), 2, "the seed must be"},
       {levels({{"--seed", "18446744073709551616"}}, good), 2, "the seed must be"},
       {levels({{"--seed", "1e23"}}, good), 2, "the seed must be"},
+      {levels({{"--seed", "1\n2" + std::string(100000, '3')}}, good), 2, "not 1?2333"},
       {levels({{"--levels", "0,0,0"}}, good), 2, "names level 0 twice"},
       {{"equation", "--min", "1", "--max", "9", "--seed", "-1"}, 2, "the seed must be"},
   };

@@ -17,6 +17,7 @@
 #include "core/equation_solver.h"
 #include "engine/file.h"
 #include "engine/log.h"
+#include "tools/gen/one_line.h"
 #include "tools/gen/progress_bar.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 constexpr std::size_t LOG_LIMIT_BYTES = 64U << 20;
 
 int Fail(const std::string& message) {
-  std::cerr << "tallino-gen: " << message << '\n';
+  std::cerr << OneLine("tallino-gen: " + message) << '\n';
   return 1;
 }
 

@@ -10,18 +10,25 @@
 
 #include "engine/log.h"
 #include "tools/gen/commands.h"
+#include "tools/gen/one_line.h"
 
 namespace {
 
 // Exit codes: 1 for a run that failed, 2 for a command line that can't be used.
 constexpr int USAGE_ERROR = 2;
 
+// A value as an error message shows it: a short prefix.
+std::string Shown(const std::string& text) {
+  constexpr std::size_t MAX_CHARS = 40;
+  return text.size() <= MAX_CHARS ? text : text.substr(0, MAX_CHARS) + "...";
+}
+
 // A decimal seed from 0 to 2^64 - 1, nothing else: no sign, no exponent, no wrap-around.
 std::string SeedProblem(const std::string& text) {
   std::uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return "the seed must be a whole number from 0 to 18446744073709551615, not " + text;
+    return "the seed must be a whole number from 0 to 18446744073709551615, not " + Shown(text);
   }
   return {};
 }
@@ -31,7 +38,7 @@ std::string SecondsProblem(const std::string& text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       !std::isfinite(value) || value <= 0) {
-    return "the timeout must be a number of seconds above 0, not " + text;
+    return "the timeout must be a number of seconds above 0, not " + Shown(text);
   }
   return {};
 }
@@ -40,7 +47,7 @@ std::string CountProblem(const std::string& text) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1) {
-    return "the count must be a whole number of games from 1 to 2147483647, not " + text;
+    return "the count must be a whole number of games from 1 to 2147483647, not " + Shown(text);
   }
   return {};
 }
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "tallino-gen: " << error.what() << " (see --help)\n";
+    std::cerr << OneLine(std::string("tallino-gen: ") + error.what() + " (see --help)") << '\n';
     return USAGE_ERROR;
   }
   return exitCode;

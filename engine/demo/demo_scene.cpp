@@ -4,7 +4,6 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/demo/demo_controller.h"
-#include "engine/demo/notebook.h"
 #include "engine/platform/application.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
@@ -13,8 +12,11 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/toggle.h"
+#include "shell/notebook.h"
 
 namespace engine::demo {
+
+using namespace notebook;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "engine/demo/notebook.h"
+#include "shell/notebook.h"
 
-namespace engine::demo {
+namespace notebook {
 
 namespace {
 
@@ -73,4 +73,4 @@ GameObject& MakePostIt(std::string name, GameObject& parent, Rect at, Color colo
   return note;
 }
 
-}  // namespace engine::demo
+}  // namespace notebook

@@ -12,7 +12,15 @@
 
 // The school-notebook look drawn by code: squared paper with a red margin, ink, and post-it
 // notes for what can be pressed. Positions are page units (540 × 960), from the page's top-left.
-namespace engine::demo {
+namespace notebook {
+
+using engine::Color;
+using engine::FontFace;
+using engine::GameObject;
+using engine::Rect;
+using engine::TextAlign;
+using engine::Vec2;
+namespace ui = engine::ui;
 
 inline constexpr Vec2 PAGE_SIZE{540, 960};
 inline constexpr Color PAPER = Color::Hex(0xFBF8EF);
@@ -42,4 +50,4 @@ ui::Text& MakeLabel(std::string name, GameObject& parent, Rect at, std::string_v
 GameObject& MakePostIt(std::string name, GameObject& parent, Rect at, Color color, float tilt,
                        std::string_view label);
 
-}  // namespace engine::demo
+}  // namespace notebook

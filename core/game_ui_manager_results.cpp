@@ -1,0 +1,211 @@
+// The play screen's answers and round end: right and wrong solutions, the time-out, the
+// interstitial step and the solution list.
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "core/common.h"
+#include "core/errors.h"
+#include "core/game_manager.h"
+#include "core/game_ui_manager.h"
+#include "core/logger.h"
+#include "core/post_it.h"
+#include "core/scroll_view_smoothed.h"
+#include "core/solution_list_script.h"
+#include "core/stars_script.h"
+#include "core/timeout_text.h"
+#include "core/timer.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "multiplayer/multiplayer_manager.h"
+#include "services/ad_manager.h"
+#include "services/gpg_manager.h"
+
+namespace {
+
+constexpr engine::Color GREEN{0, 1, 0, 1};
+constexpr engine::Color RED{1, 0, 0, 1};
+
+MultiplayerMatch* CurrentMatch() {
+  return MultiplayerManager::Instance().Match.get();
+}
+
+}  // namespace
+
+void GameUIManager::CheckSolution() {
+  engine::ui::Text* effect = SolutionEffect.Get();
+  engine::ui::Text* line = Solution.Get();
+  if (effect != nullptr && line != nullptr) effect->SetText(line->GetText());
+  GameManager& session = GameManager::Instance();
+  if (session.CheckSolution()) {
+    SolutionRight();
+  } else {
+    SolutionWrong();
+  }
+  GameManager::Instance().ResetSolution();
+}
+
+void GameUIManager::SolutionRight() {
+  int score = 0;
+  if (::Timer* timer = Timer.Get()) score = timer->GetSplitTimeScore();
+  Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
+  ++playerGameCounter;
+  if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
+  InsertSolution();
+  PlayEffect("SolutionRight", "\u2713", SolutionRightAudioClip);
+  LoadNextGame();
+}
+
+void GameUIManager::SolutionWrong() {
+  if (MultiplayerMatch* match = CurrentMatch()) {
+    try {
+      match->PlayerWrongedGame(playerGameCounter);
+    } catch (const InvalidOperationError& error) {
+      Logger::LogError(error.what());
+    }
+  }
+  PlayEffect("SolutionWrong", "\u2717", SolutionWrongAudioClip);
+  ReloadCurrentGame();
+}
+
+void GameUIManager::PlayEffect(const char* state, const char* mark,
+                               const engine::AudioClipRef& clip) {
+  if (engine::ui::Text* sign = SolutionMark.Get()) sign->SetText(mark);
+  if (engine::ui::Text* effect = SolutionEffect.Get()) {
+    auto* animator = effect->gameObject().GetComponent<engine::ui::Animator>();
+    if (animator != nullptr && animator->HasState(state)) animator->Play(state);
+  }
+  PlayClip(clip);
+}
+
+void GameUIManager::PlayClip(const engine::AudioClipRef& clip) {
+  engine::AudioSource* source = audioSource.Get();
+  if (source != nullptr && clip) source->PlayOneShot(clip);
+}
+
+void GameUIManager::OnTimeout() {
+  if (roundEnded_) return;
+  roundEnded_ = true;
+  PlayClip(TimeoutAudioClip);
+  for (const auto& handle : PostIts) {
+    if (PostIt* tile = handle.Get()) tile->SetIsLocked(true);
+  }
+  GameManager::Instance().ResetSolution();
+  PostRoundScores();
+  ShowMatchResult();
+}
+
+void GameUIManager::PostRoundScores() {
+  GameManager& session = GameManager::Instance();
+  bool training = session.GameType == TYPE_OF_GAME::TRAIN;
+  if (training) {
+    if (::TimeoutText* picture = TimeoutText.Get()) picture->Timeout();
+  }
+  MultiplayerMatch* match = CurrentMatch();
+  // Training creates a one-player match; without one there is no score to post.
+  if (match == nullptr || !match->player) return;
+  int score = match->player->GetScore();
+  GPGManager& games = GPGManager::Instance();
+  if (!training) {
+    Logger::Log("GameUIManager.OnTimeout ");
+    MultiplayerManager::Instance().PlayerTimeout(true);
+    games.PostTotalMatches(score, session.level);
+    games.UnlockFirstMatch(session.level);
+  }
+  games.PostHighScore(score, session.level);
+}
+
+void GameUIManager::ShowMatchResult() {
+  if (engine::ui::Animator* back = TimeoutAnimationBack.Get()) back->Play("Timeout");
+}
+
+void GameUIManager::ShowInterstitial() {
+  // A second press while the first request runs would open "Select" twice.
+  if (interstitialAsked_) return;
+  interstitialAsked_ = true;
+  auto opened = std::make_shared<bool>(false);
+  auto openSelect = [opened] {
+    if (*opened) return;
+    *opened = true;
+    engine::SceneManager::Current().LoadScene(Common::SCENE_SELECT);
+  };
+  if (AdManager* ads = AdManager::Instance()) {
+    ads->ShowInterstitial(openSelect);
+  } else {
+    openSelect();
+  }
+}
+
+void GameUIManager::StartStars() {
+  if (StarsScript* stars = BackStars.Get()) stars->StartStars();
+}
+
+void GameUIManager::StartStarsDelayed() {
+  Invoke([this] { StartStars(); }, 1.3f);
+}
+
+ScrollViewSmoothed* GameUIManager::ListScroll() const {
+  SolutionListScript* list = SolutionList.Get();
+  if (list == nullptr) return nullptr;
+  if (auto* up = list->gameObject().GetComponentInParent<ScrollViewSmoothed>(true)) return up;
+  return list->gameObject().GetComponentInChildren<ScrollViewSmoothed>(true);
+}
+
+void GameUIManager::ScrollListTo(int games) {
+  if (ScrollViewSmoothed* scroll = ListScroll()) scroll->ScrollTo(games);
+}
+
+void GameUIManager::InsertSolution() {
+  int k = playerGameCounter;
+  SolutionListScript* list = SolutionList.Get();
+  // Entry 29 - k: the list fills bottom-up; a 30th answer has no entry and is not written.
+  engine::ui::Text* entry =
+      list != nullptr ? list->EntryText(Common::NUMBER_OF_SOLUTION_START - k) : nullptr;
+  engine::ui::Text* line = Solution.Get();
+  if (entry != nullptr && line != nullptr) entry->SetText(line->GetText());
+  if (GameManager::Instance().GameType == TYPE_OF_GAME::TRAIN) {
+    ScrollListTo(k);
+  } else {
+    UpdateSolutionList();
+  }
+}
+
+void GameUIManager::UpdateSolutionList() {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  if (MultiplayerMatch* match = manager.Match.get()) {
+    manager.UpdateScores(match->player.get(), match->opponent.get(), -1);
+  }
+  int p = playerGameCounter;
+  int o = opponentGameCounter;
+  const int last = Common::NUMBER_OF_SOLUTION_START;
+  if (SolutionListScript* list = SolutionList.Get()) {
+    for (int i = last - 1; i >= 1; --i) {
+      if (engine::GameObject* cover = list->EntryCover(i)) {
+        cover->SetActive(p < o && last - o <= i && i < last - p);
+      }
+      bool reachedByBoth = i >= last - o;
+      if (engine::ui::Text* text = list->EntryText(i)) text->color = reachedByBoth ? RED : GREEN;
+      if (engine::ui::Text* mark = list->EntryMark(i)) {
+        mark->SetText(reachedByBoth ? "\u2022" : "\u2713");
+        mark->color = reachedByBoth ? RED : GREEN;
+      }
+    }
+  }
+  ScrollListTo(std::max(p, o));
+}
+
+void GameUIManager::UpdateOpponentScore(int gameCounter, int gameScore) {
+  opponentGameCounter = gameCounter;
+  opponentGameScore = gameScore;
+  try {
+    MultiplayerMatch* match = CurrentMatch();
+    if (match == nullptr || !match->opponent) {
+      throw InvalidOperationError("the current match has no opponent");
+    }
+    match->opponent->SetScore(gameScore);
+    UpdateSolutionList();
+  } catch (const std::exception& error) {
+    Logger::LogError(std::string("MatchRefreshed: Exception occurred - ") + error.what());
+  }
+}

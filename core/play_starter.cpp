@@ -1,0 +1,63 @@
+#include "core/play_starter.h"
+
+#include "core/click.h"
+#include "core/common.h"
+#include "core/game_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "multiplayer/multiplayer_manager.h"
+
+void PlayStarter::Start() {
+  if (engine::GameObject* shown = spinner.Get()) shown->SetActive(false);
+  if (engine::GameObject* shown = thinking.Get()) shown->SetActive(false);
+  SetButtonsEnabled(true);
+  MultiplayerManager::Instance().matchMakingStarted = false;
+  Common::skipRipple = false;
+}
+
+void PlayStarter::Update() {
+  engine::GameObject* shown = spinner.Get();
+  if (shown == nullptr || !shown->ActiveInHierarchy()) return;
+  if (auto* rect = shown->GetComponent<engine::ui::RectTransform>()) {
+    // Angles grow counter-clockwise: clockwise is down.
+    rect->layout.rotation -= spinSpeed * engine::Time::Current().unscaledDeltaTime;
+  }
+}
+
+void PlayStarter::StarTrainGame() {
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  session.GameType = TYPE_OF_GAME::TRAIN;
+  session.LoadGames(session.level, true);
+  MultiplayerManager::Instance().CreateFooMatch();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+}
+
+void PlayStarter::StartMatchGame() {
+  ::PlayClick();
+  GameManager::Instance().GameType = TYPE_OF_GAME::MATCH;
+  GameManager::Renew();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
+}
+
+void PlayStarter::Start1vs1Game() {
+  ::PlayClick();
+  GameManager::Instance().GameType = TYPE_OF_GAME::VS1;
+  GameManager::Renew();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
+}
+
+void PlayStarter::PlayClick() {
+  ::PlayClick();
+}
+
+void PlayStarter::SetButtonsEnabled(bool enabled) {
+  engine::GameObject* holder = UIButtonsPlay.Get();
+  if (holder == nullptr) return;
+  for (auto* button : holder->GetComponentsInChildren<engine::ui::Button>(true)) {
+    button->SetInteractable(enabled);
+  }
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+
+// A marker the screens carry; it does nothing.
+class SetPosition final : public engine::Behaviour {};

@@ -1,0 +1,132 @@
+#include "multiplayer/multiplayer_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/game_manager.h"
+#include "core/game_ui_manager.h"
+#include "core/logger.h"
+#include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
+#include "multiplayer/scores_manager.h"
+#include "services/gpg_manager.h"
+
+namespace {
+
+engine::Handle<MultiplayerManager> registered;
+
+bool Blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+}  // namespace
+
+MultiplayerManager& MultiplayerManager::Instance() {
+  if (MultiplayerManager* live = registered.Get()) return *live;
+  if (auto* found = engine::FindObjectOfType<MultiplayerManager>()) return *found;
+  engine::GameObject& object = engine::GameObject::Create("MultiplayerManager");
+  auto& made = object.AddComponent<MultiplayerManager>();
+  registered = engine::Handle<MultiplayerManager>(&made);
+  return made;
+}
+
+void MultiplayerManager::Awake() {
+  MultiplayerManager* live = registered.Get();
+  if (live != nullptr && live != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  registered = engine::Handle<MultiplayerManager>(this);
+  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
+}
+
+void MultiplayerManager::OnDestroy() {
+  if (registered.Get() == this) registered.Reset();
+}
+
+void MultiplayerManager::SetOpponentName(std::string_view name) {
+  opponentName = Blank(name) ? "AnonymoUs" : std::string(name);
+}
+
+void MultiplayerManager::CreateMatch() {
+  Logger::Log("MultiplayerManager.CreateMatch");
+  Match = std::make_shared<MultiplayerMatch>();
+  Logger::Log("MultiplayerManager.CreateMatch match created");
+  Match->Init();
+}
+
+void MultiplayerManager::CreateFooMatch() {
+  Logger::Log("MultiplayerManager.CreateFooMatch");
+  Match = std::make_shared<MultiplayerMatch>();
+  Logger::Log("MultiplayerManager.CreateFooMatch match created");
+  Match->InitFoo();
+}
+
+void MultiplayerManager::UpdateScores(const PlayerForMultiplayerMatch* player,
+                                      const PlayerForMultiplayerMatch* opponent, int gameCounter) {
+  if (ScoresManager* panel = scoreManager.Get()) {
+    if (player != nullptr && opponent != nullptr) {
+      Logger::Log("MultiplayerManager.UpdateScores both");
+      panel->UpdateScores(player->GetScore(), opponent->GetScore());
+    } else if (player != nullptr) {
+      Logger::Log("MultiplayerManager.UpdateScores player only");
+      panel->UpdateScores(player->GetScore(), 0);
+    } else if (opponent != nullptr) {
+      Logger::Log("MultiplayerManager.UpdateScores opponent only");
+      panel->UpdateScores(0, opponent->GetScore());
+    }
+    if (player != nullptr) playerScore = player->GetScore();
+  } else {
+    Logger::LogWarning("MultiplayerManager.UpdateScores scoreManager is null");
+  }
+  // Only the local player's own progress goes out, never a refresh after the opponent's report.
+  if (gameCounter <= 0) return;
+  SendMatchScore(gameCounter);
+}
+
+void MultiplayerManager::SendMatchScore(int) {
+  // This build has no session connector yet: every score stays on this device.
+  Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+}
+
+void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {
+  if (GameUIManager* screen = gameUIManager.Get())
+    screen->UpdateOpponentScore(gameCount, gameScore);
+}
+
+void MultiplayerManager::OpponentFinished(int finalScore) {
+  Logger::Log("MultiplayerManager OpponentFinished " + std::to_string(finalScore));
+  opponentFinished = true;
+  PlayerTimeout(playerFinished);
+}
+
+void MultiplayerManager::PlayerTimeout(bool playerFinishedNow) {
+  playerFinished = playerFinishedNow;
+  CheckWinner(!(playerFinished && opponentFinished));
+}
+
+void MultiplayerManager::CheckWinner(bool opponentOffline) {
+  ScoresManager* panel = scoreManager.Get();
+  if (panel == nullptr || !Match || !Match->player || !Match->opponent) {
+    Logger::LogWarning("MultiplayerMatch.CheckWinner needs both players and the score panel");
+    return;
+  }
+  if (opponentOffline) panel->OpponentOffline();
+  int mine = Match->player->GetScore();
+  int theirs = Match->opponent->GetScore();
+  Logger::Log("MultiplayerMatch.CheckWinner Player loose " + std::to_string(mine) + " " +
+              std::to_string(theirs));
+  panel->WinnerCheck(mine >= theirs);
+  if (mine < theirs) {
+    Logger::Log("MultiplayerMatch.CheckWinner player is looser");
+  } else {
+    GPGManager::Instance().UnlockWinner(GameManager::Instance().level);
+    Logger::Log("MultiplayerMatch.CheckWinner player is winner");
+  }
+}
+
+void MultiplayerManager::UpdateReferenceForScoreAndUIManager() {
+  gameUIManager = engine::Handle<GameUIManager>(engine::FindObjectOfType<GameUIManager>());
+  scoreManager = engine::Handle<ScoresManager>(engine::FindObjectOfType<ScoresManager>());
+}

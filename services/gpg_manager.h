@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "services/games_service.h"
+
+// The game's side of the games service: sign-in, the three leaderboards of each level (high
+// score, total matches, a running-average ranking) and the ten achievements. It keeps no game
+// data: every posting loads the player's current entry, computes the new value and reports it.
+// Operations return at once and finish in the service's completions. Main thread only.
+class GPGManager {
+ public:
+  // The one manager; made on first use, when it also starts the automatic sign-in.
+  static GPGManager& Instance();
+
+  // The service it talks to; null stands for a missing service entry point. Offline by default.
+  void SetService(std::shared_ptr<GamesService> service);
+
+  bool IsLoggedIn();
+  // The signed-in player's display name; "Player" when the service can't tell.
+  std::string PlayerName();
+  void AutoLogin();
+  void ManualLogin();
+  void ShowLeaderboards();
+  void ShowAchievements();
+
+  void PostHighScore(std::int64_t score, int level);
+  // Adds one match to the level's total, then posts the ranking with the score.
+  void PostTotalMatches(std::int64_t score, int level);
+  void PostRanking(std::int64_t score, int level);
+
+  void UnlockWelcome();
+  void UnlockFirstMatch(int level);
+  void UnlockFirstScore(int level);
+  void UnlockWinner(int level);
+
+ private:
+  GPGManager();
+
+  static std::string GetLeaderboardIdHS(int level);
+  static std::string GetLeaderboardIdTM(int level);
+  static std::string GetLeaderboardIdRK(int level);
+  void UnlockAchievement(const std::string& achievementId);
+  void ProcessAuthentication(SignInStatus status);
+  void ReportRanking(std::int64_t score, std::int64_t total, const std::string& rankingId);
+
+  std::shared_ptr<GamesService> service_;
+};

@@ -1,0 +1,147 @@
+#include "shell/localization_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "core/logger.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/application.h"
+#include "content/bounded_json.h"
+
+namespace {
+
+engine::Handle<LocalizationManager>& Registered() {
+  static engine::Handle<LocalizationManager> instance;
+  return instance;
+}
+
+std::filesystem::path& ConfiguredFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+// The name comes from outside (the device, --lang): only a plain word may become a file name.
+bool IsLettersOnly(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+}  // namespace
+
+LocalizationManager* LocalizationManager::instance() {
+  return Registered().Get();
+}
+
+void LocalizationManager::SetDataFolder(std::filesystem::path folder) {
+  ConfiguredFolder() = std::move(folder);
+}
+
+std::filesystem::path LocalizationManager::DataFolder() {
+  if (!ConfiguredFolder().empty()) return ConfiguredFolder();
+  return engine::Application::StreamingAssetsPath();
+}
+
+std::string LocalizationManager::DeviceLanguageFileName() {
+  std::string name = engine::Application::SystemLanguage();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return name;
+}
+
+void LocalizationManager::Awake() {
+  if (LocalizationManager* other = instance(); other != nullptr && other != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  Registered() = HandleAs<LocalizationManager>();
+  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
+}
+
+void LocalizationManager::OnDestroy() {
+  if (Registered().Get() == this) Registered().Reset();
+}
+
+void LocalizationManager::LoadLocalizedText(const std::string& fileName) {
+  localizedText = std::make_unique<std::map<std::string, std::string>>();
+  std::optional<std::string> text;
+  if (IsLettersOnly(fileName)) {
+    std::filesystem::path path = DataFolder() / "lang" / (fileName + ".json");
+    Logger::Log("Checking file path " + path.string());
+    try {
+      text = ReadRegularFile(path);
+    } catch (const BoundedInputError& error) {
+      throw LocalizationError(error.what());
+    }
+    if (text) Fill(*text, path.string());
+  }
+  if (!text) Logger::LogWarning("Cannot find file!");
+  isReady = true;
+}
+
+void LocalizationManager::Fill(std::string_view text, const std::string& source) {
+  nlohmann::json data;
+  try {
+    data = ParseBoundedJson(text, source);
+  } catch (const BoundedInputError& error) {
+    throw LocalizationError(error.what());
+  }
+  if (!data.is_object() || !data.contains("items") || !data["items"].is_array()) {
+    throw LocalizationError(source + " has no \"items\" array");
+  }
+  for (const nlohmann::json& item : data["items"]) {
+    if (!item.is_object() || !item.contains("key") || !item["key"].is_string() ||
+        !item.contains("value") || !item["value"].is_string()) {
+      throw LocalizationError(source + ": an item without a text \"key\" and \"value\"");
+    }
+    std::string key = item["key"].get<std::string>();
+    if (!localizedText->emplace(key, item["value"].get<std::string>()).second) {
+      throw LocalizationError(source + ": the key \"" + key + "\" occurs twice");
+    }
+  }
+  Logger::Log("Data loaded, dictionary contains: " + std::to_string(localizedText->size()) +
+              " entries");
+}
+
+bool LocalizationManager::GetLocalizedValue(const std::string& key, std::string& localizedString) {
+  if (!localizedText) {
+    std::string language = DeviceLanguageFileName();
+    Logger::Log("Loading localization file " + language);
+    LoadLocalizedText(language);
+  }
+  return Lookup(key, localizedString);
+}
+
+bool LocalizationManager::Lookup(const std::string& key, std::string& found) {
+  auto it = localizedText->find(key);
+  if (it == localizedText->end()) {
+    found.clear();
+    return false;
+  }
+  found = it->second;
+  return true;
+}
+
+bool LocalizationManager::UpdateLocalizedValue(const std::string& key,
+                                               engine::ui::Text* destination) {
+  std::string text;
+  if (!GetLocalizedValue(key, text)) {
+    Logger::Log("Can't find localization string for " + key);
+    return false;
+  }
+  if (destination != nullptr) destination->SetText(text);
+  return true;
+}
+
+bool LocalizationManager::AppendLocalizedValue(const std::string& key,
+                                               engine::ui::Text* destination) {
+  std::string text;
+  if (!GetLocalizedValue(key, text)) {
+    Logger::Log("Can't find localization string for " + key);
+    return false;
+  }
+  if (destination != nullptr) destination->SetText(destination->GetText() + text);
+  return true;
+}

@@ -93,6 +93,50 @@ class GenBadInput : public testing::Test {
     return files / name;
   }
   std::string Log() const { return (root / "logs" / "gen.log").string(); }
+  std::string File(const std::string& name) const { return (files / name).string(); }
+
+  // The table's inputs in `files`, and a file past the size cap beside it.
+  void MakeBadInputs() {
+    LevelFolder("out");
+    fs::path withDirectory = LevelFolder("with_directory");
+    fs::remove(withDirectory / "level2.json");
+    fs::create_directories(withDirectory / "level2.json");
+    Put(LevelFolder("deep_game") / "level1.json", "[[1,-1," + Deep(100000) + "]]");
+    ASSERT_EQ(mkfifo((files / "fifo.json").c_str(), 0600), 0);
+    auto bounds = [](const std::string& numbers, const std::string& min, const std::string& max,
+                     const std::string& result) {
+      return WithLevel0("\"Level0_numelements\": " + numbers + ", \"Level0_min\": " + min +
+                        ", \"Level0_max\": " + max + ", \"Level0_maxresult\": " + result);
+    };
+    const std::pair<const char*, std::string> inputs[] = {
+        {"good.json", BOUNDS},
+        {"deep.json", "{\"Level0_min\":" + Deep(100000) + "}"},
+        {"deep_unknown.json", "{\"notes\":" + Deep(70) + "}"},
+        {"huge.json", "{\"Level0_max\":\"" + std::string(100000, 'x') + "\"}"},
+        {"unterminated.json", "{\"k\":\"" + std::string(100000, 'y')},
+        {"overflow.json", bounds("3", "1", "1e400", "50")},
+        {"int_min.json", bounds("-2147483648", "1", "20", "50")},
+        {"one.json", bounds("1", "1", "20", "50")},
+        {"fifty_one.json", bounds("51", "1", "20", "50")},
+        {"min_above_max.json", bounds("3", "6", "5", "50")},
+        {"no_result.json", bounds("3", "1", "20", "0")},
+        {"no_game.json", bounds("3", "1", "2", "50")},  // three different numbers from 1..2
+    };
+    for (const auto& [name, text] : inputs) Put(files / name, text);
+    // Sparse: past the size cap without filling the disk.
+    Put(root / "big.json", "{}");
+    fs::resize_file(root / "big.json", (std::uintmax_t{64} << 20) + 1);
+  }
+  // A levels run into files/out; options in `extra` take the place of these defaults.
+  std::vector<std::string> Levels(const std::string& config,
+                                  std::map<std::string, std::string> extra) const {
+    std::map<std::string, std::string> options{
+        {"--config", config}, {"--levels", "0"}, {"--out", File("out")}, {"--log", Log()}};
+    for (const auto& [name, value] : extra) options[name] = value;
+    std::vector<std::string> args{"levels"};
+    for (const auto& [name, value] : options) args.insert(args.end(), {name, value});
+    return args;
+  }
 
   fs::path root;
   fs::path files;
@@ -107,51 +151,11 @@ struct BadRun {
 }  // namespace
 
 TEST_F(GenBadInput, EveryBadCommandLineFailsInOneLineAndChangesNothing) {
-  const std::string out = LevelFolder("out").string();
-  const fs::path withDirectory = LevelFolder("with_directory");
-  fs::remove(withDirectory / "level2.json");
-  fs::create_directories(withDirectory / "level2.json");
-  const fs::path deepGame = LevelFolder("deep_game");
-  Put(deepGame / "level1.json", "[[1,-1," + Deep(100000) + "]]");
-  ASSERT_EQ(mkfifo((files / "fifo.json").c_str(), 0600), 0);
-  const std::string good = Input("good.json", BOUNDS).string();
-  const std::string deep = Input("deep.json", "{\"Level0_min\":" + Deep(100000) + "}").string();
-  const std::string deepUnknown =
-      Input("deep_unknown.json", "{\"notes\":" + Deep(70) + "}").string();
-  const std::string huge =
-      Input("huge.json", "{\"Level0_max\":\"" + std::string(100000, 'x') + "\"}").string();
-  const std::string unterminated =
-      Input("unterminated.json", "{\"k\":\"" + std::string(100000, 'y')).string();
-  const std::string overflow =
-      Input("overflow.json", WithLevel0(R"("Level0_numelements": 3, "Level0_max": 1e400)"))
-          .string();
-  auto level0 = [&](const std::string& name, const std::string& settings) {
-    return Input(name, WithLevel0(settings)).string();
-  };
-  const std::string intMin = level0("int_min.json", R"("Level0_numelements": -2147483648,
-      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 50)");
-  const std::string one = level0("one.json", R"("Level0_numelements": 1, "Level0_min": 1,
-      "Level0_max": 20, "Level0_maxresult": 50)");
-  const std::string fiftyOne = level0("fifty_one.json", R"("Level0_numelements": 51,
-      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 50)");
-  const std::string minAboveMax = level0("min_above_max.json", R"("Level0_numelements": 3,
-      "Level0_min": 6, "Level0_max": 5, "Level0_maxresult": 50)");
-  const std::string noResult = level0("no_result.json", R"("Level0_numelements": 3,
-      "Level0_min": 1, "Level0_max": 20, "Level0_maxresult": 0)");
-  const std::string noGame = level0("no_game.json", R"("Level0_numelements": 3,
-      "Level0_min": 1, "Level0_max": 2, "Level0_maxresult": 50)");
-  fs::path big = root / "big.json";  // sparse: past the size cap without filling the disk
-  Put(big, "{}");
-  fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);
-
-  // Options given in `extra` take the place of the defaults here.
+  MakeBadInputs();
+  const std::string good = File("good.json");
+  const std::string out = File("out");
   auto levels = [&](std::map<std::string, std::string> extra, const std::string& config) {
-    std::map<std::string, std::string> options{
-        {"--config", config}, {"--levels", "0"}, {"--out", out}, {"--log", Log()}};
-    for (const auto& [name, value] : extra) options[name] = value;
-    std::vector<std::string> args{"levels"};
-    for (const auto& [name, value] : options) args.insert(args.end(), {name, value});
-    return args;
+    return Levels(config, std::move(extra));
   };
   auto config = [&](const std::string& configFile, const std::string& dir,
                     const std::string& target) {
@@ -159,24 +163,28 @@ TEST_F(GenBadInput, EveryBadCommandLineFailsInOneLineAndChangesNothing) {
                                     dir,      "--out",    target};
   };
   const BadRun runs[] = {
-      {levels({}, deep), 1, "deep.json: \"Level0_min\" nests arrays and objects deeper than 64"},
-      {config(deepUnknown, out, (files / "doc.json").string()), 1, "\"notes\" nests arrays"},
-      {config(good, deepGame.string(), (files / "doc.json").string()), 1,
+      {levels({}, File("deep.json")), 1,
+       "deep.json: \"Level0_min\" nests arrays and objects deeper than 64"},
+      {config(File("deep_unknown.json"), out, File("doc.json")), 1, "\"notes\" nests arrays"},
+      {config(good, File("deep_game"), File("doc.json")), 1,
        "level1.json nests arrays and objects deeper than 64"},
-      {levels({}, intMin), 1, "\"Level0_numelements\" is -2147483648"},
-      {levels({}, one), 1, "\"Level0_numelements\" is 1, but it must be from 2 to 50"},
-      {levels({}, fiftyOne), 1, "\"Level0_numelements\" is 51"},
-      {levels({}, minAboveMax), 1, "\"Level0_max\" is 5, but it must be at least \"Level0_min\""},
-      {levels({}, noResult), 1, "\"Level0_maxresult\" is 0"},
-      {levels({{"--timeout", "0.3"}}, noGame), 1, "Level0: no game found in 0.3 s"},
-      {levels({}, overflow), 1, "overflow.json: \"Level0_max\" is not JSON: number overflow"},
-      {levels({}, huge), 1, "\"Level0_max\" is not a 32-bit integer (\"xxxx"},
-      {levels({}, unterminated), 1, "unterminated.json: \"k\" is not JSON"},
-      {levels({}, (files / "fifo.json").string()), 1, "fifo.json: it is a FIFO"},
+      {levels({}, File("int_min.json")), 1, "\"Level0_numelements\" is -2147483648"},
+      {levels({}, File("one.json")), 1, "\"Level0_numelements\" is 1, but it must be from 2 to 50"},
+      {levels({}, File("fifty_one.json")), 1, "\"Level0_numelements\" is 51"},
+      {levels({}, File("min_above_max.json")), 1,
+       "\"Level0_max\" is 5, but it must be at least \"Level0_min\""},
+      {levels({}, File("no_result.json")), 1, "\"Level0_maxresult\" is 0"},
+      {levels({{"--timeout", "0.3"}}, File("no_game.json")), 1, "Level0: no game found in 0.3 s"},
+      {levels({}, File("overflow.json")), 1,
+       "overflow.json: \"Level0_max\" is not JSON: number overflow"},
+      {levels({}, File("huge.json")), 1, "\"Level0_max\" is not a 32-bit integer (\"xxxx"},
+      {levels({}, File("unterminated.json")), 1, "unterminated.json: \"k\" is not JSON"},
+      {levels({}, File("fifo.json")), 1, "fifo.json: it is a FIFO"},
       {levels({}, "/dev/zero"), 1, "/dev/zero: it is a device"},
       {levels({}, files.string()), 1, "it is a directory"},
-      {levels({}, big.string()), 1, "big.json: it holds more than the 64 MiB an input may"},
-      {levels({{"--out", withDirectory.string()}}, good), 1, "level2.json: it is a directory"},
+      {levels({}, (root / "big.json").string()), 1,
+       "big.json: it holds more than the 64 MiB an input may"},
+      {levels({{"--out", File("with_directory")}}, good), 1, "level2.json: it is a directory"},
       {levels({{"--out", good}}, good), 1, "is not a directory"},
       {levels({{"--log", good}}, good), 1, "would overwrite the configuration file"},
       {levels({{"--log", out + "/level1.txt"}}, good), 1, "would overwrite the level file"},

@@ -195,6 +195,8 @@ TEST_F(GenBadInput, EveryBadCommandLineFailsInOneLineAndChangesNothing) {
       {levels({{"--timeout", "inf"}}, good), 2, "the timeout must be"},
       {levels({{"--timeout", "0"}}, good), 2, "the timeout must be"},
       {levels({{"--count", "0"}}, good), 2, "the count must be"},
+      {levels({{"--count", "100001"}}, good), 2, "the count must be"},
+      {levels({{"--timeout", "1e300"}}, good), 2, "the timeout must be"},
       {levels({{"--seed", "-1"}}, good), 2, "the seed must be"},
       {levels({{"--seed", "18446744073709551616"}}, good), 2, "the seed must be"},
       {levels({{"--seed", "1e23"}}, good), 2, "the seed must be"},

@@ -33,21 +33,31 @@ std::string SeedProblem(const std::string& text) {
   return {};
 }
 
+// A stall of a day without a new game means the bounds allow no more: a longer timeout only
+// keeps a hopeless run going.
+constexpr double MAX_TIMEOUT_SECONDS = 86400;
+
 std::string SecondsProblem(const std::string& text) {
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value) || value <= 0) {
-    return "the timeout must be a number of seconds above 0, not " + Shown(text);
+      !(value > 0 && value <= MAX_TIMEOUT_SECONDS)) {
+    return "the timeout must be a number of seconds above 0 and at most 86400, not " + Shown(text);
   }
   return {};
 }
 
+// Far more than a level needs, and few enough that a configuration holding three such levels
+// stays well under the size an input may have.
+constexpr int MAX_GAMES_PER_LEVEL = 100000;
+
 std::string CountProblem(const std::string& text) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1) {
-    return "the count must be a whole number of games from 1 to 2147483647, not " + Shown(text);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > MAX_GAMES_PER_LEVEL) {
+    return "the count must be a whole number of games from 1 to " +
+           std::to_string(MAX_GAMES_PER_LEVEL) + ", not " + Shown(text);
   }
   return {};
 }

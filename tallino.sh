@@ -2,7 +2,9 @@
 # One entry point for players and developers. Installs the Debian packages that are missing
 # (scripts/packages.txt), configures and builds incrementally, then runs.
 #   ./tallino.sh play      build and play the game in a window (args go to tallino)
-#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test
+#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then fuzz
+#                          each fuzz target for a few seconds (clang, in build/fuzz)
+#   ./tallino.sh fuzz [S]  fuzz each target for S seconds (default 60)
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
 #   ./tallino.sh build     build optimized only
@@ -22,6 +24,15 @@ configure_and_build() {  # dir, cmake args...
 
 release() { configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF; }
 
+fuzz() {  # builds the fuzz targets with clang and runs each under ctest
+  if [ ! -f build/fuzz/build.ninja ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DTALLINO_FUZZ=ON -DTALLINO_TESTS=OFF -DTALLINO_BENCH=OFF
+  fi
+  cmake --build build/fuzz --parallel "$jobs" --target tallino_fuzz
+  ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs"
+}
+
 command=${1:-play}
 [ $# -gt 0 ] && shift
 case "$command" in
@@ -36,10 +47,14 @@ case "$command" in
     build/release/engine/demo/tallino-engine-demo "$@"
     ;;
   test)
-    scripts/setup.sh
+    scripts/setup.sh --fuzz
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DTALLINO_SANITIZE=ON -DTALLINO_BENCH=OFF
-    cd build/test
-    ctest --output-on-failure --parallel "$jobs" "$@"
+    (cd build/test && ctest --output-on-failure --parallel "$jobs" "$@")
+    fuzz
+    ;;
+  fuzz)
+    scripts/setup.sh --fuzz
+    TALLINO_FUZZ_SECONDS=${1:-60} fuzz
     ;;
   bench)
     scripts/setup.sh
@@ -51,7 +66,7 @@ case "$command" in
     release
     ;;
   *)
-    echo "usage: $0 play|test|demo|bench|build [args...]" >&2
+    echo "usage: $0 play|test|fuzz|demo|bench|build [args...]" >&2
     exit 2
     ;;
 esac

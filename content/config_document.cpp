@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/json_input.h"
 #include "content/level_keys.h"
 #include "engine/file.h"
 
@@ -36,7 +37,7 @@ std::string GameListProblem(const Json& value) {
     for (const Json& token : game) {
       if (!IsInt32(token)) {
         return "holds a token that is not a 32-bit integer (game " + std::to_string(i) + ": " +
-               token.dump() + ")";
+               ShortJson(token) + ")";
       }
     }
   }
@@ -75,11 +76,26 @@ void AppendGameLines(std::string& out, const std::vector<TokenList>& games) {
   out += "  ]";
 }
 
+// Empty when the integer setting is usable, else what is wrong with it: a count, a bound or a
+// duration is never negative.
+std::string IntegerProblem(const Json& value) {
+  if (!IsInt32(value)) return "is not a 32-bit integer (" + ShortJson(value) + ")";
+  if (value.get<std::int64_t>() < 0) return "is " + value.dump() + ", but it can't be negative";
+  return {};
+}
+
+Json ParseInput(std::string_view text, std::string_view source) {
+  try {
+    return ParseJsonInput<Json>(text, source);
+  } catch (const JsonInputError& error) {
+    throw ConfigError(error.what());
+  }
+}
+
 }  // namespace
 
 std::vector<TokenList> ParseGameList(std::string_view json, std::string_view what) {
-  Json value = Json::parse(json, nullptr, false);
-  if (value.is_discarded()) throw ConfigError(std::string(what) + " is not JSON");
+  Json value = ParseInput(json, what);
   std::string problem = GameListProblem(value);
   if (!problem.empty()) {
     throw ConfigError(std::string(what) + " is not an array of arrays of integers: it " + problem);
@@ -98,7 +114,7 @@ ConfigDocument ConfigDocument::Load(const std::filesystem::path& file) {
   }
   std::string text;
   try {
-    text = engine::ReadFile(file);
+    text = engine::ReadInputFile(file);
   } catch (const std::runtime_error& error) {
     throw ConfigError(error.what());
   }
@@ -108,18 +124,12 @@ ConfigDocument ConfigDocument::Load(const std::filesystem::path& file) {
 ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view source) {
   const std::string where(source);
   ConfigDocument document;
-  Json json;
-  try {
-    json = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    throw ConfigError(where + " is not JSON: " + error.what());
-  }
+  Json json = ParseInput(text, source);
   if (!json.is_object()) throw ConfigError(where + " is not a JSON object of keys and values");
   for (const std::string& key : IntegerKeys()) {
-    if (json.contains(key) && !IsInt32(json[key])) {
-      throw ConfigError(where + ": \"" + key + "\" is not a 32-bit integer (" + json[key].dump() +
-                        ")");
-    }
+    if (!json.contains(key)) continue;
+    std::string problem = IntegerProblem(json[key]);
+    if (!problem.empty()) throw ConfigError(where + ": \"" + key + "\" " + problem);
   }
   for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
     std::string key = level_keys::Games(level);

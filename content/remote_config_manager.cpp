@@ -105,16 +105,20 @@ std::string RemoteConfigManager::SerializeCustom(const GameList& data) {
 }
 
 void RemoteConfigManager::SaveLevels(const std::filesystem::path& directory) {
+  // Writers of one folder take turns, so its six files always come from one run.
+  engine::DirectoryLock lock(directory);
+  engine::FileSet files;
   for (int level = 0; level < 3; ++level) {
     const GameList& games = *Common::GamesOfLevel(level);
     const std::string name = "level" + std::to_string(level);
-    engine::WriteFileAtomically(directory / (name + ".json"), SerializeCustom(games));
+    files.Stage(directory / (name + ".json"), SerializeCustom(games));
     std::string lines;
     for (const Game& game : games) {
       lines += EquationSolver::TokensToString(game ? *game : TokenList{});
       lines += '\n';
     }
-    engine::WriteFileAtomically(directory / (name + ".txt"), lines);
-    Logger::Log("Level" + std::to_string(level) + " saved");
+    files.Stage(directory / (name + ".txt"), lines);
   }
+  files.Commit();
+  for (int level = 0; level < 3; ++level) Logger::Log("Level" + std::to_string(level) + " saved");
 }

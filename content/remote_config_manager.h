@@ -36,8 +36,9 @@ class RemoteConfigManager {
   engine::Task<void> FetchConfigs(std::function<void()> callback);
 
   // Writes level0.json .. level2.txt into the directory (the current one by default) from the
-  // three lists of Common, each file replaced whole. A write error ends it at that file and
-  // reaches the caller; files already written stay.
+  // three lists of Common, replaced as one set: all six are written beside their destinations
+  // before any is renamed into place, under a lock on the directory. A write error reaches the
+  // caller and leaves the six files as they were.
   void SaveLevels(const std::filesystem::path& directory = ".");
 
   // The level's games from a level value: a JSON array of games, each an array of integers.

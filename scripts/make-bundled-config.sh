@@ -11,4 +11,6 @@ config=assets/config/remote-config.json
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$gen" levels --config "$config" --count "$count" --seed "$seed" --timeout 10 --out "$work" --log "$work/gen.log"
-"$gen" config --config "$config" --levels-dir "$work" --out "$config"
+# tallino-gen never writes over one of its inputs: the document is made beside the levels.
+"$gen" config --config "$config" --levels-dir "$work" --out "$work/remote-config.json"
+cp "$work/remote-config.json" "$config"

@@ -49,10 +49,12 @@ void OpenPreferences(const Options& options) {
 
 void CountRun() {
   engine::Preferences& store = engine::Preferences::Shared();
-  int runs = store.GetInt("demoRuns") + 1;
+  int runs = 0;
   try {
-    store.SetInt("demoRuns", runs);
+    // One transaction: demos started together on one data folder each count their run.
+    runs = store.AddInt("demoRuns", 1);
   } catch (const std::exception& error) {
+    runs = store.GetInt("demoRuns") + 1;
     engine::Log::Warning(std::string("Demo: run count not saved: ") + error.what());
   }
   engine::Log::Info("Demo: run " + std::to_string(runs));

@@ -1,5 +1,7 @@
 #include "engine/platform/preferences.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -13,7 +15,8 @@ namespace engine {
 
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 2000;
+// Long enough for a queue of other processes' transactions, each a few milliseconds.
+constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // Leaves a statement ready for its next use, whatever happened to this one.
 struct StatementReset {
@@ -108,21 +111,24 @@ sqlite3_stmt* Preferences::Prepare(const char* sql) {
   return statement;
 }
 
-int Preferences::GetInt(std::string_view key, int defaultValue) {
+int Preferences::ReadInt(std::string_view key, int defaultValue, bool& failed) {
   StatementReset reset{select_};
   BindText(select_, 1, key);
   int rc = sqlite3_step(select_);
-  if (rc == SQLITE_ROW) {
-    if (sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return defaultValue;
-    sqlite3_int64 value = sqlite3_column_int64(select_, 0);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-      return defaultValue;
-    }
-    return static_cast<int>(value);
+  failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  if (rc != SQLITE_ROW || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return defaultValue;
+  sqlite3_int64 value = sqlite3_column_int64(select_, 0);
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return defaultValue;
   }
-  if (rc != SQLITE_DONE)
-    Log::Error(std::string("Preferences: read failed: ") + sqlite3_errmsg(db_));
-  return defaultValue;
+  return static_cast<int>(value);
+}
+
+int Preferences::GetInt(std::string_view key, int defaultValue) {
+  bool failed = false;
+  int value = ReadInt(key, defaultValue, failed);
+  if (failed) Log::Error(std::string("Preferences: read failed: ") + sqlite3_errmsg(db_));
+  return value;
 }
 
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
@@ -163,6 +169,38 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
   RunWrite(insert_, "write");
 }
 
+int Preferences::UpdateInt(std::string_view key, const std::function<int(int)>& change,
+                           int defaultValue) {
+  // IMMEDIATE takes the write lock before the read (waiting up to the busy timeout), so no other
+  // writer can slip in between the read and the write.
+  Exec("BEGIN IMMEDIATE", "update");
+  try {
+    bool failed = false;
+    int value = ReadInt(key, defaultValue, failed);
+    if (failed) {
+      throw std::runtime_error(std::string("Preferences: update failed: ") + sqlite3_errmsg(db_));
+    }
+    value = change(value);
+    SetInt(key, value);
+    Exec("COMMIT", "update");
+    return value;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+int Preferences::AddInt(std::string_view key, int delta, int defaultValue) {
+  return UpdateInt(
+      key,
+      [delta](int value) {
+        std::int64_t sum = static_cast<std::int64_t>(value) + delta;
+        return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+      },
+      defaultValue);
+}
+
 void Preferences::DeleteKey(std::string_view key) {
   StatementReset reset{delete_};
   BindText(delete_, 1, key);
@@ -176,6 +214,13 @@ void Preferences::DeleteAll() {
 
 void Preferences::RunWrite(sqlite3_stmt* statement, const char* what) {
   if (sqlite3_step(statement) != SQLITE_DONE) {
+    throw std::runtime_error(std::string("Preferences: ") + what +
+                             " failed: " + sqlite3_errmsg(db_));
+  }
+}
+
+void Preferences::Exec(const char* sql, const char* what) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     throw std::runtime_error(std::string("Preferences: ") + what +
                              " failed: " + sqlite3_errmsg(db_));
   }

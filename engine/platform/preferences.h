@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace engine {
 // A durable key-value store of integers and texts, one SQLite file (prefs.db) in a folder.
 // Each write is its own transaction and is on disk when the call returns, so it survives the
 // process being killed. A key holds one value of one type: reading it as the other type gives
-// the default. Main thread only.
+// the default. Several processes may share one folder; a value read, changed and written back
+// goes through UpdateInt so that none of their updates is lost. Main thread only.
 class Preferences {
  public:
   static constexpr std::string_view FILE_NAME = "prefs.db";
@@ -36,6 +38,14 @@ class Preferences {
   // Writes throw std::runtime_error carrying SQLite's message when they fail.
   void SetInt(std::string_view key, int value);
   void SetString(std::string_view key, std::string_view value);
+  // Reads the integer (the default when missing or of the other type), changes it and writes
+  // the result in one transaction that holds the store's write lock throughout, so concurrent
+  // updaters, in this process or others, lose nothing. Returns the value written. Throws
+  // std::runtime_error carrying SQLite's message; an exception from `change` writes nothing and
+  // reaches the caller.
+  int UpdateInt(std::string_view key, const std::function<int(int)>& change, int defaultValue = 0);
+  // UpdateInt adding `delta`, held at the int range's ends rather than wrapping around.
+  int AddInt(std::string_view key, int delta, int defaultValue = 0);
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
@@ -54,6 +64,10 @@ class Preferences {
   sqlite3_stmt* Prepare(const char* sql);
   // Runs a prepared write with the key (and value) bound; throws on failure.
   void RunWrite(sqlite3_stmt* statement, const char* what);
+  // Runs the statement text; throws on failure.
+  void Exec(const char* sql, const char* what);
+  // The integer or the default; true in `failed` when the read itself failed.
+  int ReadInt(std::string_view key, int defaultValue, bool& failed);
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;

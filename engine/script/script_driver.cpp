@@ -154,7 +154,7 @@ ScriptDriver::Result ScriptDriver::Run(std::string_view script, std::string_view
 ScriptDriver::Result ScriptDriver::RunFile(const std::filesystem::path& file) {
   std::string text;
   try {
-    text = ReadFile(file);
+    text = ReadInputFile(file);
   } catch (const std::exception& error) {
     Result result;
     result.passed = false;

@@ -58,6 +58,8 @@ class ScriptDriver {
   // Runs the commands until one fails. When no frame has run yet, two run first, so the start
   // scene is built, started and drawn before the first command.
   Result Run(std::string_view script, std::string_view source = "script");
+  // The script file must be a regular file under engine::MAX_INPUT_BYTES; otherwise the result
+  // fails naming it.
   Result RunFile(const std::filesystem::path& file);
   // Writes a failure to `err` or a summary to `out`; returns the exit code (0 passed, 1 not).
   static int Report(const Result& result, std::ostream& out, std::ostream& err);

@@ -9,6 +9,7 @@
 
 #include "engine/backend/sdl/sdl_capture.h"
 #include "engine/core/runtime.h"
+#include "engine/file.h"
 #include "engine/script/key_names.h"
 #include "engine/script/script_driver.h"
 #include "engine/ui/input_field.h"
@@ -207,7 +208,12 @@ void Screenshot(ScriptDriver& driver, const Command& command) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   Vec2 size = renderer->OutputSize();
   Image frame = renderer->ReadPixels(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
-  if (!SavePng(frame, file)) throw ScriptError("can't write " + Quoted(file.string()));
+  try {
+    // Encoded whole first: a write that fails (a full disk) fails the script, leaving no file.
+    WriteFileAtomically(file, EncodePng(frame));
+  } catch (const std::exception& error) {
+    throw ScriptError("can't write " + Quoted(file.string()) + ": " + error.what());
+  }
 }
 
 }  // namespace

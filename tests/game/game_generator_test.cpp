@@ -7,6 +7,7 @@
 
 #include "content/config_document.h"
 #include "content/operation_generator.h"
+#include "content/remote_config_manager.h"
 #include "content/remote_config_service.h"
 #include "core/common.h"
 #include "core/errors.h"
@@ -79,4 +80,26 @@ TEST_F(GameGeneratorTest, MinAboveMaxPlusOneEndsTheRunBeforeTheFiles) {
   Common::generateGamesLevel2 = true;
   EXPECT_THROW(GameGenerator::Generator(10, 1, dir), std::invalid_argument);
   EXPECT_FALSE(fs::exists(dir / "level0.json"));
+}
+
+TEST_F(GameGeneratorTest, ALevelWithNoGameEndsTheRunAndKeepsTheFiles) {
+  Common::games0 = MakeGameList({{9, -3, 2, -2, 5, -9, 13}});
+  RemoteConfigManager::instance().SaveLevels(dir);
+  const std::string before = engine::ReadFile(dir / "level0.json");
+  // Three different numbers from 1..2 can't be drawn.
+  Configure(
+      R"({"Level0_numelements": 3, "Level0_min": 1, "Level0_max": 2, "Level0_maxresult": 50})");
+  Common::generateGamesLevel0 = true;
+  try {
+    GameGenerator::Generator(10, 0.05, dir);
+    FAIL() << "the run completed";
+  } catch (const NoGameFound& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Level0: no game found in 0.05 s under its bounds (3 numbers from 1 to 2, results "
+              "up to 50); the level files are left as they were");
+  }
+  EXPECT_EQ(engine::ReadFile(dir / "level0.json"), before);
+  // Asking for no game is no failure: the files are written.
+  EXPECT_THROW(GameGenerator::Generator(0, 0.05, dir), GenerationCompleted);
+  EXPECT_EQ(engine::ReadFile(dir / "level0.json"), "[]");
 }

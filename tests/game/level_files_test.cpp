@@ -59,12 +59,24 @@ TEST_F(LevelFilesTest, SavingAgainReplacesTheFiles) {
   EXPECT_EQ(Read("level2.txt"), "1 + 3 = 4\n");
 }
 
-TEST_F(LevelFilesTest, AWriteErrorStopsAtThatFileAndKeepsTheEarlierOnes) {
-  fs::create_directories(dir / "level1.json");  // a directory where the file should go
+TEST_F(LevelFilesTest, AWriteErrorLeavesAllSixFilesAsTheyWere) {
+  Common::games0 = MakeGameList({{9, -3, 2, -2, 5, -9, 13}});
+  RemoteConfigManager::instance().SaveLevels(dir);
+  fs::remove(dir / "level2.txt");
+  fs::create_directories(dir / "level2.txt");  // a directory where the last file should go
+  Common::games0 = MakeGameList({{1, -1, 3, -9, 4}});
   Common::games1 = MakeGameList({{1, -1, 3, -9, 4}});
-  EXPECT_THROW(RemoteConfigManager::instance().SaveLevels(dir), std::runtime_error);
-  EXPECT_EQ(Read("level0.json"), "[]");
-  EXPECT_TRUE(fs::exists(dir / "level0.txt"));
-  EXPECT_FALSE(fs::exists(dir / "level1.txt"));
-  EXPECT_FALSE(fs::exists(dir / "level2.json"));
+  try {
+    RemoteConfigManager::instance().SaveLevels(dir);
+    FAIL() << "saved over a directory";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("level2.txt: it is a directory"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(Read("level0.json"), "[\n  [9,-3,2,-2,5,-9,13]\n]");
+  EXPECT_EQ(Read("level0.txt"), "9 * 2 - 5 = 13\n");
+  EXPECT_EQ(Read("level1.json"), "[]");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 6u) << "a temporary was left behind";
 }

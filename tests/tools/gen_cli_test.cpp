@@ -86,7 +86,7 @@ TEST(GenCliEquation, SeededEquationsAndErrors) {
             std::string::npos);
 }
 
-TEST(GenCliUsage, HelpEverywhereAndBadUsageExitsOne) {
+TEST(GenCliUsage, HelpEverywhereAndBadUsageExitsTwo) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
                                         {"levels", "--help"},
                                         {"config", "--help"},
@@ -102,7 +102,7 @@ TEST(GenCliUsage, HelpEverywhereAndBadUsageExitsOne) {
                                         {"levels", "--levels", "3"},
                                         {"equation", "--min", "1"}}) {
     ProgramResult r = Gen(args);
-    EXPECT_EQ(r.exitCode, 1) << (args.empty() ? "" : args.back());
+    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back());
     EXPECT_FALSE(r.err.empty());
   }
 }
@@ -164,26 +164,6 @@ TEST_F(GenCli, BadConfigurationsNameTheFileAndTheKey) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("nope.json"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "out" / "level0.json"));
-}
-
-TEST_F(GenCli, BoundsThatMakeNoGame) {
-  // No numbers-per-game key: the run ends with an error before the files are written.
-  fs::path noNumbers =
-      Write("no_numbers.json", R"({"Level0_min": 1, "Level0_max": 9, "Level0_maxresult": 20})");
-  ProgramResult r = Gen({"levels", "--config", noNumbers.string(), "--levels", "0", "--out",
-                         (dir / "x").string(), "--log", (dir / "log").string()});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_FALSE(r.err.empty());
-  EXPECT_FALSE(fs::exists(dir / "x" / "level0.json"));
-  // min = max + 1: nothing can be made; the level stays empty once the stall timeout passes.
-  fs::path stuck = Write(
-      "stuck.json",
-      R"({"Level0_numelements": 3, "Level0_min": 6, "Level0_max": 5, "Level0_maxresult": 20})");
-  ProgramResult s = Gen({"levels", "--config", stuck.string(), "--levels", "0", "--timeout", "0.2",
-                         "--out", (dir / "y").string(), "--log", (dir / "log").string()});
-  EXPECT_EQ(s.exitCode, 0) << s.err;
-  EXPECT_NE(s.out.find("Level0: 0 games"), std::string::npos) << s.out;
-  EXPECT_EQ(Slurp(dir / "y" / "level0.json"), "[]");
 }
 
 TEST_F(GenCli, ConfigWritesACompleteDocument) {

@@ -8,6 +8,8 @@
 #include "content/config_document.h"
 #include "content/equation_util.h"
 #include "content/game_generator.h"
+#include "content/generator_bounds.h"
+#include "content/level_file.h"
 #include "content/level_keys.h"
 #include "content/operation_generator.h"
 #include "content/remote_config_service.h"
@@ -15,6 +17,7 @@
 #include "core/equation_solver.h"
 #include "engine/file.h"
 #include "engine/log.h"
+#include "tools/gen/one_line.h"
 #include "tools/gen/progress_bar.h"
 
 namespace {
@@ -23,7 +26,7 @@ namespace {
 constexpr std::size_t LOG_LIMIT_BYTES = 64U << 20;
 
 int Fail(const std::string& message) {
-  std::cerr << "tallino-gen: " << message << '\n';
+  std::cerr << OneLine("tallino-gen: " + message) << '\n';
   return 1;
 }
 
@@ -35,26 +38,71 @@ void SeedEverything(std::uint64_t seed) {
   EquationUtil::Rng.InitState(seed ^ 0xc2b2ae3d27d4eb4fULL);
 }
 
-// A game shows at most ten tiles; far more numbers than that is a slip of the keyboard, and
-// would only fill memory.
-constexpr int MAX_NUMBERS_PER_GAME = 50;
+namespace fs = std::filesystem;
 
-// Bounds the generator can't work with safely. Numbers must stay at least 0: a negative number
-// would read as an operator code.
-std::string BoundsProblem(const ConfigDocument& config, const std::string& source, int level) {
-  std::string minKey = level_keys::Setting(level, "min");
-  int min = config.GetInt(minKey, 0);
-  if (min < 0) {
-    return source + ": \"" + minKey + "\" is " + std::to_string(min) +
-           ", but numbers must be at least 0 (a negative number reads as an operator)";
+// Whether the two paths name one file, or will once the later of them is created.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  if (engine::IsSameFile(a, b)) return true;
+  std::error_code error;
+  fs::path canonicalA = fs::weakly_canonical(a, error);
+  if (error) return false;
+  fs::path canonicalB = fs::weakly_canonical(b, error);
+  return !error && canonicalA == canonicalB;
+}
+
+std::vector<fs::path> LevelFiles(const fs::path& directory) {
+  std::vector<fs::path> files;
+  for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
+    for (const char* extension : {".json", ".txt"}) {
+      files.push_back(directory / ("level" + std::to_string(level) + extension));
+    }
   }
-  std::string numbersKey = level_keys::Setting(level, "numelements");
-  int numbers = config.GetInt(numbersKey, 0);
-  if (numbers > MAX_NUMBERS_PER_GAME) {
-    return source + ": \"" + numbersKey + "\" is " + std::to_string(numbers) + ", more than " +
-           std::to_string(MAX_NUMBERS_PER_GAME) + " numbers per game";
+  return files;
+}
+
+// Everything that would make the run fail at its end or destroy an input, found before the
+// first file is opened for writing: the output folder, the six outputs and the log.
+void CheckDestinations(const LevelsOptions& options) {
+  if (fs::exists(options.out) && !fs::is_directory(options.out)) {
+    throw std::runtime_error("--out " + options.out.string() + " is not a directory");
   }
-  return {};
+  std::vector<fs::path> outputs = LevelFiles(options.out);
+  for (const fs::path& output : outputs) {
+    if (SamePath(output, options.config)) {
+      throw std::runtime_error(output.string() +
+                               " is the configuration file: it would be replaced");
+    }
+    engine::CheckReplaceable(output);
+  }
+  if (options.verbose) return;
+  // The log is truncated when it opens and its older half moves to FILE.1.
+  fs::path older = options.log;
+  older += ".1";
+  for (const fs::path& log : {options.log, older}) {
+    if (SamePath(log, options.config)) {
+      throw std::runtime_error("--log " + options.log.string() +
+                               " would overwrite the configuration file " +
+                               options.config.string());
+    }
+    for (const fs::path& output : outputs) {
+      if (SamePath(log, output)) {
+        throw std::runtime_error("--log " + options.log.string() +
+                                 " would overwrite the level file " + output.string());
+      }
+    }
+  }
+}
+
+void ReportLevels(const LevelsOptions& options, const char* done) {
+  for (int level : options.levels) {
+    std::size_t made = Common::GamesOfLevel(level)->size();
+    std::cout << level_keys::Games(level) << ": " << made << " games";
+    if (made < static_cast<std::size_t>(options.count)) {
+      std::cout << " (" << options.count << " wanted; no new game for " << options.timeout << " s)";
+    }
+    std::cout << '\n';
+  }
+  std::cout << done << '\n';
 }
 
 }  // namespace
@@ -62,11 +110,9 @@ std::string BoundsProblem(const ConfigDocument& config, const std::string& sourc
 int RunLevels(const LevelsOptions& options) {
   try {
     auto config = std::make_shared<ConfigDocument>(ConfigDocument::Load(options.config));
-    for (int level : options.levels) {
-      std::string problem = BoundsProblem(*config, options.config.string(), level);
-      if (!problem.empty()) return Fail(problem);
-    }
-    std::filesystem::create_directories(options.out);
+    for (int level : options.levels) ReadGeneratorBounds(*config, level, options.config.string());
+    CheckDestinations(options);
+    fs::create_directories(options.out);
     if (options.verbose) {
       engine::Log::ToConsole();
     } else {
@@ -90,11 +136,7 @@ int RunLevels(const LevelsOptions& options) {
     } catch (const GenerationCompleted& done) {
       progress.Finish();
       engine::Log::Flush();
-      for (int level : options.levels) {
-        std::cout << level_keys::Games(level) << ": " << Common::GamesOfLevel(level)->size()
-                  << " games\n";
-      }
-      std::cout << done.what() << '\n';
+      ReportLevels(options, done.what());
       return 0;
     }
   } catch (const std::exception& error) {
@@ -108,11 +150,24 @@ int RunConfig(const ConfigOptions& options) {
   try {
     ConfigDocument config = ConfigDocument::Load(options.config);
     std::vector<TokenList> levels[3];
+    std::vector<fs::path> inputs{options.config};
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
       auto file = options.levelsDir / ("level" + std::to_string(level) + ".json");
-      if (!std::filesystem::exists(file))
-        return Fail("level file " + file.string() + " does not exist");
-      levels[level] = ParseGameList(engine::ReadFile(file), file.string());
+      if (!fs::exists(file)) return Fail("level file " + file.string() + " does not exist");
+      inputs.push_back(file);
+      LevelFile read = ReadLevelFile(file);
+      if (read.leftOut > 0) {
+        std::cerr << "tallino-gen: warning: " << file.string() << ": left out " << read.leftOut
+                  << " of " << read.leftOut + read.games.size()
+                  << " games that are not true equations (" << read.firstProblem << ")\n";
+      }
+      levels[level] = std::move(read.games);
+    }
+    for (const fs::path& input : inputs) {
+      if (SamePath(options.out, input)) {
+        return Fail("--out " + options.out.string() + " is the input " + input.string() +
+                    ": it would be replaced");
+      }
     }
     std::vector<std::string> missing;
     engine::WriteFileAtomically(options.out, config.Write(levels, &missing));

@@ -1,14 +1,75 @@
 // tallino-gen: generates the level lists, writes the level files and the configuration
 // document, makes single equations and evaluates expressions.
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <set>
 
 #include <CLI/CLI.hpp>
 
 #include "engine/log.h"
 #include "tools/gen/commands.h"
+#include "tools/gen/one_line.h"
 
 namespace {
+
+// Exit codes: 1 for a run that failed, 2 for a command line that can't be used.
+constexpr int USAGE_ERROR = 2;
+
+// A value as an error message shows it: a short prefix.
+std::string Shown(const std::string& text) {
+  constexpr std::size_t MAX_CHARS = 40;
+  return text.size() <= MAX_CHARS ? text : text.substr(0, MAX_CHARS) + "...";
+}
+
+// A decimal seed from 0 to 2^64 - 1, nothing else: no sign, no exponent, no wrap-around.
+std::string SeedProblem(const std::string& text) {
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return "the seed must be a whole number from 0 to 18446744073709551615, not " + Shown(text);
+  }
+  return {};
+}
+
+// A stall of a day without a new game means the bounds allow no more: a longer timeout only
+// keeps a hopeless run going.
+constexpr double MAX_TIMEOUT_SECONDS = 86400;
+
+std::string SecondsProblem(const std::string& text) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !(value > 0 && value <= MAX_TIMEOUT_SECONDS)) {
+    return "the timeout must be a number of seconds above 0 and at most 86400, not " + Shown(text);
+  }
+  return {};
+}
+
+// Far more than a level needs, and few enough that a configuration holding three such levels
+// stays well under the size an input may have.
+constexpr int MAX_GAMES_PER_LEVEL = 100000;
+
+std::string CountProblem(const std::string& text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > MAX_GAMES_PER_LEVEL) {
+    return "the count must be a whole number of games from 1 to " +
+           std::to_string(MAX_GAMES_PER_LEVEL) + ", not " + Shown(text);
+  }
+  return {};
+}
+
+void ExpectEachLevelOnce(const std::vector<int>& levels) {
+  std::set<int> seen;
+  for (int level : levels) {
+    if (!seen.insert(level).second) {
+      throw CLI::ValidationError("--levels", "names level " + std::to_string(level) + " twice");
+    }
+  }
+}
 
 void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
   auto* levels = app.add_subcommand(
@@ -22,14 +83,16 @@ void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
       ->check(CLI::Range(0, 2))
       ->capture_default_str();
   levels->add_option("--count", options.count, "Games wanted per level")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CountProblem)
       ->capture_default_str();
   levels
       ->add_option("--timeout", options.timeout, "Seconds without a new game before a level stops")
-      ->check(CLI::NonNegativeNumber)
+      ->check(SecondsProblem)
       ->capture_default_str();
-  levels->add_option("--seed", options.seed,
-                     "Seed for every random draw: the same seed gives the same files");
+  levels
+      ->add_option("--seed", options.seed,
+                   "Seed for every random draw: the same seed gives the same files")
+      ->check(SeedProblem);
   levels->add_option("--out", options.out, "Directory for level0.json .. level2.txt")
       ->capture_default_str();
   levels
@@ -37,7 +100,10 @@ void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
                    "Log file (replaced; the latest 64 MiB, the older part in FILE.1)")
       ->capture_default_str();
   levels->add_flag("--verbose", options.verbose, "Log to the console instead of the log file");
-  levels->callback([&] { exitCode = RunLevels(options); });
+  levels->callback([&] {
+    ExpectEachLevelOnce(options.levels);
+    exitCode = RunLevels(options);
+  });
 }
 
 void AddConfig(CLI::App& app, ConfigOptions& options, int& exitCode) {
@@ -60,7 +126,7 @@ void AddEquation(CLI::App& app, EquationOptions& options, int& exitCode) {
   equation->add_option("--max", options.max, "Largest number")->required();
   equation->add_option("--tries", options.tries, "Attempts before giving up")
       ->capture_default_str();
-  equation->add_option("--seed", options.seed, "Seed for the random draws");
+  equation->add_option("--seed", options.seed, "Seed for the random draws")->check(SeedProblem);
   equation->add_flag("--no-negative-intermediates", options.noNegativeIntermediates,
                      "Refuse equations that go below zero on the way");
   equation->callback([&] { exitCode = RunEquation(options); });
@@ -96,8 +162,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return 1;
+    std::cerr << OneLine(std::string("tallino-gen: ") + error.what() + " (see --help)") << '\n';
+    return USAGE_ERROR;
   }
   return exitCode;
 }

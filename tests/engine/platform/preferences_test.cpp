@@ -165,6 +165,55 @@ TEST_F(PreferencesTest, AFailedWriteThrowsWithTheStoresMessage) {
   EXPECT_FALSE(prefs.HasKey("new"));
 }
 
+TEST_F(PreferencesTest, ConcurrentUpdatersLoseNoUpdate) {
+  constexpr int PROCESSES = 8;
+  constexpr int UPDATES = 25;
+  { Preferences(folder_).SetInt("runs", 0); }
+  std::vector<pid_t> children;
+  for (int i = 0; i < PROCESSES; ++i) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      try {
+        Preferences prefs(folder_);
+        for (int n = 0; n < UPDATES; ++n) {
+          prefs.AddInt("runs", 1);
+          // A read-modify-write of its own kind, doubling from a value only this child writes.
+          prefs.UpdateInt(
+              "child" + std::to_string(i), [](int v) { return v * 2; }, 1);
+        }
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an updater failed";
+  }
+  Preferences prefs(folder_);
+  EXPECT_EQ(prefs.GetInt("runs"), PROCESSES * UPDATES);
+  EXPECT_EQ(prefs.GetInt("child3"), 1 << UPDATES);
+}
+
+TEST_F(PreferencesTest, UpdatesStartFromTheDefaultAndAFailedChangeWritesNothing) {
+  Preferences prefs(folder_);
+  EXPECT_EQ(prefs.AddInt("n", 5, 10), 15);
+  EXPECT_EQ(prefs.AddInt("n", -20), -5);
+  prefs.SetString("text", "not a number");
+  EXPECT_EQ(prefs.AddInt("text", 1), 1) << "a key of the other type counts from the default";
+  prefs.SetInt("top", INT_MAX);
+  EXPECT_EQ(prefs.AddInt("top", 1), INT_MAX) << "held at the end, not wrapped";
+  EXPECT_THROW(prefs.UpdateInt("n", [](int) -> int { throw std::runtime_error("no"); }),
+               std::runtime_error);
+  EXPECT_EQ(prefs.GetInt("n"), -5);
+  EXPECT_EQ(prefs.AddInt("n", 1), -4) << "the store is usable after a failed change";
+}
+
 TEST(SharedPreferences, WorksInMemoryUntilTheAppOpensAStore) {
   Preferences::SetShared(nullptr);
   Preferences::Shared().SetInt("k", 3);

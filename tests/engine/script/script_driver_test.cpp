@@ -1,8 +1,10 @@
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "demo_fixture.h"
 #include "engine/audio/audio_backend.h"
@@ -173,6 +175,31 @@ TEST_F(DemoScriptTest, ScreenshotWritesTheFrameAsDrawn) {
   EXPECT_EQ(at(80, 183), (Image::Pixel{0xFF, 0xE6, 0x6D, 255}));  // the yellow post-it
 
   EXPECT_FALSE(Passed(Run("screenshot " + (folder / "page.png" / "x.png").string())));
+}
+
+TEST_F(DemoScriptTest, AScreenshotThatCantBeWrittenWholeFailsAndLeavesNoFile) {
+  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "script_shot_full";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "taken.png");
+  ScriptDriver::Result onDirectory = Run("screenshot " + (folder / "taken.png").string());
+  EXPECT_NE(onDirectory.message.find("it is a directory"), std::string::npos)
+      << onDirectory.message;
+
+  // Files of this process can't grow past 1000 bytes for a moment, as on a nearly full disk.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ScriptDriver::Result full = Run("screenshot " + (folder / "page.png").string());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(full.passed);
+  EXPECT_NE(full.message.find("File too large"), std::string::npos) << full.message;
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1u) << "a partial file was left behind";
 }
 
 TEST_F(DemoScriptTest, AMissingScriptFileFails) {

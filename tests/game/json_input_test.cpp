@@ -1,0 +1,70 @@
+#include "content/json_input.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Nested(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string ErrorOf(std::string_view text, int maxDepth = MAX_JSON_DEPTH) {
+  try {
+    ParseJsonInput<nlohmann::ordered_json>(text, "src.json", maxDepth);
+  } catch (const JsonInputError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(JsonInput, NestingUpToTheCapIsParsedAndOneMoreIsRefusedWithTheKey) {
+  EXPECT_EQ(ParseJsonInput(Nested(64), "src.json").dump(), Nested(64));
+  EXPECT_EQ(ParseJsonInput("{\"a\":" + Nested(63) + "}", "src.json")["a"].dump(), Nested(63));
+  EXPECT_EQ(ErrorOf(Nested(65)), "src.json nests arrays and objects deeper than 64 levels");
+  EXPECT_EQ(ErrorOf("{\"ok\":1,\"Level0\":" + Nested(100000) + "}"),
+            "src.json: \"Level0\" nests arrays and objects deeper than 64 levels");
+  std::string objects;
+  for (int i = 0; i < 70; ++i) objects += "{\"k\":";
+  EXPECT_NE(ErrorOf(objects + "1" + std::string(70, '}')).find("deeper than 64"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf("[[[1]]]", 2), "src.json nests arrays and objects deeper than 2 levels");
+}
+
+TEST(JsonInput, ErrorsAreOneShortLineWithTheSourceAndKey) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{ not json", "src.json is not JSON: parse error at line 1, column 4"},
+      {"{\"max\": 1e400}", "src.json: \"max\" is not JSON: number overflow parsing '1e400'"},
+      {"{\"k\": \"" + std::string(100000, 'y'), "src.json: \"k\" is not JSON: parse error"},
+      {"", "src.json is not JSON"},
+  };
+  for (const auto& [text, start] : cases) {
+    std::string message = ErrorOf(text);
+    EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+    EXPECT_LT(message.size(), 250u);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(ShortText(std::string(100, 'x'), 5), "\"xxxxx\"...");
+  EXPECT_EQ(ShortText("\xC3\xA8\xC3\xA8", 3), "\"\xC3\xA8\"...") << "never half a character";
+  EXPECT_EQ(ShortJson(nlohmann::json::parse("[1,2,3,4,5,6]"), 6), "[1,2,3...");
+  EXPECT_EQ(ShortJson(nlohmann::json("tab\there")), "\"tab\\there\"");
+}
+
+TEST(JsonInput, FilesMustBeRegularAndUnderTheCap) {
+  auto file = std::filesystem::path(testing::TempDir()) / "json_input.json";
+  std::ofstream(file) << R"({"a": [1, 2]})";
+  EXPECT_EQ(ReadJsonInputFile(file)["a"][1], 2);
+  EXPECT_THROW(ReadJsonInputFile(file, 5), JsonInputError);
+  EXPECT_THROW(ReadJsonInputFile("/dev/zero"), JsonInputError);
+  try {
+    ReadJsonInputFile<nlohmann::ordered_json>(testing::TempDir());
+    FAIL() << "a directory was read";
+  } catch (const JsonInputError& error) {
+    EXPECT_NE(std::string(error.what()).find("it is a directory"), std::string::npos);
+  }
+}

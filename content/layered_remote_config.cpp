@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/bounded_json.h"
 #include "content/http_fetch.h"
 #include "engine/file.h"
 #include "engine/log.h"
@@ -10,9 +9,11 @@
 namespace {
 
 std::string ReadLocal(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadRegularFile(file);
-  if (!text) throw ConfigError(file.string() + " does not exist or is not a file");
-  return *text;
+  try {
+    return engine::ReadInputFile(file);
+  } catch (const std::runtime_error& error) {
+    throw ConfigError(error.what());
+  }
 }
 
 }  // namespace
@@ -37,17 +38,6 @@ std::string LayeredRemoteConfig::GetJsonConfig() const {
   return current_->GetJsonConfig();
 }
 
-ConfigDocument LayeredRemoteConfig::Check(const std::string& text, const std::string& origin) {
-  try {
-    // Bounds first: the document keeps keys it doesn't know, and a value nested without end
-    // would overflow the stack when the configuration is written out.
-    ParseBoundedJson(text, origin);
-  } catch (const BoundedInputError& error) {
-    throw ConfigError(error.what());
-  }
-  return ConfigDocument::Parse(text, origin);
-}
-
 engine::Task<LayeredRemoteConfig::Loaded> LayeredRemoteConfig::Load(std::string origin) {
   HttpFetchLimits limits;
   limits.timeoutSeconds = sources_.timeoutSeconds;
@@ -57,7 +47,7 @@ engine::Task<LayeredRemoteConfig::Loaded> LayeredRemoteConfig::Load(std::string 
   // a temporary of the co_await: g++ 12 ends such temporaries too early.
   engine::Task<Loaded> loading = engine::RunOnWorker([origin, limits, headers] {
     std::string text = IsHttpUrl(origin) ? HttpGet(origin, limits, headers) : ReadLocal(origin);
-    auto document = std::make_shared<const ConfigDocument>(Check(text, origin));
+    auto document = std::make_shared<const ConfigDocument>(ConfigDocument::Parse(text, origin));
     return Loaded{std::move(text), std::move(document)};
   });
   Loaded loaded = co_await loading;

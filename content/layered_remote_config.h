@@ -32,8 +32,6 @@ class LayeredRemoteConfig final : public RemoteConfigService {
   };
   // Reads (or, for an address, downloads) and parses the source on a worker.
   engine::Task<Loaded> Load(std::string origin);
-  // Parses the text; throws ConfigError naming `origin`.
-  static ConfigDocument Check(const std::string& text, const std::string& origin);
   void Cache(const std::string& text);
 
   RemoteConfigSources sources_;

@@ -5,9 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/bounded_json.h"
+#include "content/json_input.h"
 #include "core/logger.h"
 #include "engine/core/game_object.h"
+#include "engine/file.h"
 #include "engine/platform/application.h"
 
 namespace {
@@ -70,10 +71,14 @@ void LocalizationManager::LoadLocalizedText(const std::string& fileName) {
   if (IsLettersOnly(fileName)) {
     std::filesystem::path path = DataFolder() / "lang" / (fileName + ".json");
     Logger::Log("Checking file path " + path.string());
-    try {
-      text = ReadRegularFile(path);
-    } catch (const BoundedInputError& error) {
-      throw LocalizationError(error.what());
+    // Only a regular file is a language file: a folder or a pipe of that name is no file.
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(path, missing)) {
+      try {
+        text = engine::ReadInputFile(path, MAX_FILE_BYTES);
+      } catch (const std::runtime_error& error) {
+        throw LocalizationError(error.what());
+      }
     }
     if (text) Fill(*text, path.string());
   }
@@ -84,8 +89,8 @@ void LocalizationManager::LoadLocalizedText(const std::string& fileName) {
 void LocalizationManager::Fill(std::string_view text, const std::string& source) {
   nlohmann::json data;
   try {
-    data = ParseBoundedJson(text, source);
-  } catch (const BoundedInputError& error) {
+    data = ParseJsonInput(text, source);
+  } catch (const JsonInputError& error) {
     throw LocalizationError(error.what());
   }
   if (!data.is_object() || !data.contains("items") || !data["items"].is_array()) {

@@ -26,6 +26,8 @@ class LocalizationManager final : public engine::Behaviour {
   // The shipped-data folder (the program's assets/); until set, the application's
   // StreamingAssetsPath.
   static void SetDataFolder(std::filesystem::path folder);
+  // A language file is words for the screens: a few kilobytes. Anything past this is refused.
+  static constexpr std::size_t MAX_FILE_BYTES = std::size_t{4} << 20;
   static std::filesystem::path DataFolder();
 
   // Replaces the map with the file of `fileName` (a language name in upper case, "ITALIAN").

@@ -1,7 +1,6 @@
 #include <fstream>
 #include <string>
 
-#include "content/bounded_json.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/application.h"
 #include "engine/ui/text.h"
@@ -109,13 +108,13 @@ TEST_F(LocalizationTest, AFaultyFileEndsTheLoadWithWhatWasReadBefore) {
       {"NOTJSON", "{items: ["},
       {"NOITEMS", R"({"entries": []})"},
       {"BADITEM", R"({"items": [{"key": 1, "value": "x"}]})"},
-      {"DEEP", R"({"items": [], "x": )" + std::string(40, '[') + std::string(40, ']') + "}"}};
+      {"DEEP", R"({"items": [], "x": )" + std::string(100, '[') + std::string(100, ']') + "}"}};
   for (const Bad& bad : files) {
     Write(std::string(bad.name) + ".json", bad.text);
     EXPECT_THROW(manager->LoadLocalizedText(bad.name), LocalizationError) << bad.name;
     EXPECT_FALSE(manager->GetLocalizedValue("b", text)) << bad.name << ": the map is empty";
   }
-  Write("HUGE.json", std::string(MAX_DATA_FILE_BYTES + 1, ' '));
+  Write("HUGE.json", std::string(LocalizationManager::MAX_FILE_BYTES + 1, ' '));
   EXPECT_THROW(manager->LoadLocalizedText("HUGE"), LocalizationError);
 }
 

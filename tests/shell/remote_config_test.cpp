@@ -161,7 +161,7 @@ TEST_F(RemoteConfigTest, ADeeplyNestedOrUnboundedDocumentIsRefused) {
   Install(WriteFile("deep.json", R"({"x": )" + std::string(100, '[') + std::string(100, ']') + "}")
               .string());
   EXPECT_TRUE(Fetch());
-  EXPECT_TRUE(log.Contains("nests deeper than"));
+  EXPECT_TRUE(log.Contains("nests arrays and objects deeper than"));
   EXPECT_EQ(Games(0), "[[1,-1,1,-1,1,-9,3]]") << "the bundled file";
 }
 

@@ -59,4 +59,11 @@ std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePo
   return text;
 }
 
+std::string_view TruncateBytes(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace net

@@ -16,4 +16,7 @@ std::size_t CountCodePoints(std::string_view text);
 // so the result stays well-formed when the input was.
 std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePoints);
 
+// The longest start of `text` of at most `maxBytes` bytes that ends between two sequences.
+std::string_view TruncateBytes(std::string_view text, std::size_t maxBytes);
+
 }  // namespace net

@@ -205,7 +205,12 @@ void SessionRunner::Handle(const Message& message) {
   } else if (const auto* m = std::get_if<TextChanged>(&message)) {
     HandleText(*m);
   } else if (const auto* m = std::get_if<net::Shutdown>(&message)) {
-    stopReason_ = m->reason;  // the disconnect that follows ends the runner with it
+    // The server ends this peer's part now; its disconnect need not be waited for.
+    const ShutdownReason reason = m->reason;
+    Log(LogLevel::WARNING, std::string("SessionRunner: the server ended the session: ") +
+                               ToString(reason));
+    Notify([&](SessionCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
+    Finish(reason);
   } else if (const auto* m = std::get_if<WaitingCount>(&message)) {
     Notify([&](SessionCallbacks& t) { t.OnWaitingCount(*this, m->count); });
   } else if (const auto* m = std::get_if<Notice>(&message)) {

@@ -1,8 +1,8 @@
 #include "net/enet_library.h"
 
-#include <enet/enet.h>
-
 #include <stdexcept>
+
+#include <enet/enet.h>
 
 namespace net {
 

@@ -66,8 +66,12 @@ std::shared_ptr<NetworkObject> ReplicatedText::Spawned() const {
   return object;
 }
 
-const std::string& ReplicatedText::Get() const { return Spawned()->GetText(name_); }
+const std::string& ReplicatedText::Get() const {
+  return Spawned()->GetText(name_);
+}
 
-void ReplicatedText::Set(std::string_view value) { Spawned()->SetText(name_, value); }
+void ReplicatedText::Set(std::string_view value) {
+  Spawned()->SetText(name_, value);
+}
 
 }  // namespace net

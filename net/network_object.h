@@ -33,8 +33,8 @@ enum class RpcResult {
   NOT_AUTHORIZED,  // this peer lacks the call's source role
   TEXT_TOO_LONG,   // over RPC_TEXT_MAX_BYTES
   INVALID_UTF8,
-  UNKNOWN_RPC,     // the template declares no call of that name
-  NOT_CONNECTED,   // no session: dropped without notice
+  UNKNOWN_RPC,    // the template declares no call of that name
+  NOT_CONNECTED,  // no session: dropped without notice
 };
 
 // A networked object as this peer sees it. The runner owns it; hold it as a weak_ptr, which

@@ -144,8 +144,8 @@ DecodeResult Decode(const std::uint8_t* data, std::size_t size, Direction direct
     return result;
   }
   if (size > MAX_PACKET_BYTES) {
-    result.error = "packet of " + std::to_string(size) + " bytes over " +
-                   std::to_string(MAX_PACKET_BYTES);
+    result.error =
+        "packet of " + std::to_string(size) + " bytes over " + std::to_string(MAX_PACKET_BYTES);
     return result;
   }
   const std::size_t type = data[0];

@@ -22,8 +22,8 @@ inline constexpr std::size_t MAX_PACKET_BYTES = 2048;
 inline constexpr std::size_t RPC_TEXT_MAX_BYTES = 504;  // one remote call's text
 inline constexpr std::size_t PROPERTY_MAX_CHARS = 128;  // one replicated text, in code points
 inline constexpr std::size_t PROPERTY_MAX_BYTES = PROPERTY_MAX_CHARS * 4;
-inline constexpr std::size_t NAME_MAX_BYTES = 64;    // session, lobby, template, call names
-inline constexpr std::size_t KEY_MAX_BYTES = 32;     // session property keys
+inline constexpr std::size_t NAME_MAX_BYTES = 64;     // session, lobby, template, call names
+inline constexpr std::size_t KEY_MAX_BYTES = 32;      // session property keys
 inline constexpr std::size_t DETAIL_MAX_BYTES = 128;  // the words of a refusal
 inline constexpr std::size_t MAX_SESSION_PROPERTIES = 8;
 inline constexpr std::size_t MAX_PLAYERS = 16;
@@ -136,23 +136,27 @@ struct ObjectInfo {
   }
 };
 
-#define NET_MESSAGE(Name, TypeValue, DirectionValue)                  \
-  static constexpr MessageType TYPE = MessageType::TypeValue;          \
-  static constexpr Direction DIRECTION = Direction::DirectionValue;    \
+#define NET_MESSAGE(Name, TypeValue, DirectionValue)                \
+  static constexpr MessageType TYPE = MessageType::TypeValue;       \
+  static constexpr Direction DIRECTION = Direction::DirectionValue; \
   static constexpr const char* NAME = #Name
 
 struct Hello {
   NET_MESSAGE(Hello, HELLO, TO_SERVER);
   std::uint32_t version = PROTOCOL_VERSION;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, version, 0, std::numeric_limits<std::uint32_t>::max()); }
+  void Fields(IO& io) {
+    NET_INT(io, version, 0, std::numeric_limits<std::uint32_t>::max());
+  }
 };
 
 struct Welcome {
   NET_MESSAGE(Welcome, WELCOME, TO_CLIENT);
   std::uint32_t version = PROTOCOL_VERSION;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, version, 0, std::numeric_limits<std::uint32_t>::max()); }
+  void Fields(IO& io) {
+    NET_INT(io, version, 0, std::numeric_limits<std::uint32_t>::max());
+  }
 };
 
 // The server will not serve this peer; it disconnects it right after.
@@ -211,14 +215,18 @@ struct PlayerJoined {
   NET_MESSAGE(PlayerJoined, PLAYER_JOINED, TO_CLIENT);
   std::int32_t player = 0;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, player, 1, MAX_PLAYER_ID); }
+  void Fields(IO& io) {
+    NET_INT(io, player, 1, MAX_PLAYER_ID);
+  }
 };
 
 struct PlayerLeft {
   NET_MESSAGE(PlayerLeft, PLAYER_LEFT, TO_CLIENT);
   std::int32_t player = 0;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, player, 1, MAX_PLAYER_ID); }
+  void Fields(IO& io) {
+    NET_INT(io, player, 1, MAX_PLAYER_ID);
+  }
 };
 
 struct SetSessionFlags {
@@ -247,7 +255,9 @@ struct Spawn {
   NET_MESSAGE(Spawn, SPAWN, TO_SERVER);
   ObjectInfo object;
   template <class IO>
-  void Fields(IO& io) { object.Fields(io); }
+  void Fields(IO& io) {
+    object.Fields(io);
+  }
 };
 
 struct Spawned {
@@ -265,14 +275,18 @@ struct Despawn {
   NET_MESSAGE(Despawn, DESPAWN, TO_SERVER);
   std::uint32_t id = 0;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, id, 1, MAX_NETWORK_ID); }
+  void Fields(IO& io) {
+    NET_INT(io, id, 1, MAX_NETWORK_ID);
+  }
 };
 
 struct Despawned {
   NET_MESSAGE(Despawned, DESPAWNED, TO_CLIENT);
   std::uint32_t id = 0;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, id, 1, MAX_NETWORK_ID); }
+  void Fields(IO& io) {
+    NET_INT(io, id, 1, MAX_NETWORK_ID);
+  }
 };
 
 // A remote call on an object; `rpc` indexes the calls its template declared at spawn.
@@ -336,7 +350,9 @@ struct Shutdown {
   NET_MESSAGE(Shutdown, SHUTDOWN, TO_CLIENT);
   ShutdownReason reason = ShutdownReason::OK;
   template <class IO>
-  void Fields(IO& io) { io.Enum(reason, SHUTDOWN_REASON_LAST, "reason"); }
+  void Fields(IO& io) {
+    io.Enum(reason, SHUTDOWN_REASON_LAST, "reason");
+  }
 };
 
 // How many players wait in open, visible sessions of the lobby that carry these properties
@@ -356,7 +372,9 @@ struct WaitingCount {
   NET_MESSAGE(WaitingCount, WAITING_COUNT, TO_CLIENT);
   std::uint32_t count = 0;
   template <class IO>
-  void Fields(IO& io) { NET_INT(io, count, 0, std::numeric_limits<std::uint32_t>::max()); }
+  void Fields(IO& io) {
+    NET_INT(io, count, 0, std::numeric_limits<std::uint32_t>::max());
+  }
 };
 
 // One request was refused; the peer stays connected.

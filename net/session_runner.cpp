@@ -1,9 +1,9 @@
 #include "net/session_runner.h"
 
-#include <enet/enet.h>
-
 #include <algorithm>
 #include <utility>
+
+#include <enet/enet.h>
 
 #include "net/log.h"
 
@@ -94,13 +94,18 @@ void SessionRunner::Poll() {
   // Drains what arrived; a callback may end the runner, which destroys the host.
   while (enetHost_ && enet_host_service(enetHost_, &event, 0) > 0) {
     switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: OnLinkUp(); break;
-      case ENET_EVENT_TYPE_DISCONNECT: OnLinkDown(); break;
+      case ENET_EVENT_TYPE_CONNECT:
+        OnLinkUp();
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        OnLinkDown();
+        break;
       case ENET_EVENT_TYPE_RECEIVE:
         HandlePacket(event.packet->data, event.packet->dataLength);
         enet_packet_destroy(event.packet);
         break;
-      case ENET_EVENT_TYPE_NONE: break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
     }
   }
   CheckDeadlines();
@@ -143,8 +148,7 @@ void SessionRunner::NotifyConnectFailed(ShutdownReason reason) {
 }
 
 void SessionRunner::CheckDeadlines() {
-  if (state_ != State::CONNECTING && state_ != State::STARTING &&
-      state_ != State::SHUTTING_DOWN) {
+  if (state_ != State::CONNECTING && state_ != State::STARTING && state_ != State::SHUTTING_DOWN) {
     return;
   }
   if (Clock::now() < deadline_) return;
@@ -207,8 +211,8 @@ void SessionRunner::Handle(const Message& message) {
   } else if (const auto* m = std::get_if<net::Shutdown>(&message)) {
     // The server ends this peer's part now; its disconnect need not be waited for.
     const ShutdownReason reason = m->reason;
-    Log(LogLevel::WARNING, std::string("SessionRunner: the server ended the session: ") +
-                               ToString(reason));
+    Log(LogLevel::WARNING,
+        std::string("SessionRunner: the server ended the session: ") + ToString(reason));
     Notify([&](SessionCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
     Finish(reason);
   } else if (const auto* m = std::get_if<WaitingCount>(&message)) {

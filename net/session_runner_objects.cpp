@@ -122,11 +122,10 @@ RpcResult SessionRunner::SendRpc(NetworkObject& object, std::string_view rpc,
   }
   // Does any other peer hold a target role? Proxies always might.
   const PlayerRef input = object.InputAuthority();
-  const bool remote = ((decl->targets & RoleBits(Role::STATE_AUTHORITY)) &&
-                       object.StateAuthority() != local_) ||
-                      ((decl->targets & RoleBits(Role::INPUT_AUTHORITY)) && input.IsValid() &&
-                       input != local_) ||
-                      (decl->targets & RoleBits(Role::PROXIES));
+  const bool remote =
+      ((decl->targets & RoleBits(Role::STATE_AUTHORITY)) && object.StateAuthority() != local_) ||
+      ((decl->targets & RoleBits(Role::INPUT_AUTHORITY)) && input.IsValid() && input != local_) ||
+      (decl->targets & RoleBits(Role::PROXIES));
   const bool local = (decl->targets & object.RolesOf(local_)) != 0;
   if (remote) Send(net::Rpc{object.Id(), static_cast<std::uint32_t>(index), std::string(text)});
   if (local) {
@@ -154,8 +153,8 @@ void SessionRunner::SendText(NetworkObject& object, std::size_t index, std::stri
 void SessionRunner::HandleSpawned(const Spawned& spawned) {
   const NetworkId id = spawned.object.id;
   if (objects_.count(id) != 0) return;
-  auto object = std::make_shared<NetworkObject>(this, spawned.object,
-                                                PlayerRef{spawned.stateAuthority});
+  auto object =
+      std::make_shared<NetworkObject>(this, spawned.object, PlayerRef{spawned.stateAuthority});
   objects_[id] = object;
   spawnOrder_.push_back(id);
   Notify([&](SessionCallbacks& t) { t.OnObjectSpawned(*this, *object); });
@@ -176,7 +175,8 @@ void SessionRunner::HandleRpc(const RpcDelivered& rpc) {
   if (it == objects_.end() || rpc.rpc >= it->second->Info().rpcs.size()) return;
   auto object = it->second;
   const std::string name = object->Info().rpcs[rpc.rpc].name;
-  Notify([&](SessionCallbacks& t) { t.OnRpc(*this, *object, name, PlayerRef{rpc.source}, rpc.text); });
+  Notify(
+      [&](SessionCallbacks& t) { t.OnRpc(*this, *object, name, PlayerRef{rpc.source}, rpc.text); });
 }
 
 void SessionRunner::HandleText(const TextChanged& text) {

@@ -29,7 +29,9 @@ enum class Role : std::uint8_t {
   PROXIES = 4,
   ALL = 7,
 };
-constexpr std::uint8_t RoleBits(Role role) { return static_cast<std::uint8_t>(role); }
+constexpr std::uint8_t RoleBits(Role role) {
+  return static_cast<std::uint8_t>(role);
+}
 
 // Session properties that matchmaking compares: integers and short texts by text key.
 using SessionProperty = std::variant<std::int32_t, std::string>;

@@ -36,8 +36,7 @@ class Reader {
   bool Signed(std::int64_t& value, std::int64_t min, std::int64_t max, const char* field);
   bool Bool(bool& value, const char* field);
   // A UTF-8 text of at most `maxBytes` bytes and `maxCodePoints` code points.
-  bool Text(std::string& value, std::size_t maxBytes, std::size_t maxCodePoints,
-            const char* field);
+  bool Text(std::string& value, std::size_t maxBytes, std::size_t maxCodePoints, const char* field);
   // A list count of at most `maxCount`.
   bool Count(std::size_t& count, std::size_t maxCount, const char* field);
 

@@ -25,7 +25,9 @@ HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasCon
   });
 }
 
-HttpApi::~HttpApi() { Stop(); }
+HttpApi::~HttpApi() {
+  Stop();
+}
 
 bool HttpApi::Start(const std::string& bind, std::uint16_t port) {
   if (port == 0) {

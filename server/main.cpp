@@ -1,11 +1,11 @@
 // tallino-server: the realtime session service of two-player matches.
-#include <spdlog/spdlog.h>
-
-#include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
 
 #include "server/http_api.h"
 #include "server/matchmaker.h"
@@ -17,7 +17,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void OnSignal(int) { stopRequested.store(true); }
+void OnSignal(int) {
+  stopRequested.store(true);
+}
 
 void AddFlags(CLI::App& app, server::Options& o, long& helloMs, long& idleS, long& linkMs) {
   app.add_option("--bind", o.bind, "Address to listen on")->capture_default_str();

@@ -35,9 +35,13 @@ std::optional<SessionListing> LocalMatchmaker::FindNamed(const std::string& lobb
   return std::nullopt;
 }
 
-void LocalMatchmaker::Publish(const SessionListing& listing) { listings_[listing.id] = listing; }
+void LocalMatchmaker::Publish(const SessionListing& listing) {
+  listings_[listing.id] = listing;
+}
 
-void LocalMatchmaker::Withdraw(SessionId id) { listings_.erase(id); }
+void LocalMatchmaker::Withdraw(SessionId id) {
+  listings_.erase(id);
+}
 
 std::uint32_t LocalMatchmaker::CountWaiting(const std::string& lobby,
                                             const net::SessionProperties& properties) {

@@ -32,7 +32,8 @@ std::string Metrics::Render() const {
   Family(out, "tallino_messages_relayed_total", "counter",
          "Messages delivered from one peer to another.");
   Sample(out, "tallino_messages_relayed_total", messagesRelayed);
-  Family(out, "tallino_refusals_total", "counter", "Peers sent away and requests refused, by reason.");
+  Family(out, "tallino_refusals_total", "counter",
+         "Peers sent away and requests refused, by reason.");
   for (std::size_t i = 0; i < refusedPeers.size(); ++i) {
     Sample(out,
            "tallino_refusals_total{kind=\"peer\",reason=\"" +

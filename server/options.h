@@ -14,8 +14,8 @@ struct Options {
   std::string configPath;         // the document /config serves; none: 404
   std::size_t maxPeers = 4000;
   std::size_t maxSessions = 4000;
-  double messageRate = 30;        // messages a peer may send per second, on average
-  double messageBurst = 60;       // and at once
+  double messageRate = 30;                        // messages a peer may send per second, on average
+  double messageBurst = 60;                       // and at once
   std::chrono::milliseconds helloTimeout{5000};   // to say hello after connecting
   std::chrono::milliseconds idleTimeout{900000};  // with no message at all
   std::chrono::milliseconds linkTimeout{10000};   // ENet's wait for a silent link

@@ -1,10 +1,10 @@
 #include "server/server.h"
 
-#include <enet/enet.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <random>
+
+#include <enet/enet.h>
+#include <spdlog/spdlog.h>
 
 #include "net/utf8.h"
 
@@ -87,13 +87,18 @@ void Server::Service(std::chrono::milliseconds wait) {
   // One wait, then drain everything that is already there.
   while (got > 0) {
     switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
-      case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer); break;
+      case ENET_EVENT_TYPE_CONNECT:
+        OnConnect(event.peer);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        OnDisconnect(event.peer);
+        break;
       case ENET_EVENT_TYPE_RECEIVE:
         OnReceive(event.peer, event.packet->data, event.packet->dataLength);
         enet_packet_destroy(event.packet);
         break;
-      case ENET_EVENT_TYPE_NONE: break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
     }
     got = enet_host_check_events(host_, &event);
   }

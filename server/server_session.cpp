@@ -1,9 +1,9 @@
 // The server's sessions: matchmaking, joins and leaves, objects, remote calls and texts.
-#include <enet/enet.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include <enet/enet.h>
+#include <spdlog/spdlog.h>
 
 #include "server/server.h"
 
@@ -114,7 +114,9 @@ void Server::Join(Peer& peer, Session& session) {
   Publish(session);
 }
 
-void Server::Publish(Session& session) { matchmaker_.Publish(session.listing); }
+void Server::Publish(Session& session) {
+  matchmaker_.Publish(session.listing);
+}
 
 void Server::Leave(Peer& peer) {
   Session* session = SessionOf(peer);

@@ -1,8 +1,8 @@
 #include "net/protocol.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using net::Direction;
 
@@ -25,8 +25,11 @@ net::DecodeResult RoundTrip(const net::Message& message) {
 
 // One of every message, with fields at their limits where it matters.
 std::vector<net::Message> EveryMessage() {
-  net::ObjectInfo object{net::MAX_NETWORK_ID, std::string(net::NAME_MAX_BYTES, 'T'), 7,
-                         {{"ToClient", 1, 2}, {"ToHost", 2, 1}}, {{"Owner", "_Text"}}};
+  net::ObjectInfo object{net::MAX_NETWORK_ID,
+                         std::string(net::NAME_MAX_BYTES, 'T'),
+                         7,
+                         {{"ToClient", 1, 2}, {"ToHost", 2, 1}},
+                         {{"Owner", "_Text"}}};
   net::StartGame start{"", "lobby", 16, {{{"Level", -2147483647 - 1}}, {{"Room", "00042"}}}};
   return {
       net::Hello{},
@@ -103,8 +106,8 @@ TEST(Protocol, FieldsOutsideTheirRangesAreRefused) {
        "key 33 over 32"},
       {"a negative player", net::PlayerJoined{-1}, "player -1 outside"},
       {"player 0", net::PlayerLeft{0}, "player 0 outside"},
-      {"a call's roles out of range",
-       net::Spawn{{1, "T", 0, {{"r", 8, 1}}, {}}}, "sources 8 over 7"},
+      {"a call's roles out of range", net::Spawn{{1, "T", 0, {{"r", 8, 1}}, {}}},
+       "sources 8 over 7"},
       {"no source role", net::Spawn{{1, "T", 0, {{"r", 0, 1}}, {}}}, "sources 0 under 1"},
       {"seventeen calls", net::Spawn{{1, "T", 0, std::vector<net::RpcDecl>(17), {}}},
        "rpcs 17 over 16"},
@@ -138,18 +141,27 @@ TEST(Protocol, MalformedPacketsAreRefusedWithAReason) {
       {"a client message sent to a client", net::Encode(net::Hello{}), Direction::TO_CLIENT,
        "wrong way"},
       {"oversize", oversize, Direction::TO_SERVER, "over 2048"},
-      {"an overlong number", {1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
-       Direction::TO_SERVER, "overlong number"},
+      {"an overlong number",
+       {1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
+       Direction::TO_SERVER,
+       "overlong number"},
       {"a version past 32 bits", {1, 0x80, 0x80, 0x80, 0x80, 0x10}, Direction::TO_SERVER, "over"},
-      {"a flag of 2", {static_cast<std::uint8_t>(net::MessageType::SET_SESSION_FLAGS), 2, 0},
-       Direction::TO_SERVER, "open 2 over 1"},
-      {"an unknown reason", {static_cast<std::uint8_t>(net::MessageType::SHUTDOWN), 99},
-       Direction::TO_CLIENT, "reason 99 over"},
+      {"a flag of 2",
+       {static_cast<std::uint8_t>(net::MessageType::SET_SESSION_FLAGS), 2, 0},
+       Direction::TO_SERVER,
+       "open 2 over 1"},
+      {"an unknown reason",
+       {static_cast<std::uint8_t>(net::MessageType::SHUTDOWN), 99},
+       Direction::TO_CLIENT,
+       "reason 99 over"},
       {"a list count past the packet",
        {static_cast<std::uint8_t>(net::MessageType::QUERY_WAITING), 0, 8},
-       Direction::TO_SERVER, "truncated list"},
-      {"a text length past the packet", {static_cast<std::uint8_t>(net::MessageType::RPC), 1, 0, 10, 'a'},
-       Direction::TO_SERVER, "truncated text"},
+       Direction::TO_SERVER,
+       "truncated list"},
+      {"a text length past the packet",
+       {static_cast<std::uint8_t>(net::MessageType::RPC), 1, 0, 10, 'a'},
+       Direction::TO_SERVER,
+       "truncated text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,15 +6,15 @@ TEST(Utf8, ValidatesWellFormedTextOnly) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"", true},
       {"PLAYERNAME:Anna", true},
-      {"\xC3\xA9", true},          // é
-      {"\xE2\x82\xAC", true},      // €
-      {"\xF0\x9F\x99\x82", true},  // an emoji
-      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
-      {"\xC3", false},             // cut short
-      {"\x80", false},             // a lone continuation
-      {"\xC0\xAF", false},         // overlong '/'
-      {"\xE0\x80\xAF", false},     // overlong, three bytes
-      {"\xED\xA0\x80", false},     // a surrogate
+      {"\xC3\xA9", true},           // é
+      {"\xE2\x82\xAC", true},       // €
+      {"\xF0\x9F\x99\x82", true},   // an emoji
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC3", false},              // cut short
+      {"\x80", false},              // a lone continuation
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xE0\x80\xAF", false},      // overlong, three bytes
+      {"\xED\xA0\x80", false},      // a surrogate
       {"\xF4\x90\x80\x80", false},  // past U+10FFFF
       {"\xFF", false},
       {"a\xE2\x82", false},

@@ -1,8 +1,8 @@
 #include "tests/server/raw_client.h"
 
-#include <enet/enet.h>
-
 #include <stdexcept>
+
+#include <enet/enet.h>
 
 RawClient::RawClient(std::uint16_t port) {
   host_ = enet_host_create(nullptr, 1, 1, 0, 0);
@@ -37,8 +37,8 @@ void RawClient::Poll() {
       peer_ = nullptr;
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-      auto decoded = net::Decode(event.packet->data, event.packet->dataLength,
-                                 net::Direction::TO_CLIENT);
+      auto decoded =
+          net::Decode(event.packet->data, event.packet->dataLength, net::Direction::TO_CLIENT);
       if (decoded.message) received_.push_back(*decoded.message);
       enet_packet_destroy(event.packet);
     }

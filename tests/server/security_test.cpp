@@ -1,9 +1,9 @@
 // A raw client that breaks the rules of the wire protocol, in a session with two honest runners:
 // each offence is refused, and only the offender is affected.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <variant>
+
+#include <gtest/gtest.h>
 
 #include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
@@ -87,21 +87,42 @@ TEST_F(Offender, RequestsBeyondItsRolesAreRefusedAndItStays) {
     net::NoticeCode expected;
   };
   const std::vector<Case> cases = {
-      {"a host-only call from the client", [&] { return net::Rpc{theirs->Id(), 0, "GAMES0:[1]"}; },
+      {"a host-only call from the client",
+       [&] {
+         return net::Rpc{theirs->Id(), 0, "GAMES0:[1]"};
+       },
        net::NoticeCode::NOT_AUTHORIZED},
       {"a client call on an object it has no input authority over",
-       [&] { return net::Rpc{honests->Id(), 1, "CLIENTREADY:"}; }, net::NoticeCode::NOT_AUTHORIZED},
-      {"a call on no object", [&] { return net::Rpc{999, 1, "x"}; },
+       [&] {
+         return net::Rpc{honests->Id(), 1, "CLIENTREADY:"};
+       },
+       net::NoticeCode::NOT_AUTHORIZED},
+      {"a call on no object",
+       [&] {
+         return net::Rpc{999, 1, "x"};
+       },
        net::NoticeCode::UNKNOWN_OBJECT},
-      {"a call the template does not declare", [&] { return net::Rpc{theirs->Id(), 9, "x"}; },
+      {"a call the template does not declare",
+       [&] {
+         return net::Rpc{theirs->Id(), 9, "x"};
+       },
        net::NoticeCode::UNKNOWN_RPC},
       {"a replicated text written by the client",
-       [&] { return net::SetText{theirs->Id(), 0, "cheat"}; }, net::NoticeCode::NOT_AUTHORIZED},
+       [&] {
+         return net::SetText{theirs->Id(), 0, "cheat"};
+       },
+       net::NoticeCode::NOT_AUTHORIZED},
       {"a spawn by the client",
-       [&] { return net::Spawn{{77, "Match", raw->Player(), {}, {}}}; }, net::NoticeCode::NOT_HOST},
+       [&] {
+         return net::Spawn{{77, "Match", raw->Player(), {}, {}}};
+       },
+       net::NoticeCode::NOT_HOST},
       {"a despawn by the client", [&] { return net::Despawn{theirs->Id()}; },
        net::NoticeCode::NOT_HOST},
-      {"closing the room as a client", [&] { return net::SetSessionFlags{false, false}; },
+      {"closing the room as a client",
+       [&] {
+         return net::SetSessionFlags{false, false};
+       },
        net::NoticeCode::NOT_HOST},
       {"a second start", [&] { return net::StartGame{}; }, net::NoticeCode::ALREADY_IN_SESSION},
   };
@@ -181,8 +202,8 @@ TEST_F(Offender, AFloodIsCutOffAndThePartnersGoOn) {
   ASSERT_TRUE(raw->WaitDisconnected());
   ASSERT_TRUE(PumpUntil(All(), [&] { return !host.journal->left.empty(); }));
   ExpectPartnersGoOn();
-  EXPECT_NE(server.Get("/metrics").find(
-                "tallino_refusals_total{kind=\"peer\",reason=\"rate_limited\"} 1\n"),
+  EXPECT_NE(server.Get("/metrics")
+                .find("tallino_refusals_total{kind=\"peer\",reason=\"rate_limited\"} 1\n"),
             std::string::npos);
 }
 

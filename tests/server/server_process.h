@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 // A real tallino-server on 127.0.0.1 with free ports, its log in a file of its own. Stopped with
 // SIGTERM when the object goes.

@@ -1,7 +1,7 @@
 // Runners against a real tallino-server on 127.0.0.1.
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "net/utf8.h"
 #include "tests/server/server_process.h"
@@ -62,7 +62,8 @@ TEST(SessionE2E, DifferentPropertiesNeverMeet) {
   ServerProcess server;
   const std::vector<std::pair<net::SessionProperties, net::SessionProperties>> cases = {
       {{{"Level", 0}, {"Room", std::string()}}, {{"Level", 1}, {"Room", std::string()}}},
-      {{{"Level", 1}, {"Room", std::string("042")}}, {{"Level", 1}, {"Room", std::string("00042")}}},
+      {{{"Level", 1}, {"Room", std::string("042")}},
+       {{"Level", 1}, {"Room", std::string("00042")}}},
       {{{"Level", 1}, {"Room", std::string()}}, {{"Level", 1}, {"Room", std::string("12345")}}},
       {{{"Level", 1}}, {{"Level", 1}, {"Room", std::string()}}},
       {{{"Level", 2}}, {{"Level", std::string("2")}}},
@@ -201,8 +202,8 @@ TEST(SessionE2E, StoppingTheServerTellsEveryPeerAndExitsZero) {
   auto server = std::make_unique<ServerProcess>();
   Pair pair(server->Port());
   EXPECT_EQ(server->Stop(), 0);
-  ASSERT_TRUE(PumpUntil(pair.All(),
-                        [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }));
+  ASSERT_TRUE(
+      PumpUntil(pair.All(), [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }));
   EXPECT_EQ(pair.host.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
   EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
 }
@@ -269,7 +270,8 @@ TEST(SessionE2E, HttpServesHealthMetricsAndConfig) {
   int status = 0;
   EXPECT_EQ(server.Get("/healthz", &status), "ok\n");
   EXPECT_EQ(status, 200);
-  EXPECT_EQ(server.Get("/config", &status), R"({"Level0": [[1, -1, 2, -9, 3]], "Level0_duration": 90})");
+  EXPECT_EQ(server.Get("/config", &status),
+            R"({"Level0": [[1, -1, 2, -9, 3]], "Level0_duration": 90})");
   {
     Pair pair(server.Port());
     auto object = pair.SpawnMatch();

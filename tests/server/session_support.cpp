@@ -18,8 +18,7 @@ net::RunnerTemplate TestTemplate(std::uint16_t port) {
   return t;
 }
 
-TestPeer StartPeer(std::uint16_t port, const net::SessionProperties& properties,
-                   int playerCount) {
+TestPeer StartPeer(std::uint16_t port, const net::SessionProperties& properties, int playerCount) {
   TestPeer peer;
   peer.runner = std::make_unique<net::SessionRunner>(TestTemplate(port));
   peer.journal = std::make_shared<Journal>();
@@ -43,7 +42,8 @@ bool PumpUntil(const std::vector<net::SessionRunner*>& runners, const std::funct
 }
 
 void PumpFor(const std::vector<net::SessionRunner*>& runners, std::chrono::milliseconds time) {
-  PumpUntil(runners, [] { return false; }, time);
+  PumpUntil(
+      runners, [] { return false; }, time);
 }
 
 bool StartAndWait(TestPeer& peer, const std::vector<net::SessionRunner*>& others) {

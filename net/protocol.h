@@ -19,6 +19,9 @@ namespace net {
 // wrong way is an error, never a crash.
 inline constexpr std::uint32_t PROTOCOL_VERSION = 1;
 inline constexpr std::size_t MAX_PACKET_BYTES = 2048;
+// ENet drops a packet over this before it is reassembled: a peer cannot make the server buffer
+// megabytes. Between the two, the decoder refuses the packet with a reason.
+inline constexpr std::size_t ENET_MAX_PACKET_BYTES = 2 * MAX_PACKET_BYTES;
 inline constexpr std::size_t RPC_TEXT_MAX_BYTES = 504;  // one remote call's text
 inline constexpr std::size_t PROPERTY_MAX_CHARS = 128;  // one replicated text, in code points
 inline constexpr std::size_t PROPERTY_MAX_BYTES = PROPERTY_MAX_CHARS * 4;
@@ -29,7 +32,7 @@ inline constexpr std::size_t MAX_SESSION_PROPERTIES = 8;
 inline constexpr std::size_t MAX_PLAYERS = 16;
 inline constexpr std::size_t MAX_RPCS_PER_TEMPLATE = 16;
 inline constexpr std::size_t MAX_TEXTS_PER_TEMPLATE = 16;
-inline constexpr std::size_t MAX_OBJECTS_PER_SESSION = 64;
+inline constexpr std::size_t MAX_OBJECTS_PER_SESSION = 16;
 inline constexpr std::uint32_t MAX_NETWORK_ID = 0x7FFFFFFF;
 inline constexpr std::int64_t MAX_PLAYER_ID = 0x7FFFFFFF;
 

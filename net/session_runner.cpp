@@ -65,6 +65,7 @@ Pending<StartGameResult> SessionRunner::StartGame(const StartGameArgs& args) {
   args_ = args;
   startResult_ = result;
   enetHost_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+  if (enetHost_) enetHost_->maximumPacketSize = ENET_MAX_PACKET_BYTES;
   ENetAddress address{};
   if (!enetHost_ || enet_address_set_host(&address, template_.serverHost.c_str()) != 0) {
     Finish(ShutdownReason::CONNECT_FAILED);

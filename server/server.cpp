@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "net/utf8.h"
+#include "server/printable.h"
 
 namespace server {
 
@@ -18,6 +19,8 @@ constexpr enet_uint8 CHANNEL = 0;
 constexpr std::size_t SPARE_SLOTS = 8;
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
+// What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
+constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
 
 std::string AddressOf(const ENetPeer* peer) {
   char host[64] = "?";
@@ -57,6 +60,8 @@ bool Server::Open(std::string& error) {
     error = "cannot listen on " + options_.bind + ":" + std::to_string(options_.port);
     return false;
   }
+  host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
+  host_->maximumWaitingData = MAX_WAITING_BYTES;
   return true;
 }
 
@@ -231,7 +236,7 @@ void Server::Send(ENetPeer* enetPeer, const net::Message& message) {
 
 void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {
   if (peer.leaving) return;
-  spdlog::warn("peer {} sent away ({}): {}", peer.address, net::ToString(reason), why);
+  spdlog::warn("peer {} sent away ({}): {}", peer.address, net::ToString(reason), Printable(why));
   metrics_.Refused(reason);
   Leave(peer);
   Send(peer.peer, net::Refused{reason, Detail(why)});
@@ -245,7 +250,7 @@ void Server::Breach(Peer& peer, const std::string& why) {
 
 void Server::Refuse(Peer& peer, net::NoticeCode code, const std::string& why) {
   metrics_.Refused(code);
-  spdlog::info("peer {} refused ({}): {}", peer.address, net::ToString(code), why);
+  spdlog::info("peer {} refused ({}): {}", peer.address, net::ToString(code), Printable(why));
   Send(peer.peer, net::Notice{code, Detail(why)});
 }
 

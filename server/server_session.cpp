@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
+#include "server/printable.h"
 #include "server/server.h"
 
 namespace server {
@@ -38,7 +39,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     return Breach(peer, "a session property key given twice");
   }
   const auto fail = [&](net::ShutdownReason reason, const std::string& why) {
-    spdlog::info("peer {} cannot start: {}", peer.address, why);
+    spdlog::info("peer {} cannot start: {}", peer.address, Printable(why));
     metrics_.Refused(reason);
     net::StartResult result;
     result.reason = reason;

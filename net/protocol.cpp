@@ -128,12 +128,10 @@ Direction DirectionOf(std::size_t index) {
 std::vector<std::uint8_t> Encode(const Message& message) {
   Encoder encoder;
   encoder.writer.Unsigned(message.index() + 1);
-  std::visit(
-      [&](const auto& m) {
-        auto copy = m;  // Fields() walks mutable references; encoding never changes them
-        copy.Fields(encoder);
-      },
-      message);
+  // Fields() walks mutable references so that one schema serves both ways; the encoder only
+  // reads through them.
+  std::visit([&](const auto& m) { const_cast<std::decay_t<decltype(m)>&>(m).Fields(encoder); },
+             message);
   return encoder.writer.Take();
 }
 

@@ -5,7 +5,9 @@
 
 #include <enet/enet.h>
 
-LoadClient::LoadClient(std::uint16_t port, std::size_t connections) {
+LoadClient::LoadClient(std::uint16_t port, std::size_t connections,
+                       std::vector<std::uint8_t> greeting)
+    : greeting_(std::move(greeting)) {
   host_ = enet_host_create(nullptr, connections, 1, 0, 0);
   if (!host_) throw std::runtime_error("no ENet host for the load");
   ENetAddress address{};
@@ -38,7 +40,10 @@ void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
   ENetEvent event;
   int got = enet_host_service(host_, &event, waitMs);
   while (got > 0) {
-    if (event.type == ENET_EVENT_TYPE_CONNECT) ++up_;
+    if (event.type == ENET_EVENT_TYPE_CONNECT) {
+      ++up_;
+      if (!greeting_.empty()) Send(reinterpret_cast<std::size_t>(event.peer->data), greeting_);
+    }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       if (onPacket) {
         onPacket(reinterpret_cast<std::size_t>(event.peer->data), event.packet->data,

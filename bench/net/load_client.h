@@ -15,7 +15,8 @@ class LoadClient {
   // Called for each packet that arrives, with the index of the connection it came on.
   using OnPacket = std::function<void(std::size_t, const std::uint8_t*, std::size_t)>;
 
-  LoadClient(std::uint16_t port, std::size_t connections);
+  // `greeting`, when given, goes out on each connection as soon as it stands.
+  LoadClient(std::uint16_t port, std::size_t connections, std::vector<std::uint8_t> greeting = {});
   ~LoadClient();
 
   // Connects every connection; false if some never came up within `limit`.
@@ -29,6 +30,7 @@ class LoadClient {
   _ENetHost* host_ = nullptr;
   std::vector<_ENetPeer*> peers_;
   std::size_t up_ = 0;
+  std::vector<std::uint8_t> greeting_;
 };
 
 // Latencies in microseconds, and a count over a measured window.

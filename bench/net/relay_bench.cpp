@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -91,9 +93,12 @@ Child StartEcho() {
 Child StartServer(const std::string& program) {
   const std::string log = "/tmp/tallino-relay-bench-" + std::to_string(getpid()) + ".log";
   const int fd = open(log.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  std::vector<std::string> args = {
-      program, "--port",      "0",    "--http-port",    "0",   "--rate", "1e9", "--burst",
-      "1e9",   "--max-peers", "4000", "--max-sessions", "4000"};
+  std::vector<std::string> args = {program, "--port", "0", "--http-port", "0", "--rate", "1e9",
+                                   "--burst", "1e9", "--max-peers", "4000", "--max-sessions",
+                                   "4000",
+                                   // 2,000 connections opening at once keep the loader busy for
+                                   // longer than the default 5 s to say hello
+                                   "--hello-timeout-ms", "60000"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -157,9 +162,13 @@ std::int64_t SentAt(const std::string& text) {
   return std::atoll(text.c_str());
 }
 
-Samples RunEcho(std::uint16_t port, std::size_t matches, std::chrono::seconds seconds) {
+// One loader thread's share: `matches` pairs from `first` on, set up, then driven in step with
+// the other threads (`ready` holds them until every share is set up).
+Samples RunEcho(std::uint16_t port, std::size_t, std::size_t matches, std::chrono::seconds seconds,
+                std::latch& ready) {
   LoadClient load(port, matches * 2);
   if (!load.ConnectAll(20s)) std::exit(1);
+  ready.arrive_and_wait();
   for (std::size_t i = 0; i < matches; ++i) load.Send(2 * i, Call(0));
   // The echo comes back to its sender; the partner sends next, as in a relayed pair.
   return Drive(load, 1s, seconds, [&](std::size_t c, const std::uint8_t* data, std::size_t size) {
@@ -169,8 +178,21 @@ Samples RunEcho(std::uint16_t port, std::size_t matches, std::chrono::seconds se
   });
 }
 
+// Polls until `done`; a load that never gets there ends the run with a message.
+void PollUntil(LoadClient& load, const LoadClient::OnPacket& onPacket,
+               const std::function<bool()>& done) {
+  const auto until = Clock::now() + 30s;
+  while (!done()) {
+    if (Clock::now() > until) {
+      std::fprintf(stderr, "the load did not get set up in 30 s\n");
+      std::exit(1);
+    }
+    load.Poll(5, onPacket);
+  }
+}
+
 // Every pair meets in a session of its own, the host spawns the object, and the first call goes.
-void SetUpMatches(LoadClient& load, std::size_t matches) {
+void SetUpMatches(LoadClient& load, std::size_t first, std::size_t matches) {
   std::size_t started = 0;
   const auto count = [&](std::size_t, const std::uint8_t* data, std::size_t size) {
     auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
@@ -180,11 +202,10 @@ void SetUpMatches(LoadClient& load, std::size_t matches) {
   for (int side = 0; side < 2; ++side) {
     for (std::size_t i = 0; i < matches; ++i) {
       net::StartGame start;
-      start.properties.ints = {{"Match", static_cast<std::int32_t>(i)}};
-      load.Send(2 * i + side, net::Encode(net::Hello{}));
+      start.properties.ints = {{"Match", static_cast<std::int32_t>(first + i)}};
       load.Send(2 * i + side, net::Encode(start));
     }
-    while (started < matches * (side + 1)) load.Poll(5, count);
+    PollUntil(load, count, [&] { return started >= matches * (side + 1); });
   }
   const std::uint8_t sa = net::RoleBits(net::Role::STATE_AUTHORITY);
   const std::uint8_t ia = net::RoleBits(net::Role::INPUT_AUTHORITY);
@@ -193,14 +214,17 @@ void SetUpMatches(LoadClient& load, std::size_t matches) {
         2 * i,
         net::Encode(net::Spawn{{1, "Bench", 2, {{"ToClient", sa, ia}, {"ToHost", ia, sa}}, {}}}));
   }
-  while (started < matches * 3) load.Poll(5, count);
-  for (std::size_t i = 0; i < matches; ++i) load.Send(2 * i, Call(0));
+  PollUntil(load, count, [&] { return started >= matches * 3; });
 }
 
-Samples RunRelay(std::uint16_t port, std::size_t matches, std::chrono::seconds seconds) {
-  LoadClient load(port, matches * 2);
+Samples RunRelay(std::uint16_t port, std::size_t first, std::size_t matches,
+                 std::chrono::seconds seconds, std::latch& ready) {
+  // Each connection says hello at once, as a runner does: the server sends a silent one away.
+  LoadClient load(port, matches * 2, net::Encode(net::Hello{}));
   if (!load.ConnectAll(20s)) std::exit(1);
-  SetUpMatches(load, matches);
+  SetUpMatches(load, first, matches);
+  ready.arrive_and_wait();
+  for (std::size_t i = 0; i < matches; ++i) load.Send(2 * i, Call(0));
   return Drive(load, 1s, seconds, [&](std::size_t c, const std::uint8_t* data, std::size_t size) {
     auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
     if (!decoded.message) return std::int64_t{0};
@@ -211,16 +235,38 @@ Samples RunRelay(std::uint16_t port, std::size_t matches, std::chrono::seconds s
   });
 }
 
+// Splits the matches over `threads` loader threads, each with its own ENet host.
+template <class Run>
+Samples Parallel(std::size_t threads, std::size_t matches, Run run) {
+  std::vector<Samples> shares(threads);
+  std::vector<std::thread> workers;
+  std::latch ready(static_cast<std::ptrdiff_t>(threads));
+  for (std::size_t t = 0; t < threads; ++t) {
+    const std::size_t first = matches * t / threads;
+    const std::size_t count = matches * (t + 1) / threads - first;
+    workers.emplace_back([&, t, first, count] { shares[t] = run(first, count, ready); });
+  }
+  Samples all;
+  for (std::size_t t = 0; t < threads; ++t) {
+    workers[t].join();
+    all.delivered += shares[t].delivered;
+    all.latencies.insert(all.latencies.end(), shares[t].latencies.begin(),
+                         shares[t].latencies.end());
+  }
+  return all;
+}
+
 void IdleSessionMemory(const std::string& program, std::size_t sessions) {
   Child server = StartServer(program);
   std::this_thread::sleep_for(200ms);
   const long base = RssKiB(server.pid);
-  LoadClient load(server.port, sessions);
+  std::size_t answers = 0;  // start results and joins
+  const auto count = [&](std::size_t, const std::uint8_t* data, std::size_t size) {
+    auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
+    if (decoded.message && !std::holds_alternative<net::Welcome>(*decoded.message)) ++answers;
+  };
+  LoadClient load(server.port, sessions, net::Encode(net::Hello{}));
   if (!load.ConnectAll(20s)) std::exit(1);
-  for (std::size_t i = 0; i < sessions; ++i) load.Send(i, net::Encode(net::Hello{}));
-  std::size_t answers = 0;
-  const auto count = [&](std::size_t, const std::uint8_t*, std::size_t) { ++answers; };
-  while (answers < sessions) load.Poll(5, count);
   for (int i = 0; i < 20; ++i) load.Poll(10, count);
   const long peers = RssKiB(server.pid);
   for (std::size_t i = 0; i < sessions; ++i) {
@@ -229,7 +275,7 @@ void IdleSessionMemory(const std::string& program, std::size_t sessions) {
     start.properties.texts = {{"Room", std::to_string(10000 + i)}};
     load.Send(i, net::Encode(start));
   }
-  while (answers < sessions * 3) load.Poll(5, count);  // a start result and a join each
+  PollUntil(load, count, [&] { return answers >= sessions * 2; });
   for (int i = 0; i < 20; ++i) load.Poll(10, count);
   const long withSessions = RssKiB(server.pid);
   std::printf("\nidle sessions: %zu, each with its waiting host\n", sessions);
@@ -246,18 +292,28 @@ void IdleSessionMemory(const std::string& program, std::size_t sessions) {
 int main(int argc, char** argv) {
   std::string program = TALLINO_SERVER;
   long seconds = 5;
+  std::size_t threads = 4;
+  std::vector<std::size_t> counts = {100, 1000};
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) threads = std::atol(argv[++i]);
+    if (std::strcmp(argv[i], "--matches") == 0 && i + 1 < argc) counts = {std::stoul(argv[++i])};
     if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) program = argv[++i];
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atol(argv[++i]);
   }
   net::EnetLibrary enet;
+  std::printf("%zu loader threads, %ld s measured after 1 s of warm-up\n", threads, seconds);
   std::printf("%8s %7s %12s %9s %9s\n", "matches", "target", "messages/s", "p50 us", "p99 us");
-  for (std::size_t matches : {100, 1000}) {
+  for (std::size_t matches : counts) {
     Child echo = StartEcho();
-    Samples e = RunEcho(echo.port, matches, std::chrono::seconds(seconds));
+    const std::chrono::seconds time(seconds);
+    Samples e = Parallel(threads, matches, [&](std::size_t first, std::size_t count, auto& ready) {
+      return RunEcho(echo.port, first, count, time, ready);
+    });
     echo.Stop();
     Child server = StartServer(program);
-    Samples r = RunRelay(server.port, matches, std::chrono::seconds(seconds));
+    Samples r = Parallel(threads, matches, [&](std::size_t first, std::size_t count, auto& ready) {
+      return RunRelay(server.port, first, count, time, ready);
+    });
     server.Stop();
     const double es = static_cast<double>(e.delivered) / static_cast<double>(seconds);
     const double rs = static_cast<double>(r.delivered) / static_cast<double>(seconds);

@@ -227,4 +227,13 @@ TEST(Security, WrongVersionAndSilenceAreRefusedWithAReason) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->reason, net::ShutdownReason::IDLE_TIMEOUT);
   EXPECT_TRUE(silent.WaitDisconnected());
+
+  ServerProcess strict({"--idle-timeout", "1"});
+  RawClient idle(strict.Port());
+  idle.Send(net::Hello{});
+  ASSERT_TRUE(idle.WaitFor<net::Welcome>());
+  refused = idle.WaitFor<net::Refused>();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->reason, net::ShutdownReason::IDLE_TIMEOUT);
+  EXPECT_NE(strict.Log().find("idle for too long"), std::string::npos);
 }

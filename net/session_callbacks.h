@@ -38,7 +38,7 @@ class SessionCallbacks {
   // A remote call reached this peer (from `source`, possibly this peer itself).
   virtual void OnRpc(SessionRunner&, NetworkObject&, const std::string& /*rpc*/,
                      PlayerRef /*source*/, const std::string& /*text*/) {}
-  // A replicated text of the object took a new value.
+  // A replicated text of the object took a new value (one this peer wrote: at the next Poll).
   virtual void OnTextChanged(SessionRunner&, NetworkObject&, const std::string& /*name*/) {}
   // The answer to RequestWaitingCount().
   virtual void OnWaitingCount(SessionRunner&, std::uint32_t /*count*/) {}

@@ -91,6 +91,7 @@ void SessionRunner::Send(const Message& message) {
 
 void SessionRunner::Poll() {
   if (!enetHost_) return;
+  NotifyLocalChanges();
   ENetEvent event;
   // Drains what arrived; a callback may end the runner, which destroys the host.
   while (enetHost_ && enet_host_service(enetHost_, &event, 0) > 0) {
@@ -254,7 +255,9 @@ void SessionRunner::Finish(ShutdownReason reason) {
   if (enetHost_) enet_host_destroy(enetHost_);
   enetHost_ = nullptr;
   auto objects = std::move(objects_);
+  objects_.clear();
   spawnOrder_.clear();
+  localChanges_.clear();
   for (auto& [id, object] : objects) object->Detach();
   startResult_.Complete({false, reason});
   if (wasRunning || reason != ShutdownReason::OK) {

@@ -122,6 +122,7 @@ class SessionRunner {
   void HandleRpc(const RpcDelivered& rpc);
   void HandleText(const TextChanged& text);
   void RemoveObject(NetworkId id);
+  void NotifyLocalChanges();
   void OnLinkUp();
   void OnLinkDown();
   void NotifyConnectFailed(ShutdownReason reason);
@@ -152,6 +153,7 @@ class SessionRunner {
   NetworkId nextId_ = 1;
   std::map<NetworkId, std::shared_ptr<NetworkObject>> objects_;
   std::vector<NetworkId> spawnOrder_;
+  std::vector<std::pair<NetworkId, std::string>> localChanges_;  // texts this peer wrote
 };
 
 }  // namespace net

@@ -145,9 +145,19 @@ void SessionRunner::SendText(NetworkObject& object, std::size_t index, std::stri
   if (object.TextAt(index) == value) return;
   Send(SetText{object.Id(), static_cast<std::uint32_t>(index), value});
   object.StoreText(index, std::move(value));
-  const std::string name = object.Info().texts[index].name;
-  auto keep = objects_.at(object.Id());
-  Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *keep, name); });
+  // Reported at the next Poll, as a change that arrives is: never inside the writer's own call.
+  localChanges_.emplace_back(object.Id(), object.Info().texts[index].name);
+}
+
+void SessionRunner::NotifyLocalChanges() {
+  auto changes = std::move(localChanges_);
+  localChanges_.clear();
+  for (const auto& [id, name] : changes) {
+    auto it = objects_.find(id);
+    if (it == objects_.end()) continue;
+    auto object = it->second;
+    Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *object, name); });
+  }
 }
 
 void SessionRunner::HandleSpawned(const Spawned& spawned) {

@@ -171,6 +171,9 @@ TEST(SessionE2E, ALateJoinerReceivesObjectsAndTexts) {
   object->SetText("_GamesData", text);
   EXPECT_EQ(object->GetText("_GamesData").size(), 256u);
   EXPECT_TRUE(net::IsValidUtf8(object->GetText("_GamesData")));
+  EXPECT_TRUE(host.journal->textsChanged.empty()) << "never inside the writer's own call";
+  host->Poll();
+  EXPECT_EQ(host.journal->textsChanged, std::vector<std::string>{"_GamesData"});
 
   TestPeer late = StartPeer(server.Port(), LEVEL1, 3);
   ASSERT_TRUE(StartAndWait(late, {host.runner.get()}));

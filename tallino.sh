@@ -8,6 +8,7 @@
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
 #   ./tallino.sh build     build optimized only
+#   ./tallino.sh server    build and run tallino-server (args go to it; --help lists them)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -65,8 +66,16 @@ case "$command" in
     scripts/setup.sh
     release
     ;;
+  server)
+    scripts/setup.sh
+    if [ ! -f build/release/build.ninja ]; then
+      cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF
+    fi
+    cmake --build build/release --parallel "$jobs" --target tallino-server
+    exec build/release/server/tallino-server "$@"
+    ;;
   *)
-    echo "usage: $0 play|test|fuzz|demo|bench|build [args...]" >&2
+    echo "usage: $0 play|test|fuzz|demo|bench|build|server [args...]" >&2
     exit 2
     ;;
 esac

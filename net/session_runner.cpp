@@ -1,0 +1,288 @@
+#include "net/session_runner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <enet/enet.h>
+
+#include "net/log.h"
+
+namespace net {
+
+namespace {
+
+// Channel 0 carries every message, reliable and in order.
+constexpr enet_uint8 CHANNEL = 0;
+constexpr std::size_t CHANNEL_COUNT = 1;
+
+PropertySet ToWire(const SessionProperties& properties) {
+  PropertySet set;
+  for (const auto& [key, value] : properties) {
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+      set.ints.push_back({key, *number});
+    } else {
+      set.texts.push_back({key, std::get<std::string>(value)});
+    }
+  }
+  return set;
+}
+
+}  // namespace
+
+SessionRunner::SessionRunner(RunnerTemplate runnerTemplate)
+    : template_(std::move(runnerTemplate)) {}
+
+SessionRunner::~SessionRunner() {
+  for (auto& [id, object] : objects_) object->Detach();
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  if (enetHost_) enet_host_destroy(enetHost_);
+}
+
+void SessionRunner::AddCallbacks(std::weak_ptr<SessionCallbacks> target) {
+  targets_.push_back(std::move(target));
+}
+
+void SessionRunner::RemoveCallbacks(const std::shared_ptr<SessionCallbacks>& target) {
+  auto it = std::find_if(targets_.begin(), targets_.end(),
+                         [&](const auto& weak) { return weak.lock() == target; });
+  if (it != targets_.end()) targets_.erase(it);
+}
+
+Pending<StartGameResult> SessionRunner::StartGame(const StartGameArgs& args) {
+  Pending<StartGameResult> result;
+  const auto fail = [&](ShutdownReason reason, const char* why) {
+    Log(LogLevel::ERROR, std::string("SessionRunner.StartGame refused: ") + why);
+    result.Complete({false, reason});
+    return result;
+  };
+  if (state_ != State::IDLE) return fail(ShutdownReason::INVALID_ARGUMENTS, "already started");
+  const auto wire = ToWire(args.sessionProperties);
+  if (args.playerCount < 1 || args.playerCount > static_cast<int>(MAX_PLAYERS) ||
+      args.sessionProperties.size() > MAX_SESSION_PROPERTIES ||
+      wire.ints.size() > MAX_SESSION_PROPERTIES || wire.texts.size() > MAX_SESSION_PROPERTIES) {
+    return fail(ShutdownReason::INVALID_ARGUMENTS, "player count or properties out of range");
+  }
+  args_ = args;
+  startResult_ = result;
+  enetHost_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+  if (enetHost_) enetHost_->maximumPacketSize = ENET_MAX_PACKET_BYTES;
+  ENetAddress address{};
+  if (!enetHost_ || enet_address_set_host(&address, template_.serverHost.c_str()) != 0) {
+    Finish(ShutdownReason::CONNECT_FAILED);
+    return result;
+  }
+  address.port = template_.serverPort;
+  peer_ = enet_host_connect(enetHost_, &address, CHANNEL_COUNT, 0);
+  if (!peer_) {
+    Finish(ShutdownReason::CONNECT_FAILED);
+    return result;
+  }
+  state_ = State::CONNECTING;
+  deadline_ = Clock::now() + template_.connectTimeout;
+  return result;
+}
+
+void SessionRunner::Send(const Message& message) {
+  if (!peer_ || !linkUp_) return;
+  const auto bytes = Encode(message);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (enet_peer_send(peer_, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+}
+
+void SessionRunner::Poll() {
+  if (!enetHost_) return;
+  NotifyLocalChanges();
+  ENetEvent event;
+  // Drains what arrived; a callback may end the runner, which destroys the host.
+  while (enetHost_ && enet_host_service(enetHost_, &event, 0) > 0) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        OnLinkUp();
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        OnLinkDown();
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        HandlePacket(event.packet->data, event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  CheckDeadlines();
+  if (enetHost_) enet_host_flush(enetHost_);
+}
+
+void SessionRunner::OnLinkUp() {
+  linkUp_ = true;
+  state_ = State::STARTING;
+  Send(Hello{});
+  net::StartGame start;
+  start.sessionName = args_.sessionName;
+  start.lobby = args_.lobby;
+  start.playerCount = static_cast<std::uint32_t>(args_.playerCount);
+  start.properties = ToWire(args_.sessionProperties);
+  Send(start);
+}
+
+void SessionRunner::OnLinkDown() {
+  peer_ = nullptr;  // ENet has let the peer go
+  const bool wasUp = linkUp_;
+  linkUp_ = false;
+  if (state_ == State::SHUTTING_DOWN) {
+    Finish(stopReason_);
+    return;
+  }
+  const ShutdownReason reason =
+      stopReason_ != ShutdownReason::OK ? stopReason_ : ShutdownReason::CONNECTION_LOST;
+  if (wasUp) {
+    Log(LogLevel::WARNING, std::string("SessionRunner disconnected: ") + ToString(reason));
+    Notify([&](SessionCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
+  }
+  if (!wasUp) NotifyConnectFailed(ShutdownReason::CONNECT_FAILED);
+  Finish(wasUp ? reason : ShutdownReason::CONNECT_FAILED);
+}
+
+void SessionRunner::NotifyConnectFailed(ShutdownReason reason) {
+  const std::string address = template_.serverHost + ":" + std::to_string(template_.serverPort);
+  Notify([&](SessionCallbacks& t) { t.OnConnectFailed(*this, address, reason); });
+}
+
+void SessionRunner::CheckDeadlines() {
+  if (state_ != State::CONNECTING && state_ != State::STARTING && state_ != State::SHUTTING_DOWN) {
+    return;
+  }
+  if (Clock::now() < deadline_) return;
+  if (state_ == State::SHUTTING_DOWN) {
+    Finish(stopReason_);
+  } else {
+    Log(LogLevel::ERROR, "SessionRunner: no start result from the server in time");
+    NotifyConnectFailed(ShutdownReason::CONNECT_FAILED);
+    Finish(ShutdownReason::CONNECT_FAILED);
+  }
+}
+
+void SessionRunner::HandlePacket(const std::uint8_t* data, std::size_t size) {
+  DecodeResult decoded = Decode(data, size, Direction::TO_CLIENT);
+  if (!decoded.message) {
+    Log(LogLevel::ERROR, "SessionRunner: unreadable message from the server: " + decoded.error);
+    Finish(ShutdownReason::PROTOCOL_ERROR);
+    return;
+  }
+  Handle(*decoded.message);
+}
+
+void SessionRunner::Refuse(NoticeCode code, const std::string& detail) {
+  Log(LogLevel::WARNING, std::string("SessionRunner refused ") + ToString(code) + ": " + detail);
+  Notify([&](SessionCallbacks& t) { t.OnRefused(*this, code, detail); });
+}
+
+void SessionRunner::Handle(const Message& message) {
+  if (const auto* m = std::get_if<Welcome>(&message)) {
+    (void)m;
+    Notify([&](SessionCallbacks& t) { t.OnConnectedToServer(*this); });
+  } else if (const auto* m = std::get_if<Refused>(&message)) {
+    Log(LogLevel::ERROR, std::string("SessionRunner refused by the server: ") +
+                             ToString(m->reason) + " " + m->detail);
+    stopReason_ = m->reason;
+    if (state_ == State::STARTING) NotifyConnectFailed(m->reason);
+  } else if (const auto* m = std::get_if<StartResult>(&message)) {
+    HandleStartResult(*m);
+  } else if (const auto* m = std::get_if<PlayerJoined>(&message)) {
+    const PlayerRef player{m->player};
+    if (std::find(players_.begin(), players_.end(), player) == players_.end()) {
+      players_.push_back(player);
+    }
+    Notify([&](SessionCallbacks& t) { t.OnPlayerJoined(*this, player); });
+  } else if (const auto* m = std::get_if<PlayerLeft>(&message)) {
+    const PlayerRef player{m->player};
+    std::erase(players_, player);
+    Notify([&](SessionCallbacks& t) { t.OnPlayerLeft(*this, player); });
+  } else if (const auto* m = std::get_if<SessionFlags>(&message)) {
+    open_ = m->open;
+    visible_ = m->visible;
+  } else if (const auto* m = std::get_if<Spawned>(&message)) {
+    HandleSpawned(*m);
+  } else if (const auto* m = std::get_if<Despawned>(&message)) {
+    RemoveObject(m->id);
+  } else if (const auto* m = std::get_if<RpcDelivered>(&message)) {
+    HandleRpc(*m);
+  } else if (const auto* m = std::get_if<TextChanged>(&message)) {
+    HandleText(*m);
+  } else if (const auto* m = std::get_if<net::Shutdown>(&message)) {
+    // The server ends this peer's part now; its disconnect need not be waited for.
+    const ShutdownReason reason = m->reason;
+    Log(LogLevel::WARNING,
+        std::string("SessionRunner: the server ended the session: ") + ToString(reason));
+    Notify([&](SessionCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
+    Finish(reason);
+  } else if (const auto* m = std::get_if<WaitingCount>(&message)) {
+    Notify([&](SessionCallbacks& t) { t.OnWaitingCount(*this, m->count); });
+  } else if (const auto* m = std::get_if<Notice>(&message)) {
+    Refuse(m->code, m->detail);
+  }
+}
+
+void SessionRunner::HandleStartResult(const StartResult& result) {
+  if (state_ != State::STARTING) return;
+  if (!result.ok) {
+    stopReason_ = result.reason;
+    Finish(result.reason);
+    return;
+  }
+  state_ = State::RUNNING;
+  sessionName_ = result.sessionName;
+  local_ = PlayerRef{result.localPlayer};
+  hostPlayer_ = PlayerRef{result.hostPlayer};
+  open_ = result.open;
+  visible_ = result.visible;
+  players_.clear();
+  for (std::int32_t id : result.players) {
+    if (PlayerRef{id} != local_) players_.push_back(PlayerRef{id});
+  }
+  startResult_.Complete({true, ShutdownReason::OK});
+}
+
+void SessionRunner::Finish(ShutdownReason reason) {
+  if (state_ == State::SHUT_DOWN) return;
+  const bool wasRunning = state_ == State::RUNNING || state_ == State::SHUTTING_DOWN;
+  state_ = State::SHUT_DOWN;
+  stopReason_ = reason;
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  peer_ = nullptr;
+  linkUp_ = false;
+  if (enetHost_) enet_host_destroy(enetHost_);
+  enetHost_ = nullptr;
+  auto objects = std::move(objects_);
+  objects_.clear();
+  spawnOrder_.clear();
+  localChanges_.clear();
+  for (auto& [id, object] : objects) object->Detach();
+  startResult_.Complete({false, reason});
+  if (wasRunning || reason != ShutdownReason::OK) {
+    Log(LogLevel::INFO, std::string("SessionRunner shut down: ") + ToString(reason));
+  }
+  Notify([&](SessionCallbacks& t) { t.OnShutdown(*this, reason); });
+  shutdownResult_.Complete(reason);
+}
+
+Pending<ShutdownReason> SessionRunner::Shutdown(ShutdownReason reason) {
+  if (state_ == State::IDLE) {
+    state_ = State::SHUT_DOWN;
+    stopReason_ = reason;
+    shutdownResult_.Complete(reason);
+  } else if (state_ == State::CONNECTING || (state_ == State::STARTING && !linkUp_)) {
+    Finish(reason);
+  } else if (state_ == State::STARTING || state_ == State::RUNNING) {
+    state_ = State::SHUTTING_DOWN;
+    stopReason_ = reason;
+    deadline_ = Clock::now() + template_.shutdownTimeout;
+    // Graceful: queued messages leave first, then the server drops the seat at once.
+    enet_peer_disconnect_later(peer_, 0);
+    enet_host_flush(enetHost_);
+  }
+  return shutdownResult_;
+}
+
+}  // namespace net

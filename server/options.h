@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+// Everything an operator can set on the command line, with the defaults of a small host.
+struct Options {
+  std::string bind = "127.0.0.1";
+  std::uint16_t port = 7777;      // 0: any free port (logged at start)
+  std::uint16_t httpPort = 7778;  // 0: any free port (logged at start)
+  std::string configPath;         // the document /config serves; none: 404
+  std::size_t maxPeers = 4000;
+  std::size_t maxSessions = 4000;
+  double messageRate = 30;                        // messages a peer may send per second, on average
+  double messageBurst = 60;                       // and at once
+  std::chrono::milliseconds helloTimeout{5000};   // to say hello after connecting
+  std::chrono::milliseconds idleTimeout{900000};  // with no message at all
+  std::chrono::milliseconds linkTimeout{10000};   // ENet's wait for a silent link
+};
+
+}  // namespace server

@@ -1,0 +1,257 @@
+#include "server/server.h"
+
+#include <algorithm>
+#include <random>
+
+#include <enet/enet.h>
+#include <spdlog/spdlog.h>
+
+#include "net/utf8.h"
+#include "server/printable.h"
+
+namespace server {
+
+namespace {
+
+constexpr enet_uint8 CHANNEL = 0;
+// Slots beyond --max-peers: a full ENet host ignores a connect silently (the client learns only
+// after about 30 s), so the server keeps a few to say "full" with a reason instead.
+constexpr std::size_t SPARE_SLOTS = 8;
+constexpr std::chrono::milliseconds CHECK_EVERY{100};
+constexpr std::chrono::milliseconds STOP_GRACE{2000};
+// What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
+constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
+
+std::string AddressOf(const ENetPeer* peer) {
+  char host[64] = "?";
+  enet_address_get_host_ip(&peer->address, host, sizeof host);
+  return std::string(host) + ":" + std::to_string(peer->address.port);
+}
+
+// A reason as the wire carries it: a refusal may quote a peer's name, so cut between sequences.
+std::string Detail(const std::string& why) {
+  return std::string(net::TruncateBytes(why, net::DETAIL_MAX_BYTES));
+}
+
+}  // namespace
+
+Server::Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics)
+    : options_(options), matchmaker_(matchmaker), metrics_(metrics) {
+  nameSalt_ = std::random_device{}();
+  nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
+}
+
+Server::~Server() {
+  if (host_) enet_host_destroy(host_);
+}
+
+bool Server::Open(std::string& error) {
+  ENetAddress address{};
+  if (enet_address_set_host_ip(&address, options_.bind.c_str()) != 0) {
+    error = "--bind " + options_.bind + " is not an IP address";
+    return false;
+  }
+  address.port = options_.port;
+  const std::size_t slots =
+      std::min<std::size_t>(options_.maxPeers + SPARE_SLOTS, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  options_.maxPeers = std::min(options_.maxPeers, slots - SPARE_SLOTS);
+  host_ = enet_host_create(&address, slots, 1, 0, 0);
+  if (!host_) {
+    error = "cannot listen on " + options_.bind + ":" + std::to_string(options_.port);
+    return false;
+  }
+  host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
+  host_->maximumWaitingData = MAX_WAITING_BYTES;
+  return true;
+}
+
+std::uint16_t Server::Port() const {
+  ENetAddress bound{};
+  if (enet_socket_get_address(host_->socket, &bound) != 0) return options_.port;
+  return bound.port;
+}
+
+void Server::Run(const std::atomic<bool>& stop) {
+  while (!stop.load()) Service(std::chrono::milliseconds(10));
+  stopping_ = true;
+  spdlog::info("stopping: telling {} peers", peers_.size());
+  for (auto& [enetPeer, peer] : peers_) {
+    if (peer.leaving) continue;
+    Send(enetPeer, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
+    peer.leaving = true;
+    enet_peer_disconnect_later(enetPeer, 0);
+  }
+  const auto until = Clock::now() + STOP_GRACE;
+  while (!peers_.empty() && Clock::now() < until) Service(std::chrono::milliseconds(10));
+  enet_host_flush(host_);
+}
+
+void Server::Service(std::chrono::milliseconds wait) {
+  ENetEvent event;
+  int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
+  // One wait, then drain everything that is already there.
+  while (got > 0) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        OnConnect(event.peer);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        OnDisconnect(event.peer);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        OnReceive(event.peer, event.packet->data, event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+    got = enet_host_check_events(host_, &event);
+  }
+  enet_host_flush(host_);
+  CountTraffic();
+  if (Clock::now() - lastCheck_ >= CHECK_EVERY) {
+    lastCheck_ = Clock::now();
+    CheckTimeouts();
+    PublishGauges();
+  }
+}
+
+void Server::OnConnect(ENetPeer* enetPeer) {
+  const auto now = Clock::now();
+  Peer& peer = peers_[enetPeer];
+  peer.peer = enetPeer;
+  peer.address = AddressOf(enetPeer);
+  peer.tokens = options_.messageBurst;
+  peer.refill = peer.lastMessage = peer.connected = now;
+  enet_peer_timeout(enetPeer, 0, static_cast<enet_uint32>(options_.linkTimeout.count()),
+                    static_cast<enet_uint32>(options_.linkTimeout.count()));
+  if (stopping_) {
+    SendAway(peer, net::ShutdownReason::SERVER_STOPPING, "the server is stopping");
+  } else if (peers_.size() > options_.maxPeers) {
+    SendAway(peer, net::ShutdownReason::SERVER_FULL,
+             "the server holds its " + std::to_string(options_.maxPeers) + " peers");
+  }
+}
+
+void Server::OnDisconnect(ENetPeer* enetPeer) {
+  auto it = peers_.find(enetPeer);
+  if (it == peers_.end()) return;
+  Leave(it->second);
+  peers_.erase(it);
+}
+
+bool Server::TakeToken(Peer& peer) {
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - peer.refill).count();
+  peer.refill = now;
+  peer.tokens = std::min(options_.messageBurst, peer.tokens + seconds * options_.messageRate);
+  if (peer.tokens < 1) return false;
+  peer.tokens -= 1;
+  return true;
+}
+
+void Server::OnReceive(ENetPeer* enetPeer, const std::uint8_t* data, std::size_t size) {
+  auto it = peers_.find(enetPeer);
+  if (it == peers_.end() || it->second.leaving) return;
+  Peer& peer = it->second;
+  peer.lastMessage = Clock::now();
+  if (!TakeToken(peer)) {
+    // A short burst is dropped with one notice; a peer that keeps on is sent away.
+    if (++peer.dropped == 1) Refuse(peer, net::NoticeCode::RATE_LIMITED, "over the message rate");
+    if (peer.dropped > options_.messageBurst) {
+      SendAway(peer, net::ShutdownReason::RATE_LIMITED,
+               "kept sending over " + std::to_string(options_.messageRate) + " messages/s");
+    }
+    return;
+  }
+  peer.dropped = 0;
+  net::DecodeResult decoded = net::Decode(data, size, net::Direction::TO_SERVER);
+  if (!decoded.message) {
+    Breach(peer, decoded.error);
+    return;
+  }
+  Dispatch(peer, *decoded.message);
+}
+
+void Server::Dispatch(Peer& peer, const net::Message& message) {
+  if (const auto* hello = std::get_if<net::Hello>(&message)) {
+    if (peer.welcomed) return Breach(peer, "a second hello");
+    if (hello->version != net::PROTOCOL_VERSION) {
+      return SendAway(peer, net::ShutdownReason::INCOMPATIBLE_VERSION,
+                      "speaks protocol " + std::to_string(hello->version) + ", this server " +
+                          std::to_string(net::PROTOCOL_VERSION));
+    }
+    peer.welcomed = true;
+    return Send(peer.peer, net::Welcome{});
+  }
+  if (!peer.welcomed) {
+    return Breach(peer, std::string(net::MessageName(message)) + " before hello");
+  }
+  if (const auto* m = std::get_if<net::StartGame>(&message)) return StartGame(peer, *m);
+  if (const auto* m = std::get_if<net::QueryWaiting>(&message)) return QueryWaiting(peer, *m);
+  if (!SessionOf(peer)) {
+    return Refuse(peer, net::NoticeCode::NOT_IN_SESSION, net::MessageName(message));
+  }
+  if (const auto* m = std::get_if<net::SetSessionFlags>(&message)) return SetFlags(peer, *m);
+  if (const auto* m = std::get_if<net::Spawn>(&message)) return Spawn(peer, *m);
+  if (const auto* m = std::get_if<net::Despawn>(&message)) return Despawn(peer, *m);
+  if (const auto* m = std::get_if<net::Rpc>(&message)) return Rpc(peer, *m);
+  if (const auto* m = std::get_if<net::SetText>(&message)) return SetText(peer, *m);
+}
+
+void Server::CheckTimeouts() {
+  const auto now = Clock::now();
+  for (auto& [enetPeer, peer] : peers_) {
+    if (peer.leaving) continue;
+    if (!peer.welcomed && now - peer.connected > options_.helloTimeout) {
+      SendAway(peer, net::ShutdownReason::IDLE_TIMEOUT, "no hello in time");
+    } else if (now - peer.lastMessage > options_.idleTimeout) {
+      SendAway(peer, net::ShutdownReason::IDLE_TIMEOUT, "idle for too long");
+    }
+  }
+}
+
+void Server::CountTraffic() {
+  metrics_.bytesIn += host_->totalReceivedData;
+  metrics_.bytesOut += host_->totalSentData;
+  host_->totalReceivedData = 0;
+  host_->totalSentData = 0;
+}
+
+void Server::PublishGauges() {
+  metrics_.peers = peers_.size();
+  std::uint64_t open = 0;
+  for (const auto& [id, session] : sessions_) {
+    if (session.listing.open && session.listing.HasSeat()) ++open;
+  }
+  metrics_.sessionsOpen = open;
+  metrics_.sessionsFull = sessions_.size() - open;
+}
+
+void Server::Send(ENetPeer* enetPeer, const net::Message& message) {
+  const auto bytes = net::Encode(message);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (enet_peer_send(enetPeer, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+}
+
+void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {
+  if (peer.leaving) return;
+  spdlog::warn("peer {} sent away ({}): {}", peer.address, net::ToString(reason), Printable(why));
+  metrics_.Refused(reason);
+  Leave(peer);
+  Send(peer.peer, net::Refused{reason, Detail(why)});
+  peer.leaving = true;
+  enet_peer_disconnect_later(peer.peer, 0);
+}
+
+void Server::Breach(Peer& peer, const std::string& why) {
+  SendAway(peer, net::ShutdownReason::PROTOCOL_ERROR, why);
+}
+
+void Server::Refuse(Peer& peer, net::NoticeCode code, const std::string& why) {
+  metrics_.Refused(code);
+  spdlog::info("peer {} refused ({}): {}", peer.address, net::ToString(code), Printable(why));
+  Send(peer.peer, net::Notice{code, Detail(why)});
+}
+
+}  // namespace server

@@ -1,0 +1,253 @@
+// The server's sessions: matchmaking, joins and leaves, objects, remote calls and texts.
+#include <algorithm>
+#include <cstdio>
+
+#include <enet/enet.h>
+#include <spdlog/spdlog.h>
+
+#include "server/printable.h"
+#include "server/server.h"
+
+namespace server {
+
+namespace {
+
+// The request's properties as a map; a key given twice is a broken request.
+bool ToProperties(const net::PropertySet& set, net::SessionProperties& out) {
+  for (const auto& p : set.ints) {
+    if (!out.emplace(p.key, p.value).second) return false;
+  }
+  for (const auto& p : set.texts) {
+    if (!out.emplace(p.key, p.value).second) return false;
+  }
+  return out.size() <= net::MAX_SESSION_PROPERTIES;
+}
+
+}  // namespace
+
+Session* Server::SessionOf(Peer& peer) {
+  auto it = sessions_.find(peer.session);
+  return it == sessions_.end() ? nullptr : &it->second;
+}
+
+void Server::StartGame(Peer& peer, const net::StartGame& request) {
+  if (peer.session != 0) {
+    return Refuse(peer, net::NoticeCode::ALREADY_IN_SESSION, "one session per connection");
+  }
+  net::SessionProperties properties;
+  if (!ToProperties(request.properties, properties)) {
+    return Breach(peer, "a session property key given twice");
+  }
+  const auto fail = [&](net::ShutdownReason reason, const std::string& why) {
+    spdlog::info("peer {} cannot start: {}", peer.address, Printable(why));
+    metrics_.Refused(reason);
+    net::StartResult result;
+    result.reason = reason;
+    Send(peer.peer, result);
+    peer.leaving = true;
+    enet_peer_disconnect_later(peer.peer, 0);
+  };
+  std::optional<SessionId> found;
+  if (!request.sessionName.empty()) {
+    if (auto named = matchmaker_.FindNamed(request.lobby, request.sessionName)) {
+      if (!named->open || !named->HasSeat()) {
+        return fail(net::ShutdownReason::GAME_IS_FULL, "session " + named->name + " is full");
+      }
+      found = named->id;
+    }
+  } else {
+    found = matchmaker_.FindMatch(request.lobby, properties);
+  }
+  if (found && sessions_.count(*found) != 0) return Join(peer, sessions_.at(*found));
+  if (sessions_.size() >= options_.maxSessions) {
+    return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
+  }
+  Join(peer, *CreateSession(request, properties));
+}
+
+Session* Server::CreateSession(const net::StartGame& request,
+                               const net::SessionProperties& properties) {
+  const SessionId id = nextSession_++;
+  Session& session = sessions_[id];
+  session.listing.id = id;
+  session.listing.lobby = request.lobby;
+  session.listing.properties = properties;
+  session.listing.capacity = request.playerCount;
+  if (request.sessionName.empty()) {
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx",
+                  static_cast<unsigned long long>((id * 0x9E3779B97F4A7C15ull) ^ nameSalt_));
+    session.listing.name = name;
+  } else {
+    session.listing.name = request.sessionName;
+  }
+  session.host = session.nextPlayer;
+  return &session;
+}
+
+void Server::Join(Peer& peer, Session& session) {
+  const std::int32_t player = session.nextPlayer++;
+  session.seats.push_back({player, peer.peer});
+  peer.session = session.listing.id;
+  peer.player = player;
+  session.listing.players = static_cast<std::uint32_t>(session.seats.size());
+
+  net::StartResult result;
+  result.ok = true;
+  result.sessionName = session.listing.name;
+  result.localPlayer = player;
+  result.hostPlayer = session.host;
+  for (const Seat& seat : session.seats) result.players.push_back(seat.player);
+  result.open = session.listing.open;
+  result.visible = session.listing.visible;
+  Send(peer.peer, result);
+  // A late joiner gets what exists: every object, then every text that has a value.
+  for (net::NetworkId id : session.spawnOrder) {
+    const ObjectState& object = session.objects.at(id);
+    Send(peer.peer, net::Spawned{object.info, object.stateAuthority});
+    for (std::size_t i = 0; i < object.texts.size(); ++i) {
+      if (!object.texts[i].empty()) {
+        Send(peer.peer, net::TextChanged{id, static_cast<std::uint32_t>(i), object.texts[i]});
+      }
+    }
+  }
+  Broadcast(session, net::PlayerJoined{player}, 0);
+  Publish(session);
+}
+
+void Server::Publish(Session& session) {
+  matchmaker_.Publish(session.listing);
+}
+
+void Server::Leave(Peer& peer) {
+  Session* session = SessionOf(peer);
+  peer.session = 0;
+  if (!session) return;
+  const std::int32_t player = peer.player;
+  std::erase_if(session->seats, [&](const Seat& seat) { return seat.player == player; });
+  session->listing.players = static_cast<std::uint32_t>(session->seats.size());
+  if (player == session->host) return EndSession(*session, net::ShutdownReason::HOST_LEFT);
+  Broadcast(*session, net::PlayerLeft{player}, 0);
+  Publish(*session);  // the seat is free again at once
+}
+
+void Server::EndSession(Session& session, net::ShutdownReason reason) {
+  matchmaker_.Withdraw(session.listing.id);
+  for (const Seat& seat : session.seats) {
+    auto it = peers_.find(seat.peer);
+    if (it == peers_.end()) continue;
+    Peer& other = it->second;
+    other.session = 0;
+    Send(seat.peer, net::Shutdown{reason});
+    other.leaving = true;
+    enet_peer_disconnect_later(seat.peer, 0);
+  }
+  const SessionId id = session.listing.id;  // a copy: the erase destroys the session
+  sessions_.erase(id);
+}
+
+void Server::Broadcast(Session& session, const net::Message& message, std::int32_t except) {
+  for (const Seat& seat : session.seats) {
+    if (seat.player == except) continue;
+    Send(seat.peer, message);
+    if (except != 0) ++metrics_.messagesRelayed;
+  }
+}
+
+void Server::SetFlags(Peer& peer, const net::SetSessionFlags& flags) {
+  Session& session = *SessionOf(peer);
+  if (peer.player != session.host) {
+    return Refuse(peer, net::NoticeCode::NOT_HOST, "only the host opens or hides the session");
+  }
+  session.listing.open = flags.open;
+  session.listing.visible = flags.visible;
+  Publish(session);
+  Broadcast(session, net::SessionFlags{flags.open, flags.visible}, peer.player);
+}
+
+void Server::Spawn(Peer& peer, const net::Spawn& spawn) {
+  Session& session = *SessionOf(peer);
+  const net::ObjectInfo& info = spawn.object;
+  if (peer.player != session.host) {
+    return Refuse(peer, net::NoticeCode::NOT_HOST, "only the host spawns");
+  }
+  if (session.objects.count(info.id) != 0) {
+    return Refuse(peer, net::NoticeCode::DUPLICATE_OBJECT, "object " + std::to_string(info.id));
+  }
+  if (session.objects.size() >= net::MAX_OBJECTS_PER_SESSION) {
+    return Refuse(peer, net::NoticeCode::TOO_MANY_OBJECTS, "the session's objects are many");
+  }
+  if (info.inputAuthority != 0 && !session.Has(info.inputAuthority)) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_PLAYER,
+                  "player " + std::to_string(info.inputAuthority) + " is not in the session");
+  }
+  ObjectState& object = session.objects[info.id];
+  object.info = info;
+  object.stateAuthority = session.host;
+  object.texts.assign(info.texts.size(), std::string());
+  session.spawnOrder.push_back(info.id);
+  Broadcast(session, net::Spawned{info, session.host}, peer.player);
+}
+
+void Server::Despawn(Peer& peer, const net::Despawn& despawn) {
+  Session& session = *SessionOf(peer);
+  if (peer.player != session.host) {
+    return Refuse(peer, net::NoticeCode::NOT_HOST, "only the host despawns");
+  }
+  if (session.objects.erase(despawn.id) == 0) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_OBJECT, "object " + std::to_string(despawn.id));
+  }
+  std::erase(session.spawnOrder, despawn.id);
+  Broadcast(session, net::Despawned{despawn.id}, peer.player);
+}
+
+void Server::Rpc(Peer& peer, const net::Rpc& rpc) {
+  Session& session = *SessionOf(peer);
+  auto it = session.objects.find(rpc.id);
+  if (it == session.objects.end()) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_OBJECT, "object " + std::to_string(rpc.id));
+  }
+  const ObjectState& object = it->second;
+  if (rpc.rpc >= object.info.rpcs.size()) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_RPC, "call " + std::to_string(rpc.rpc));
+  }
+  const net::RpcDecl& decl = object.info.rpcs[rpc.rpc];
+  // The roles come from the server's own record of the object, never from the sender.
+  if ((decl.sources & object.RolesOf(peer.player)) == 0) {
+    return Refuse(peer, net::NoticeCode::NOT_AUTHORIZED,
+                  decl.name + " may not be sent by player " + std::to_string(peer.player));
+  }
+  const net::RpcDelivered delivered{rpc.id, rpc.rpc, peer.player, rpc.text};
+  for (const Seat& seat : session.seats) {
+    if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;
+    Send(seat.peer, delivered);
+    ++metrics_.messagesRelayed;
+  }
+}
+
+void Server::SetText(Peer& peer, const net::SetText& text) {
+  Session& session = *SessionOf(peer);
+  auto it = session.objects.find(text.id);
+  if (it == session.objects.end()) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_OBJECT, "object " + std::to_string(text.id));
+  }
+  ObjectState& object = it->second;
+  if (peer.player != object.stateAuthority) {
+    return Refuse(peer, net::NoticeCode::NOT_AUTHORIZED, "only the state authority sets texts");
+  }
+  if (text.text >= object.texts.size()) {
+    return Refuse(peer, net::NoticeCode::UNKNOWN_PROPERTY, "text " + std::to_string(text.text));
+  }
+  object.texts[text.text] = text.value;
+  Broadcast(session, net::TextChanged{text.id, text.text, text.value}, peer.player);
+}
+
+void Server::QueryWaiting(Peer& peer, const net::QueryWaiting& query) {
+  net::SessionProperties properties;
+  if (!ToProperties(query.properties, properties)) {
+    return Breach(peer, "a session property key given twice");
+  }
+  Send(peer.peer, net::WaitingCount{matchmaker_.CountWaiting(query.lobby, properties)});
+}
+
+}  // namespace server

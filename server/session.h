@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net/protocol.h"
+#include "net/types.h"
+#include "server/matchmaker.h"
+
+struct _ENetPeer;
+
+namespace server {
+
+// A networked object as the server keeps it for replay to late joiners.
+struct ObjectState {
+  net::ObjectInfo info;
+  std::int32_t stateAuthority = 0;
+  std::vector<std::string> texts;  // one per declared text, empty until set
+
+  std::uint8_t RolesOf(std::int32_t player) const {
+    std::uint8_t roles = 0;
+    if (player == stateAuthority) roles |= net::RoleBits(net::Role::STATE_AUTHORITY);
+    if (info.inputAuthority != 0 && player == info.inputAuthority) {
+      roles |= net::RoleBits(net::Role::INPUT_AUTHORITY);
+    }
+    return roles != 0 ? roles : net::RoleBits(net::Role::PROXIES);
+  }
+};
+
+struct Seat {
+  std::int32_t player = 0;
+  _ENetPeer* peer = nullptr;
+};
+
+// One session this server runs. Its first seat is its host; it ends when the host leaves.
+struct Session {
+  SessionListing listing;
+  std::int32_t host = 0;
+  std::int32_t nextPlayer = 1;
+  std::vector<Seat> seats;  // in order of joining
+  std::map<net::NetworkId, ObjectState> objects;
+  std::vector<net::NetworkId> spawnOrder;
+
+  bool Has(std::int32_t player) const {
+    for (const Seat& seat : seats) {
+      if (seat.player == player) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace server

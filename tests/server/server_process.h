@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A real tallino-server on 127.0.0.1 with free ports, its log in a file of its own. Stopped with
+// SIGTERM when the object goes.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  std::uint16_t HttpPort() const { return httpPort_; }
+  // Everything the server has logged so far.
+  std::string Log() const;
+  // Sends SIGTERM and waits: the exit code, or 128 + signal.
+  int Stop();
+  // A GET on the HTTP port: the body, empty on failure; `status` gets the code.
+  std::string Get(const std::string& path, int* status = nullptr) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string logPath_;
+  std::uint16_t port_ = 0;
+  std::uint16_t httpPort_ = 0;
+};

@@ -1,0 +1,297 @@
+// Runners against a real tallino-server on 127.0.0.1.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "net/utf8.h"
+#include "tests/server/server_process.h"
+#include "tests/server/session_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const net::SessionProperties LEVEL1 = {{"Level", 1}, {"Room", std::string()}};
+
+// Two peers that met: the first hosts, the second is its client.
+struct Pair {
+  explicit Pair(std::uint16_t port, const net::SessionProperties& properties = LEVEL1,
+                int playerCount = 2)
+      : host(StartPeer(port, properties, playerCount)) {
+    EXPECT_TRUE(StartAndWait(host));
+    client = StartPeer(port, properties, playerCount);
+    EXPECT_TRUE(StartAndWait(client, {host.runner.get()}));
+    EXPECT_TRUE(PumpUntil(All(), [&] { return host.journal->joined.size() == 2; }));
+  }
+  std::vector<net::SessionRunner*> All() const { return {host.runner.get(), client.runner.get()}; }
+
+  // The host spawns the match object with the client as input authority; both see it.
+  std::shared_ptr<net::NetworkObject> SpawnMatch() {
+    auto object = host->Spawn("Match", client->LocalPlayer()).lock();
+    EXPECT_TRUE(object);
+    EXPECT_TRUE(PumpUntil(All(), [&] { return !client.journal->spawned.empty(); }));
+    return object;
+  }
+
+  TestPeer host;
+  TestPeer client;
+};
+
+}  // namespace
+
+TEST(SessionE2E, TwoPlayersWithEqualPropertiesMeetAndTheFirstHosts) {
+  ServerProcess server;
+  Pair pair(server.Port());
+  ASSERT_TRUE(pair.host.start.Value().ok);
+  ASSERT_TRUE(pair.client.start.Value().ok);
+  EXPECT_TRUE(pair.host->IsServer());
+  EXPECT_FALSE(pair.client->IsServer());
+  EXPECT_EQ(pair.host->SessionName(), pair.client->SessionName());
+  EXPECT_FALSE(pair.host->SessionName().empty());
+  EXPECT_EQ(pair.host->ActivePlayers().size(), 2u);
+  EXPECT_EQ(pair.client->ActivePlayers().size(), 2u);
+  EXPECT_EQ(pair.client->HostPlayer(), pair.host->LocalPlayer());
+  // The host hears of itself, then of the client; the client of itself only.
+  EXPECT_EQ(pair.host.journal->joined,
+            (std::vector{pair.host->LocalPlayer(), pair.client->LocalPlayer()}));
+  EXPECT_EQ(pair.client.journal->joined, std::vector{pair.client->LocalPlayer()});
+  EXPECT_TRUE(pair.client.journal->connected);
+}
+
+TEST(SessionE2E, DifferentPropertiesNeverMeet) {
+  ServerProcess server;
+  const std::vector<std::pair<net::SessionProperties, net::SessionProperties>> cases = {
+      {{{"Level", 0}, {"Room", std::string()}}, {{"Level", 1}, {"Room", std::string()}}},
+      {{{"Level", 1}, {"Room", std::string("042")}},
+       {{"Level", 1}, {"Room", std::string("00042")}}},
+      {{{"Level", 1}, {"Room", std::string()}}, {{"Level", 1}, {"Room", std::string("12345")}}},
+      {{{"Level", 1}}, {{"Level", 1}, {"Room", std::string()}}},
+      {{{"Level", 2}}, {{"Level", std::string("2")}}},
+  };
+  for (const auto& [first, second] : cases) {
+    TestPeer a = StartPeer(server.Port(), first);
+    ASSERT_TRUE(StartAndWait(a));
+    TestPeer b = StartPeer(server.Port(), second);
+    ASSERT_TRUE(StartAndWait(b, {a.runner.get()}));
+    EXPECT_TRUE(a->IsServer());
+    EXPECT_TRUE(b->IsServer()) << "the second request must host a session of its own";
+    EXPECT_NE(a->SessionName(), b->SessionName());
+  }
+}
+
+TEST(SessionE2E, AThirdPlayerNeverJoinsAFullRoom) {
+  ServerProcess server;
+  for (bool hostCloses : {false, true}) {
+    const net::SessionProperties room = {{"Level", 2}, {"Room", std::string("777")}};
+    Pair pair(server.Port(), room);
+    if (hostCloses) {
+      EXPECT_TRUE(pair.host->SetOpen(false));
+      EXPECT_TRUE(pair.host->SetVisible(false));
+      EXPECT_FALSE(pair.client->SetOpen(true)) << "only the host opens the room";
+    }
+    PumpFor(pair.All(), 50ms);
+    TestPeer third = StartPeer(server.Port(), room);
+    ASSERT_TRUE(StartAndWait(third, pair.All()));
+    EXPECT_TRUE(third->IsServer());
+    EXPECT_NE(third->SessionName(), pair.host->SessionName());
+    PumpFor({pair.host.runner.get(), pair.client.runner.get(), third.runner.get()}, 50ms);
+    EXPECT_EQ(pair.host->ActivePlayers().size(), 2u);
+  }
+}
+
+TEST(SessionE2E, TheHostLeavingEndsTheSessionForTheOthers) {
+  ServerProcess server;
+  Pair pair(server.Port());
+  auto done = pair.host->Shutdown(net::ShutdownReason::OK);
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] { return done.IsDone() && !pair.client->IsRunning(); }));
+  EXPECT_EQ(done.Value(), net::ShutdownReason::OK);
+  EXPECT_TRUE(pair.host->IsShutdownComplete());
+  EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::HOST_LEFT});
+  EXPECT_EQ(pair.client.journal->disconnects, std::vector{net::ShutdownReason::HOST_LEFT});
+}
+
+TEST(SessionE2E, AClientLeavingLeavesTheHostRunningAndFreesTheSeat) {
+  ServerProcess server;
+  Pair pair(server.Port());
+  const auto clientPlayer = pair.client->LocalPlayer();
+  pair.client->Shutdown();
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] { return !pair.host.journal->left.empty(); }));
+  EXPECT_EQ(pair.host.journal->left, std::vector{clientPlayer});
+  EXPECT_TRUE(pair.host->IsRunning());
+  EXPECT_EQ(pair.host->ActivePlayers().size(), 1u);
+  TestPeer next = StartPeer(server.Port(), LEVEL1);
+  ASSERT_TRUE(StartAndWait(next, {pair.host.runner.get()}));
+  EXPECT_EQ(next->SessionName(), pair.host->SessionName());
+}
+
+TEST(SessionE2E, RemoteCallsAreRelayedByRole) {
+  ServerProcess server;
+  Pair pair(server.Port());
+  auto object = pair.SpawnMatch();
+  auto onClient = pair.client->FindObject(object->Id()).lock();
+  ASSERT_TRUE(onClient);
+  EXPECT_TRUE(onClient->HasInputAuthority());
+  EXPECT_FALSE(onClient->HasStateAuthority());
+  EXPECT_TRUE(object->HasStateAuthority());
+
+  EXPECT_EQ(object->Rpc("ToClient", "GAMES0:[12,5,5,40]"), net::RpcResult::SENT);
+  EXPECT_EQ(onClient->Rpc("ToHost", "REFRESHSCORE:3;120"), net::RpcResult::SENT);
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] {
+    return !pair.client.journal->calls.empty() && !pair.host.journal->calls.empty();
+  }));
+  EXPECT_EQ(pair.client.journal->calls[0].text, "GAMES0:[12,5,5,40]");
+  EXPECT_EQ(pair.client.journal->calls[0].source, pair.host->LocalPlayer());
+  EXPECT_EQ(pair.host.journal->calls[0].rpc, "ToHost");
+  EXPECT_EQ(pair.host.journal->calls[0].text, "REFRESHSCORE:3;120");
+
+  // Each side lacks the other's source role; the runner refuses before sending.
+  EXPECT_EQ(onClient->Rpc("ToClient", "x"), net::RpcResult::NOT_AUTHORIZED);
+  EXPECT_EQ(object->Rpc("ToHost", "x"), net::RpcResult::NOT_AUTHORIZED);
+  EXPECT_EQ(object->Rpc("ToClient", std::string(505, 'a')), net::RpcResult::TEXT_TOO_LONG);
+  EXPECT_EQ(object->Rpc("ToClient", std::string(504, 'a')), net::RpcResult::SENT);
+  EXPECT_EQ(object->Rpc("ToClient", "\xC3"), net::RpcResult::INVALID_UTF8);
+  EXPECT_EQ(object->Rpc("Nope", "x"), net::RpcResult::UNKNOWN_RPC);
+  // A call whose targets include the sender runs here too.
+  EXPECT_EQ(object->Rpc("ToAll", "hello"), net::RpcResult::SENT);
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] { return pair.client.journal->calls.size() == 3; }));
+  EXPECT_EQ(pair.host.journal->calls.back().text, "hello");
+  EXPECT_EQ(pair.client.journal->calls[1].text.size(), 504u);
+  EXPECT_EQ(pair.client.journal->calls[2].text, "hello");
+}
+
+TEST(SessionE2E, ALateJoinerReceivesObjectsAndTexts) {
+  ServerProcess server;
+  TestPeer host = StartPeer(server.Port(), LEVEL1, 3);
+  ASSERT_TRUE(StartAndWait(host));
+  auto object = host->Spawn("Match", net::PlayerRef{}).lock();
+  ASSERT_TRUE(object);
+  // 300 characters of two bytes each: cut to 128 characters, never inside one.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "\xC3\xA9";
+  object->SetText("_GamesData", text);
+  EXPECT_EQ(object->GetText("_GamesData").size(), 256u);
+  EXPECT_TRUE(net::IsValidUtf8(object->GetText("_GamesData")));
+  EXPECT_TRUE(host.journal->textsChanged.empty()) << "never inside the writer's own call";
+  host->Poll();
+  EXPECT_EQ(host.journal->textsChanged, std::vector<std::string>{"_GamesData"});
+
+  TestPeer late = StartPeer(server.Port(), LEVEL1, 3);
+  ASSERT_TRUE(StartAndWait(late, {host.runner.get()}));
+  ASSERT_TRUE(PumpUntil({host.runner.get(), late.runner.get()},
+                        [&] { return !late.journal->textsChanged.empty(); }));
+  auto seen = late->FindObject(object->Id()).lock();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->TemplateName(), "Match");
+  EXPECT_EQ(seen->StateAuthority(), host->LocalPlayer());
+  EXPECT_EQ(seen->GetText("_GamesData"), object->GetText("_GamesData"));
+  EXPECT_EQ(late->Objects().size(), 1u);
+
+  // A write without state authority changes nothing anywhere.
+  seen->SetText("_GamesData", "client");
+  PumpFor({host.runner.get(), late.runner.get()}, 50ms);
+  EXPECT_EQ(object->GetText("_GamesData").size(), 256u);
+  EXPECT_EQ(seen->GetText("_GamesData").size(), 256u);
+
+  ASSERT_TRUE(host->Despawn(object->Id()));
+  EXPECT_FALSE(object->IsSpawned());
+  EXPECT_THROW(object->GetText("_GamesData"), net::PropertyAccessError);
+  ASSERT_TRUE(PumpUntil({host.runner.get(), late.runner.get()},
+                        [&] { return !late.journal->despawned.empty(); }));
+  EXPECT_TRUE(late->Objects().empty());
+  EXPECT_TRUE(host->Objects().empty());
+}
+
+TEST(SessionE2E, StoppingTheServerTellsEveryPeerAndExitsZero) {
+  auto server = std::make_unique<ServerProcess>();
+  Pair pair(server->Port());
+  EXPECT_EQ(server->Stop(), 0);
+  ASSERT_TRUE(
+      PumpUntil(pair.All(), [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }));
+  EXPECT_EQ(pair.host.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+  EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+}
+
+TEST(SessionE2E, WaitingCountsFollowTheSeatsAtOnce) {
+  ServerProcess server;
+  TestPeer waiting = StartPeer(server.Port(), {{"Level", 2}, {"Room", std::string()}});
+  ASSERT_TRUE(StartAndWait(waiting));
+  TestPeer asker = StartPeer(server.Port(), {{"Level", 0}, {"Room", std::string("1")}});
+  ASSERT_TRUE(StartAndWait(asker, {waiting.runner.get()}));
+  const std::vector<net::SessionRunner*> both = {waiting.runner.get(), asker.runner.get()};
+  const auto ask = [&](const net::SessionProperties& properties) {
+    const std::size_t before = asker.journal->waitingCounts.size();
+    EXPECT_TRUE(asker->RequestWaitingCount(properties));
+    EXPECT_TRUE(PumpUntil(both, [&] { return asker.journal->waitingCounts.size() > before; }));
+    return asker.journal->waitingCounts.back();
+  };
+  EXPECT_EQ(ask({{"Level", 2}}), 1u);
+  EXPECT_EQ(ask({{"Level", 2}, {"Room", std::string()}}), 1u);
+  EXPECT_EQ(ask({{"Level", 1}}), 0u);
+  EXPECT_EQ(ask({{"Level", 0}}), 1u) << "the asker waits too, at its own level";
+  auto done = waiting->Shutdown();
+  ASSERT_TRUE(PumpUntil(both, [&] { return done.IsDone(); }));
+  EXPECT_EQ(ask({{"Level", 2}}), 0u) << "the seat is forgotten as soon as its peer leaves";
+}
+
+TEST(SessionE2E, AFullServerRefusesWithAReason) {
+  ServerProcess server({"--max-peers", "2"});
+  Pair pair(server.Port(), LEVEL1);
+  TestPeer third = StartPeer(server.Port(), LEVEL1);
+  ASSERT_TRUE(StartAndWait(third, pair.All()));
+  EXPECT_FALSE(third.start.Value().ok);
+  EXPECT_EQ(third.start.Value().shutdownReason, net::ShutdownReason::SERVER_FULL);
+  EXPECT_EQ(third.journal->connectFailures, std::vector{net::ShutdownReason::SERVER_FULL});
+  EXPECT_FALSE(third->IsRunning());
+  EXPECT_TRUE(pair.host->IsRunning());
+}
+
+TEST(SessionE2E, AFailedStartGivesItsReason) {
+  ServerProcess server({"--max-sessions", "1"});
+  TestPeer first = StartPeer(server.Port(), {{"Level", 0}});
+  ASSERT_TRUE(StartAndWait(first));
+  TestPeer second = StartPeer(server.Port(), {{"Level", 1}});
+  ASSERT_TRUE(StartAndWait(second, {first.runner.get()}));
+  EXPECT_EQ(second.start.Value().shutdownReason, net::ShutdownReason::MAX_SESSIONS);
+  EXPECT_EQ(second.journal->shutdowns, std::vector{net::ShutdownReason::MAX_SESSIONS});
+
+  net::RunnerTemplate quick = TestTemplate(1);
+  quick.connectTimeout = 200ms;
+  net::SessionRunner unreachable(quick);
+  auto start = unreachable.StartGame({});
+  ASSERT_TRUE(PumpUntil({&unreachable}, [&] { return start.IsDone(); }));
+  EXPECT_EQ(start.Value().shutdownReason, net::ShutdownReason::CONNECT_FAILED);
+  EXPECT_FALSE(unreachable.IsRunning());
+  auto again = unreachable.StartGame({});
+  EXPECT_TRUE(again.IsDone());
+  EXPECT_FALSE(again.Value().ok) << "a runner starts once";
+}
+
+TEST(SessionE2E, HttpServesHealthMetricsAndConfig) {
+  const std::string path = ::testing::TempDir() + "/tallino-remote-config.json";
+  std::ofstream(path) << R"({"Level0": [[1, -1, 2, -9, 3]], "Level0_duration": 90})";
+  ServerProcess server({"--config", path});
+  int status = 0;
+  EXPECT_EQ(server.Get("/healthz", &status), "ok\n");
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(server.Get("/config", &status),
+            R"({"Level0": [[1, -1, 2, -9, 3]], "Level0_duration": 90})");
+  {
+    Pair pair(server.Port());
+    auto object = pair.SpawnMatch();
+    object->Rpc("ToClient", "x");
+    ASSERT_TRUE(PumpUntil(pair.All(), [&] { return !pair.client.journal->calls.empty(); }));
+    PumpFor(pair.All(), 250ms);  // the gauges follow within a tenth of a second
+    const std::string metrics = server.Get("/metrics", &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(metrics.find("tallino_peers 2\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("tallino_sessions{state=\"full\"} 1\n"), std::string::npos);
+    EXPECT_NE(metrics.find("tallino_sessions{state=\"open\"} 0\n"), std::string::npos);
+    EXPECT_EQ(metrics.find("tallino_messages_relayed_total 0\n"), std::string::npos);
+    EXPECT_EQ(metrics.find("tallino_bytes_in_total 0\n"), std::string::npos);
+    EXPECT_NE(metrics.find("tallino_refusals_total{kind=\"peer\",reason=\"server_full\"} 0"),
+              std::string::npos);
+  }
+  ServerProcess bare;
+  bare.Get("/config", &status);
+  EXPECT_EQ(status, 404);
+}

@@ -6,13 +6,13 @@
 #include "engine/backend/host.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/demo/demo_scene.h"
 #include "engine/log.h"
 #include "engine/platform/preferences.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tools/demo/demo_scene.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void BuildNotes() {
 // One frame of the 200-object UI: with rendering (UI pass + software raster) or without.
 void BM_HeadlessFrame200UiObjects(benchmark::State& state) {
   Log::ToNothing();
-  HostOptions options;
+  HostOptions options = demo::DemoHostOptions();
   options.render = state.range(0) != 0;
   std::unique_ptr<AppHost> host = MakeHeadlessHost(options);
   Runtime runtime(host->MakeClock());
@@ -67,7 +67,7 @@ void BM_StartToFirstDemoFrame(benchmark::State& state) {
   Log::ToNothing();
   Preferences::SetShared(Preferences::InMemory());
   for (auto _ : state) {
-    std::unique_ptr<AppHost> host = MakeHeadlessHost({});
+    std::unique_ptr<AppHost> host = MakeHeadlessHost(demo::DemoHostOptions());
     Runtime runtime(host->MakeClock());
     runtime.SetFrameHost(host.get());
     demo::RegisterDemoScene(runtime.Scenes());

@@ -106,6 +106,20 @@ void RawImage::Populate(const DrawContext& context) const {
   command.uv = uvRect;
 }
 
-void Text::SetText(std::string_view value) { text.assign(value); }
+void Text::SetText(std::string_view value) {
+  text.assign(value);
+}
+
+namespace {
+Color defaultInk{0, 0, 0, 1};
+}  // namespace
+
+Color Text::DefaultColor() {
+  return defaultInk;
+}
+
+void Text::SetDefaultColor(Color ink) {
+  defaultInk = ink;
+}
 
 }  // namespace engine::ui

@@ -10,7 +10,11 @@ namespace engine::ui {
 // A text drawn inside its rect. fontSize is in canvas units (pixels at scale 1).
 class Text final : public Graphic {
  public:
-  Text() { color = Color::Hex(0x2B2D42); }
+  Text() { color = DefaultColor(); }
+
+  // The ink a new Text starts with (black unless the program sets its own). Main thread only.
+  static Color DefaultColor();
+  static void SetDefaultColor(Color ink);
 
   std::string text;
   float fontSize = 24;

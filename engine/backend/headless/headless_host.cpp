@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/backend/sdl/sdl_host_setup.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
@@ -17,6 +18,7 @@ HeadlessHost::HeadlessHost(const HostOptions& options) : options_(options) {
     renderer_ = MakeOffscreenRenderer(options_.width, options_.height);
     if (renderer_ == nullptr) Log::Warning("Headless: no offscreen renderer; frames are not drawn");
   }
+  ApplyHostOptions(options_, renderer_.get());
 }
 
 HeadlessHost::~HeadlessHost() {
@@ -41,6 +43,7 @@ void HeadlessHost::Render(Runtime&) {
   if (renderer_ == nullptr) return;
   renderer_->Clear(options_.clearColor);
   Ui().Render(*renderer_);
+  DrawLetterbox(options_, *renderer_, bands_);
 }
 
 void HeadlessHost::BeginGUI(Runtime&) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/backend/host.h"
+#include "engine/render/draw_list.h"
 #include "engine/ui/scripted_gui.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ class HeadlessHost final : public AppHost {
   HostOptions options_;
   std::unique_ptr<SdlRenderer> renderer_;
   ui::ScriptedGui gui_;
+  DrawList bands_;
 };
 
 }  // namespace engine

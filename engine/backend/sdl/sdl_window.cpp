@@ -8,6 +8,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_host_setup.h"
 #include "engine/backend/sdl/sdl_imgui.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/backend/sdl/sdl_text.h"
@@ -44,13 +45,14 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   int height = std::max(1, options_.height);
   FitToDisplay(width, height);
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, SDL_WINDOW_RESIZABLE);
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     Log::Error(std::string("No window: ") + SDL_GetError());
     return;
   }
   renderer_ = MakeWindowRenderer(window_, options_.vsync);
   if (renderer_ == nullptr) return;
+  ApplyHostOptions(options_, renderer_.get());
   imgui_ = std::make_unique<SdlImGui>(renderer_->Native(),
                                       renderer_->Text().FontPath(FontFace::Plain), 16);
   InstallGui(imgui_.get());
@@ -113,9 +115,12 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
     default:
       break;
   }
+  // Events come in window points; the screen (and the UI) counts drawable pixels, which a
+  // high-DPI display has more of.
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  FeedSdlInput(GetInput(), event, {static_cast<float>(width), static_cast<float>(height)});
+  FeedSdlInput(GetInput(), event, {static_cast<float>(width), static_cast<float>(height)},
+               renderer_->OutputSize());
 }
 
 void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) {
@@ -143,6 +148,7 @@ void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) 
 void SdlWindowHost::Render(Runtime&) {
   renderer_->Clear(options_.clearColor);
   Ui().Render(*renderer_);
+  DrawLetterbox(options_, *renderer_, bands_);
 }
 
 void SdlWindowHost::BeginGUI(Runtime& runtime) {

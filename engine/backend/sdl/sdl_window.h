@@ -4,6 +4,7 @@
 
 #include "engine/backend/host.h"
 #include "engine/backend/sdl/sdl_platform.h"
+#include "engine/render/draw_list.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -52,6 +53,7 @@ class SdlWindowHost final : public AppHost {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlImGui> imgui_;
   std::unique_ptr<SdlSleepControl> sleep_;
+  DrawList bands_;
 };
 
 }  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/backend/host.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class SdlRenderer;
+
+// What both hosts do with the program's HostOptions: the fonts of its renderer's text and the
+// ink of new texts.
+void ApplyHostOptions(const HostOptions& options, SdlRenderer* renderer);
+
+// The letterbox bands of HostOptions::referenceSize, drawn over the UI in letterboxColor;
+// `bands` is the caller's list, reused from frame to frame.
+void DrawLetterbox(const HostOptions& options, SdlRenderer& renderer, DrawList& bands);
+
+}  // namespace engine

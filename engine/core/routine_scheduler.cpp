@@ -38,13 +38,12 @@ void RoutineScheduler::Resume(RoutineRecord& record) {
 void RoutineScheduler::Finish(RoutineRecord& record) {
   if (!record.root) return;
   if (record.root.done() && record.root.promise().error) {
-    try {
-      std::rethrow_exception(record.root.promise().error);
-    } catch (const std::exception& error) {
-      Log::Exception(error);
-    } catch (...) {
-      Log::Error("Exception: a routine ended with an unknown exception");
+    const GameObject* owner = nullptr;
+    if (auto* component = dynamic_cast<Component*>(detail::ResolveObject(record.owner))) {
+      owner = &component->gameObject();
     }
+    LogCallbackException(record.isInvoke ? "an Invoke" : "a routine", owner,
+                         record.root.promise().error);
   }
   std::exchange(record.root, {}).destroy();
   record.dead = true;

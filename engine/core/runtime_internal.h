@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/callback_guard.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
@@ -151,13 +152,32 @@ struct Lifecycle {
   static void RunDestroyCallbacks(Object& object);
   static void Free(Object& object, Runtime::Impl& impl);
 
-  static void CallStart(Behaviour& b) { b.Start(); }
-  static void CallUpdate(Behaviour& b) { b.Update(); }
-  static void CallFixedUpdate(Behaviour& b) { b.FixedUpdate(); }
-  static void CallLateUpdate(Behaviour& b) { b.LateUpdate(); }
-  static void CallOnGUI(Behaviour& b) { b.OnGUI(); }
-  static void CallFocus(Behaviour& b, bool v) { b.OnApplicationFocus(v); }
-  static void CallPause(Behaviour& b, bool v) { b.OnApplicationPause(v); }
+  // Each callback runs guarded: an exception escaping it is logged with the object's name.
+  static void CallStart(Behaviour& b) {
+    Guard(b, "Start", [&] { b.Start(); });
+  }
+  static void CallUpdate(Behaviour& b) {
+    Guard(b, "Update", [&] { b.Update(); });
+  }
+  static void CallFixedUpdate(Behaviour& b) {
+    Guard(b, "FixedUpdate", [&] { b.FixedUpdate(); });
+  }
+  static void CallLateUpdate(Behaviour& b) {
+    Guard(b, "LateUpdate", [&] { b.LateUpdate(); });
+  }
+  static void CallOnGUI(Behaviour& b) {
+    Guard(b, "OnGUI", [&] { b.OnGUI(); });
+  }
+  static void CallFocus(Behaviour& b, bool v) {
+    Guard(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(v); });
+  }
+  static void CallPause(Behaviour& b, bool v) {
+    Guard(b, "OnApplicationPause", [&] { b.OnApplicationPause(v); });
+  }
+  template <class Fn>
+  static void Guard(Component& c, std::string_view callback, Fn&& fn) {
+    GuardCallback(callback, c.gameObject_, std::forward<Fn>(fn));
+  }
   static bool Started(const Behaviour& b) { return b.started_; }
   static void SetStarted(Behaviour& b) { b.started_ = true; }
 };

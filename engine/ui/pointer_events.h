@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/core/callback_guard.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/math.h"
@@ -78,15 +79,16 @@ class IKeyboardHandler {
   virtual void OnKeyDown(Key key) = 0;
 };
 
-// Calls `fn(handler, event)` on every active and enabled component of `object` implementing H;
-// returns whether there was one.
+// Calls `fn(handler)` on every active and enabled component of `object` implementing H;
+// returns whether there was one. An exception escaping a handler (a button's click listener, a
+// field's submit listener) is logged with the object's name and the others still run.
 template <class H, class Fn>
 bool ExecuteOn(GameObject& object, Fn&& fn) {
   bool any = false;
   for (H* handler : object.GetComponents<H>()) {
     auto* component = dynamic_cast<Component*>(handler);
     if (component == nullptr || !component->IsActiveAndEnabled()) continue;
-    fn(*handler);
+    GuardCallback("a UI event", &object, [&] { fn(*handler); });
     any = true;
   }
   return any;

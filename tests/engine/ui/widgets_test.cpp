@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ TEST_F(WidgetsTest, ButtonClicksOnlyWhileInteractable) {
   button.Press();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(object.GetComponent<Image>()->stateTint, button.disabledTint);
+}
+
+TEST_F(WidgetsTest, AClickListenerThatThrowsIsLoggedAndTheOthersRun) {
+  GameObject& object = Box("Start", {0, 0}, {200, 80});
+  Button& button = object.AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.Add([] { throw std::runtime_error("no session"); });
+  GameObject& other = Box("Other", {0, 200}, {200, 80});
+  other.AddComponent<Button>().onClick.Add([&] { ++clicks; });
+  LogCapture log;
+  Click(At({0, 0}));
+  Click(At({0, 200}));
+  EXPECT_TRUE(log.Contains("Exception: no session (a UI event of 'Start')"));
+  EXPECT_EQ(clicks, 1);
 }
 
 class ToggleTest : public test::UiTest {

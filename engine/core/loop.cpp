@@ -12,7 +12,7 @@
 //  6. LateUpdate, then animations (Runtime::animate);
 //  7. render the UI, then OnGUI (immediate-mode);
 //  8. routines waiting for the end of the frame (a capture here sees the finished frame);
-//  9. deferred destroys (OnDisable, OnDestroy);
+//  9. deferred destroys (OnDisable, OnDestroy), then the waiting tasks tied to what went;
 // 10. pending scene loads: the old scene's objects go (kept ones stay), the new scene is built
 //     (Awake, OnEnable), then activeSceneChanged and sceneLoaded; its Start comes next frame;
 // 11. present, then wait for the target frame rate (real clock only).
@@ -71,6 +71,7 @@ void Runtime::Step() {
 
   phase_ = FramePhase::Destroy;
   impl_->FlushDestroys();
+  impl_->CancelOrphanedTasks();
 
   phase_ = FramePhase::SceneLoad;
   scenes_->PerformPendingLoads();

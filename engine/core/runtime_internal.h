@@ -134,6 +134,8 @@ struct Runtime::Impl {
   // Step 9: every pending destroy, including those its callbacks add.
   void FlushDestroys();
   void ResumeTaskTimers(const Time& time);
+  // After step 9: destroys the waiting task frames whose owner is gone or token cancelled.
+  void CancelOrphanedTasks();
   void DestroyEverything();
 };
 

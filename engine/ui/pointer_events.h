@@ -16,6 +16,7 @@ struct PointerEventData {
   Vec2 position;
   Vec2 delta;          // movement since the previous event of this press
   Vec2 pressPosition;  // where the press began
+  Vec2 scrollDelta;    // wheel notches of a scroll event (y > 0 away from the user)
   int button = 0;
   bool dragging = false;                     // a drag began (the pointer moved past the threshold)
   Handle<GameObject> pointerPress;           // receives up and click
@@ -60,6 +61,13 @@ class IEndDragHandler {
  public:
   virtual ~IEndDragHandler() = default;
   virtual void OnEndDrag(PointerEventData& event) = 0;
+};
+
+// The mouse wheel turned over the object (event.scrollDelta); sent whether or not a press lasts.
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& event) = 0;
 };
 
 // The event system's selected object: a press selects the nearest handler under the pointer

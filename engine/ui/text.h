@@ -25,7 +25,14 @@ class Text final : public Graphic {
   void SetText(std::string_view value);
   const std::string& GetText() const { return text; }
 
+  // A caret (a bar of the text's ink) before the byte at this index of a one-line text; < 0
+  // draws none. Set by a text field while it has focus.
+  int caretIndex = -1;
+
   void Populate(const DrawContext& context) const override;
+
+ private:
+  void AddCaret(const DrawContext& context) const;
 };
 
 }  // namespace engine::ui

@@ -7,6 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/log.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ HeadlessHost::HeadlessHost(const HostOptions& options) : options_(options) {
 }
 
 HeadlessHost::~HeadlessHost() {
+  ui::TextMetrics::SetMeasurer({});
   InstallGui(nullptr);
   AudioBackend::SetCurrent(nullptr);
 }

@@ -7,12 +7,16 @@
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/render/draw_list.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
 void ApplyHostOptions(const HostOptions& options, SdlRenderer* renderer) {
   ui::Text::SetDefaultColor(options.textColor);
   if (renderer == nullptr) return;
+  ui::TextMetrics::SetMeasurer([renderer](std::string_view line, float pixels, FontFace face) {
+    return renderer->MeasureText(line, pixels, face);
+  });
   SdlText& text = renderer->Text();
   if (!options.displayFontPattern.empty()) {
     text.SetFontPattern(FontFace::Display, options.displayFontPattern);

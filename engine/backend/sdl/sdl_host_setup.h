@@ -8,7 +8,8 @@ namespace engine {
 class SdlRenderer;
 
 // What both hosts do with the program's HostOptions: the fonts of its renderer's text and the
-// ink of new texts.
+// ink of new texts; the renderer also becomes the UI's text measure (ui::TextMetrics), which the
+// host uninstalls when it goes.
 void ApplyHostOptions(const HostOptions& options, SdlRenderer* renderer);
 
 // The letterbox bands of HostOptions::referenceSize, drawn over the UI in letterboxColor;

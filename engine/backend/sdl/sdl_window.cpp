@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -67,6 +68,7 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
 }
 
 SdlWindowHost::~SdlWindowHost() {
+  ui::TextMetrics::SetMeasurer({});
   InstallGui(nullptr);
   // Sound before video: the mixer's device belongs to SDL's audio subsystem, not the window.
   AudioBackend::SetCurrent(nullptr);

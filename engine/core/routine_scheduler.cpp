@@ -133,6 +133,26 @@ void RoutineScheduler::ResumeFrameWaits() {
   Compact();
 }
 
+double RoutineScheduler::SecondsToNextWake() const {
+  const Time& time = runtime_.GetTime();
+  double soonest = 1e9;
+  for (const auto& r : records_) {
+    if (r->dead) continue;
+    switch (r->wait.kind) {
+      case detail::WaitKind::Seconds:
+        if (time.timeScale <= 0) break;  // game time stands still
+        soonest = std::min(soonest, (r->wakeTime - time.time) / time.timeScale);
+        break;
+      case detail::WaitKind::Realtime:
+        soonest = std::min(soonest, r->wakeTime - runtime_.GetClock().Now());
+        break;
+      default:
+        return 0;
+    }
+  }
+  return std::max(0.0, soonest);
+}
+
 void RoutineScheduler::ResumeEndOfFrame() {
   std::uint64_t pass = ++endOfFramePass_;
   std::size_t count = records_.size();

@@ -66,6 +66,8 @@ class RoutineScheduler {
   bool HasOwned(ObjectId owner, bool invokes) const;
   void SetWait(std::coroutine_handle<> resumePoint, detail::RoutineWait wait);
 
+  // Seconds until the first routine would resume; 0 when one waits for a frame or condition.
+  double SecondsToNextWake() const;
   // Step 5: the waits for frames, seconds and conditions.
   void ResumeFrameWaits();
   // Step 8: the waits for the end of the frame.
@@ -91,6 +93,7 @@ class WorkerPool {
   ~WorkerPool();
   void Submit(std::function<void()> work, std::function<void()> completion);
   void WaitIdle();
+  bool Busy();
 
  private:
   struct Job {
@@ -136,6 +139,9 @@ struct Runtime::Impl {
   void ResumeTaskTimers(const Time& time);
   // After step 9: destroys the waiting task frames whose owner is gone or token cancelled.
   void CancelOrphanedTasks();
+  // Seconds until anything scheduled is due (routines, invokes, task delays, posted work,
+  // workers); 0 when something is due now or next frame.
+  double SecondsToNextWake(Runtime& runtime);
   void DestroyEverything();
 };
 

@@ -186,6 +186,15 @@ void Runtime::Impl::ResumeTaskTimers(const Time& time) {
   for (const TaskTimer& t : ready) detail::ResumeTaskFrame(t.coroutine);
 }
 
+double Runtime::Impl::SecondsToNextWake(Runtime& runtime) {
+  if (runtime.Queue().Pending() > 0 || workers.Busy()) return 0;
+  double soonest = scheduler.SecondsToNextWake();
+  for (const TaskTimer& t : taskTimers) {
+    soonest = std::min(soonest, t.wakeTime - runtime.GetTime().unscaledTime);
+  }
+  return std::max(0.0, soonest);
+}
+
 void detail::SubmitWork(std::function<void()> work, std::function<void()> completion) {
   Internals().workers.Submit(std::move(work), std::move(completion));
 }
@@ -231,6 +240,11 @@ void WorkerPool::Loop() {
     }
     idle_.notify_all();
   }
+}
+
+bool WorkerPool::Busy() {
+  std::lock_guard lock(mutex_);
+  return outstanding_ > 0;
 }
 
 void WorkerPool::WaitIdle() {

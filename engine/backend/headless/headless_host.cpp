@@ -43,9 +43,9 @@ void HeadlessHost::PumpEvents(Runtime& runtime) {
 
 void HeadlessHost::Render(Runtime&) {
   if (renderer_ == nullptr) return;
-  renderer_->Clear(options_.clearColor);
-  Ui().Render(*renderer_);
-  DrawLetterbox(options_, *renderer_, bands_);
+  // Drawn with the immediate-mode window at EndGUI, in one DrawFrame.
+  ui_ = &Ui().BuildDrawList();
+  BuildLetterbox(options_, renderer_->OutputSize(), bands_);
 }
 
 void HeadlessHost::BeginGUI(Runtime&) {
@@ -57,7 +57,9 @@ void HeadlessHost::BeginGUI(Runtime&) {
 void HeadlessHost::EndGUI(Runtime&) {
   gui_.EndFrame();
   EndGuiPass();
-  if (renderer_ != nullptr) renderer_->Draw(gui_.Drawing());
+  if (renderer_ != nullptr)
+    renderer_->DrawFrame(options_.clearColor, {ui_, &bands_, &gui_.Drawing()});
+  ui_ = nullptr;
 }
 
 std::unique_ptr<AppHost> MakeHeadlessHost(const HostOptions& options) {

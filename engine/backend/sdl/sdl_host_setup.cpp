@@ -28,16 +28,15 @@ void ApplyHostOptions(const HostOptions& options, SdlRenderer* renderer) {
   if (!options.plainFont.empty()) text.SetFontPath(FontFace::Plain, options.plainFont);
 }
 
-void DrawLetterbox(const HostOptions& options, SdlRenderer& renderer, DrawList& bands) {
+void BuildLetterbox(const HostOptions& options, Vec2 output, DrawList& bands) {
+  bands.Clear();
   Vec2 reference = options.referenceSize;
-  Vec2 output = renderer.OutputSize();
   if (reference.x <= 0 || reference.y <= 0 || output.x <= 0 || output.y <= 0) return;
   float scale = std::min(output.x / reference.x, output.y / reference.y);
   Vec2 inner{reference.x * scale, reference.y * scale};
   // Whole pixels, so the bands meet the page without a seam.
   float left = std::floor((output.x - inner.x) / 2), bottom = std::floor((output.y - inner.y) / 2);
   float right = output.x - std::ceil(left + inner.x), top = output.y - std::ceil(bottom + inner.y);
-  bands.Clear();
   auto band = [&](Rect r) {
     if (r.width < 1 || r.height < 1) return;
     DrawCommand& command = bands.Add(DrawCommand::Kind::Shape);
@@ -48,7 +47,6 @@ void DrawLetterbox(const HostOptions& options, SdlRenderer& renderer, DrawList& 
   band({output.x - right, 0, right, output.y});
   band({left, 0, output.x - left - right, bottom});
   band({left, output.y - top, output.x - left - right, top});
-  if (bands.Size() > 0) renderer.Draw(bands);
 }
 
 }  // namespace engine

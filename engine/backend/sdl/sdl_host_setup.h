@@ -12,8 +12,8 @@ class SdlRenderer;
 // host uninstalls when it goes.
 void ApplyHostOptions(const HostOptions& options, SdlRenderer* renderer);
 
-// The letterbox bands of HostOptions::referenceSize, drawn over the UI in letterboxColor;
-// `bands` is the caller's list, reused from frame to frame.
-void DrawLetterbox(const HostOptions& options, SdlRenderer& renderer, DrawList& bands);
+// The letterbox bands of HostOptions::referenceSize in letterboxColor, for a frame of `output`
+// pixels, into `bands` (the caller's list, reused from frame to frame), to draw over the UI.
+void BuildLetterbox(const HostOptions& options, Vec2 output, DrawList& bands);
 
 }  // namespace engine

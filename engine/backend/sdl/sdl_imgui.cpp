@@ -84,6 +84,7 @@ SdlImGui::~SdlImGui() {
 void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) {
   ContextScope scope(context_);
   if (inFrame_) ImGui::EndFrame();
+  finished_ = false;
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(std::max(screenSize.x, 1.0f), std::max(screenSize.y, 1.0f));
   io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
@@ -111,11 +112,30 @@ void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) 
 }
 
 void SdlImGui::EndFrame() {
+  Finish();
+  Draw();
+}
+
+void SdlImGui::Finish() {
   if (!inFrame_) return;
   ContextScope scope(context_);
   ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   inFrame_ = false;
+  finished_ = true;
+}
+
+bool SdlImGui::HasDrawing() const {
+  if (!finished_) return false;
+  ContextScope scope(context_);
+  ImDrawData* data = ImGui::GetDrawData();
+  return data != nullptr && data->TotalVtxCount > 0;
+}
+
+void SdlImGui::Draw() {
+  if (!finished_) return;
+  ContextScope scope(context_);
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  finished_ = false;
 }
 
 ui::GuiRect SdlImGui::BeginWindow(int id, ui::GuiRect rect, std::string_view title) {

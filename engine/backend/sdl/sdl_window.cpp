@@ -95,7 +95,11 @@ void SdlWindowHost::UpdateScreenSize() {
 void SdlWindowHost::PumpEvents(Runtime& runtime) {
   BeginInput();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(runtime, event);
+  hadEvents_ = false;
+  while (SDL_PollEvent(&event) != 0) {
+    hadEvents_ = true;
+    HandleEvent(runtime, event);
+  }
   FinishInput(runtime);
 }
 
@@ -141,6 +145,10 @@ void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) 
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateScreenSize();
+      renderer_->InvalidateFrame();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      renderer_->InvalidateFrame();
       break;
     default:
       break;
@@ -148,9 +156,9 @@ void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) 
 }
 
 void SdlWindowHost::Render(Runtime&) {
-  renderer_->Clear(options_.clearColor);
-  Ui().Render(*renderer_);
-  DrawLetterbox(options_, *renderer_, bands_);
+  // Drawn at Present, once the immediate-mode interface tells whether it shows anything.
+  ui_ = &Ui().BuildDrawList();
+  BuildLetterbox(options_, renderer_->OutputSize(), bands_);
 }
 
 void SdlWindowHost::BeginGUI(Runtime& runtime) {
@@ -159,12 +167,25 @@ void SdlWindowHost::BeginGUI(Runtime& runtime) {
 }
 
 void SdlWindowHost::EndGUI(Runtime&) {
-  imgui_->EndFrame();
+  imgui_->Finish();
   EndGuiPass();
 }
 
 void SdlWindowHost::Present(Runtime&) {
-  renderer_->Present();
+  // Dear ImGui draws straight into the target: a frame with a window, or after one, is whole.
+  bool gui = imgui_->HasDrawing();
+  bool drew = renderer_->DrawFrame(options_.clearColor, {ui_, &bands_}, gui || guiShown_);
+  ui_ = nullptr;
+  if (gui) imgui_->Draw();
+  guiShown_ = gui;
+  if (drew) renderer_->Present();
+  idle_ = !drew && !hadEvents_;
+}
+
+void SdlWindowHost::WaitForEvents(double seconds) {
+  int milliseconds = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000);
+  // Null: the event stays queued for the next PumpEvents.
+  SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 std::unique_ptr<AppHost> MakeWindowHost(const HostOptions& options) {

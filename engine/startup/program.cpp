@@ -72,6 +72,7 @@ int RunProgram(const ProgramOptions& options, const ProgramSettings& settings) {
   Runtime runtime(MakeClock(options, *host));
   runtime.SetFrameHost(host.get());
   if (!runtime.GetClock().IsManual()) runtime.GetTime().targetFrameRate = settings.targetFrameRate;
+  runtime.SetIdleAllowed(settings.allowIdle);
 
   std::optional<ScriptDriver> driver;
   if (capture != nullptr) driver.emplace(runtime, *host, std::move(capture));

@@ -59,6 +59,9 @@ struct ProgramSettings {
   std::string firstScene;
   // In a window (and in a real-time headless run).
   int targetFrameRate = 60;
+  // Lets a window sleep on frames where nothing changed (Runtime::SetIdleAllowed); a program
+  // may also switch it per screen.
+  bool allowIdle = false;
 
   // Opens the preferences in the folder (empty: none on disk) and makes them Preferences::Shared.
   // Unset: the engine's store in the folder, or one in memory, with a warning, when that fails.

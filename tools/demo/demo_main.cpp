@@ -28,6 +28,7 @@ engine::ProgramSettings DemoSettings() {
   settings.organization = "Tallino";
   settings.application = "engine-demo";
   settings.host = engine::demo::DemoHostOptions();
+  settings.allowIdle = true;  // the page only reacts to input (its star animates the frames)
   settings.firstScene = std::string(engine::demo::DEMO_SCENE);
   settings.prepare = [](const engine::ProgramOptions&, const std::filesystem::path&) {
     CountRun();

@@ -96,5 +96,22 @@ TEST_F(RedrawTest, OnlyWhatChangedIsRedrawnAndTheFrameIsTheSame) {
   ExpectSameAsWhole("a note came");
 }
 
+TEST(Letterbox, AWideFrameShowsDarkerBandsBesideAPortraitReference) {
+  HostOptions options;
+  options.width = 400;
+  options.height = 200;
+  options.clearColor = Color::Hex(0xFFFFFF);
+  options.referenceSize = {540, 960};  // fits as 112.5 × 200, centred
+  options.letterboxColor = Color::Hex(0x202020);
+  std::unique_ptr<AppHost> host = MakeHeadlessHost(options);
+  Runtime runtime(host->MakeClock());
+  runtime.SetFrameHost(host.get());
+  runtime.Step();
+  Image frame = host->GetRenderer()->ReadPixels(0, 0, 400, 200);
+  Image::Pixel band{0x20, 0x20, 0x20, 0xFF}, page{0xFF, 0xFF, 0xFF, 0xFF};
+  for (int x : {0, 140, 258, 399}) EXPECT_EQ(frame.GetPixel(x, 100), band) << x;
+  for (int x : {145, 200, 254}) EXPECT_EQ(frame.GetPixel(x, 100), page) << x;
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "engine/core/runtime_internal.h"
-#include "engine/log.h"
 
 namespace engine {
 

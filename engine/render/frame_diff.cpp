@@ -37,6 +37,14 @@ bool SameTexture(const std::weak_ptr<const Texture>& seen,
   return sameOwner && (now == nullptr || !seen.expired());
 }
 
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+float Area(const Rect& r) {
+  return r.width * r.height;
+}
+
 bool Finite(const Rect& r) {
   return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
          std::isfinite(r.height);
@@ -86,10 +94,45 @@ void FrameDiff::Seen::Take(const DrawCommand& c, const TextMeasure& measure) {
   bounds = CommandBounds(c, measure);
 }
 
+void FrameDiff::AddChange(const Rect& bounds) {
+  if (bounds.width <= 0 || bounds.height <= 0) return;
+  Rect merged = bounds;
+  // Absorb what it touches, until it touches nothing more.
+  for (std::size_t i = 0; i < changed_.size();) {
+    if (Overlaps(changed_[i], merged)) {
+      merged = Union(merged, changed_[i]);
+      changed_.erase(changed_.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  changed_.push_back(merged);
+  if (changed_.size() <= MAX_REGIONS) return;
+  // Too many: merge the pair whose union adds the least area.
+  std::size_t bestA = 0, bestB = 1;
+  float bestGrowth = -1;
+  for (std::size_t a = 0; a < changed_.size(); ++a) {
+    for (std::size_t b = a + 1; b < changed_.size(); ++b) {
+      float growth = Area(Union(changed_[a], changed_[b])) - Area(changed_[a]) - Area(changed_[b]);
+      if (bestGrowth < 0 || growth < bestGrowth) {
+        bestGrowth = growth;
+        bestA = a;
+        bestB = b;
+      }
+    }
+  }
+  Rect pair = Union(changed_[bestA], changed_[bestB]);
+  changed_.erase(changed_.begin() + static_cast<std::ptrdiff_t>(bestB));
+  changed_.erase(changed_.begin() + static_cast<std::ptrdiff_t>(bestA));
+  AddChange(pair);
+}
+
 FrameDiff::Change FrameDiff::Compare(std::initializer_list<const DrawList*> lists, Vec2 output,
-                                     const TextMeasure& measure, Rect& region) {
+                                     const TextMeasure& measure, std::vector<Rect>& regions) {
   bool everything = !valid_ || output != output_;
-  Rect changed;
+  changed_.clear();
+  regions.clear();
   std::size_t index = 0;
   for (const DrawList* list : lists) {
     if (list == nullptr) continue;
@@ -97,27 +140,32 @@ FrameDiff::Change FrameDiff::Compare(std::initializer_list<const DrawList*> list
       if (index == seen_.size()) seen_.emplace_back();
       Seen& before = seen_[index];
       if (index >= count_ || !before.Same(command)) {
-        if (index < count_) changed = Union(changed, before.bounds);
+        if (index < count_ && !everything) AddChange(before.bounds);
         before.Take(command, measure);
-        changed = Union(changed, before.bounds);
+        if (!everything) AddChange(before.bounds);
       }
       ++index;
     }
   }
   // Commands of the last frame that are gone.
-  for (std::size_t i = index; i < count_; ++i) changed = Union(changed, seen_[i].bounds);
+  for (std::size_t i = index; i < count_ && !everything; ++i) AddChange(seen_[i].bounds);
   count_ = index;
   output_ = output;
   valid_ = true;
-  if (everything || !Finite(changed)) return Change::Everything;
-  if (changed.width <= 0 || changed.height <= 0) return Change::None;
-  float x0 = std::max(0.0f, std::floor(changed.x)), y0 = std::max(0.0f, std::floor(changed.y));
-  float x1 = std::min(output.x, std::ceil(changed.xMax()));
-  float y1 = std::min(output.y, std::ceil(changed.yMax()));
-  if (x1 <= x0 || y1 <= y0) return Change::None;
-  region = {x0, y0, x1 - x0, y1 - y0};
-  if (region.width * region.height >= 0.6f * output.x * output.y) return Change::Everything;
+  if (everything) return Change::Everything;
+  float area = 0;
+  for (const Rect& changed : changed_) {
+    if (!Finite(changed)) return Change::Everything;
+    float x0 = std::max(0.0f, std::floor(changed.x)), y0 = std::max(0.0f, std::floor(changed.y));
+    float x1 = std::min(output.x, std::ceil(changed.xMax()));
+    float y1 = std::min(output.y, std::ceil(changed.yMax()));
+    if (x1 <= x0 || y1 <= y0) continue;
+    regions.push_back({x0, y0, x1 - x0, y1 - y0});
+    area += (x1 - x0) * (y1 - y0);
+  }
+  if (regions.empty()) return Change::None;
+  // Most of the frame: one whole redraw is cheaper than clipped passes.
+  if (area >= 0.6f * output.x * output.y) return Change::Everything;
   return Change::Region;
 }
-
 }  // namespace engine

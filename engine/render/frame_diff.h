@@ -25,10 +25,17 @@ class FrameDiff {
   // The pixels a text takes, for text that overflows its rect.
   using TextMeasure = std::function<Vec2(std::string_view text, float pixels, FontFace face)>;
 
+  // Separate changed regions kept apart (a timer at the top, a score at the bottom); more are
+  // merged.
+  static constexpr std::size_t MAX_REGIONS = 4;
+
   // Compares the frame's lists (drawn in this order) with the last ones given, remembers them,
-  // and sets `region` (screen pixels, whole, within `output`) for Change::Region.
+  // and, for Change::Region, fills `regions` (screen pixels, whole, within `output`).
   Change Compare(std::initializer_list<const DrawList*> lists, Vec2 output,
-                 const TextMeasure& measure, Rect& region);
+                 const TextMeasure& measure, std::vector<Rect>& regions);
+  // The screen bounds of the command at this index of the lists last compared (counted across
+  // the lists in order).
+  Rect BoundsOf(std::size_t index) const { return seen_[index].bounds; }
   // The next Compare reports Everything (the target's pixels were lost or drawn over).
   void Invalidate() { valid_ = false; }
 
@@ -54,7 +61,10 @@ class FrameDiff {
     void Take(const DrawCommand& command, const TextMeasure& measure);
   };
 
+  void AddChange(const Rect& bounds);
+
   std::vector<Seen> seen_;
+  std::vector<Rect> changed_;
   std::size_t count_ = 0;
   Vec2 output_;
   bool valid_ = false;

@@ -85,7 +85,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   DropGoneTextures();
 }
 
-void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region) {
+void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::size_t first) {
   outputHeight_ = OutputSize().y;
   // Others drawing through the same SDL renderer (the immediate-mode UI) may change it.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -93,7 +93,9 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region) {
   clippedOut_ = false;
   // A region redraw clips everything to it: the bottom of the clip stack.
   if (region != nullptr) PushClip(*region);
+  std::size_t index = first;
   for (const DrawCommand& command : list) {
+    const std::size_t at = index++;
     switch (command.kind) {
       case DrawCommand::Kind::PushClip:
         PushClip(command.clip);
@@ -105,7 +107,7 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region) {
         break;
     }
     if (clippedOut_) continue;
-    if (region != nullptr && !Overlaps(CommandBounds(command, measure_), *region)) continue;
+    if (region != nullptr && !Overlaps(diff_.BoundsOf(at), *region)) continue;
     if (command.kind == DrawCommand::Kind::Shape) DrawShape(command);
     if (command.kind == DrawCommand::Kind::Texture) DrawTexture(command);
     if (command.kind == DrawCommand::Kind::Text) DrawText(command);
@@ -116,10 +118,8 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region) {
 }
 
 bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> lists, bool force) {
-  Rect region;
-  FrameDiff::Change change = diff_.Compare(lists, OutputSize(), measure_, region);
+  FrameDiff::Change change = diff_.Compare(lists, OutputSize(), measure_, regions_);
   lastChange_ = change;
-  lastRegion_ = region;
   if (change == FrameDiff::Change::None && !force) return false;
   // Only a software target keeps what it showed; a GPU's next buffer holds nothing known.
   if (force || !software_ || change == FrameDiff::Change::None) {
@@ -127,25 +127,34 @@ bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> 
   }
   lastChange_ = change;
   if (change == FrameDiff::Change::Everything) {
+    regions_.clear();
     Clear(clear);
     for (const DrawList* list : lists) {
       if (list != nullptr) DrawCommands(*list, nullptr);
     }
   } else {
-    SDL_Color c = ToSdl(clear);
-    outputHeight_ = OutputSize().y;
-    SDL_Rect rect{static_cast<int>(region.x), static_cast<int>(outputHeight_ - region.yMax()),
-                  static_cast<int>(region.width), static_cast<int>(region.height)};
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(renderer_, &rect);
-    for (const DrawList* list : lists) {
-      if (list != nullptr) DrawCommands(*list, &region);
-    }
+    for (const Rect& region : regions_) RedrawRegion(clear, lists, region);
   }
   DropGoneTextures();
   return true;
+}
+
+void SdlRenderer::RedrawRegion(Color clear, std::initializer_list<const DrawList*> lists,
+                               const Rect& region) {
+  SDL_Color c = ToSdl(clear);
+  outputHeight_ = OutputSize().y;
+  SDL_Rect rect{static_cast<int>(region.x), static_cast<int>(outputHeight_ - region.yMax()),
+                static_cast<int>(region.width), static_cast<int>(region.height)};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &rect);
+  std::size_t first = 0;
+  for (const DrawList* list : lists) {
+    if (list == nullptr) continue;
+    DrawCommands(*list, &region, first);
+    first += list->Size();
+  }
 }
 
 void SdlRenderer::DrawShape(const DrawCommand& command) {

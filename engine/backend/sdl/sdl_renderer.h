@@ -51,7 +51,7 @@ class SdlRenderer final : public Renderer {
   void InvalidateFrame() { diff_.Invalidate(); }
   // What the last DrawFrame redrew: nothing, a region (LastRegion) or everything.
   FrameDiff::Change LastChange() const { return lastChange_; }
-  Rect LastRegion() const { return lastRegion_; }
+  const std::vector<Rect>& LastRegions() const { return regions_; }
 
   // Shows the frame in the window; nothing for an offscreen target.
   void Present();
@@ -73,7 +73,9 @@ class SdlRenderer final : public Renderer {
     int x = 0, y = 0, width = 0, height = 0;
   };
 
-  void DrawCommands(const DrawList& list, const Rect* region);
+  // `first` is the index of the list's first command in the frame's diff, for its bounds.
+  void DrawCommands(const DrawList& list, const Rect* region, std::size_t first = 0);
+  void RedrawRegion(Color clear, std::initializer_list<const DrawList*> lists, const Rect& region);
   void DrawShape(const DrawCommand& command);
   void DrawTexture(const DrawCommand& command);
   void DrawText(const DrawCommand& command);
@@ -103,7 +105,7 @@ class SdlRenderer final : public Renderer {
   FrameDiff diff_;
   FrameDiff::TextMeasure measure_;
   FrameDiff::Change lastChange_ = FrameDiff::Change::None;
-  Rect lastRegion_;
+  std::vector<Rect> regions_;
   bool software_ = false;
   bool clippedOut_ = false;  // the current clip is empty: draw nothing until it is popped
   float outputHeight_ = 0;   // for the flip to SDL rows, taken at each Draw

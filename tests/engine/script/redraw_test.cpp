@@ -70,7 +70,7 @@ TEST_F(RedrawTest, OnlyWhatChangedIsRedrawnAndTheFrameIsTheSame) {
   ASSERT_NE(renderer, nullptr);
   GameObject& a = Note("A", {-70, 20}, -4, "12");
   GameObject& b = Note("B", {0, -30}, 3, "+");
-  Note("C", {70, 20}, 0, "7");
+  GameObject& c = Note("C", {70, 20}, 0, "7");
   runtime.Step();
   EXPECT_EQ(renderer->LastChange(), FrameDiff::Change::Everything) << "the first frame";
   runtime.Step();
@@ -79,7 +79,8 @@ TEST_F(RedrawTest, OnlyWhatChangedIsRedrawnAndTheFrameIsTheSame) {
   a.GetComponentInChildren<ui::Text>()->SetText("1234");  // a label overflowing its note
   runtime.Step();
   EXPECT_EQ(renderer->LastChange(), FrameDiff::Change::Region);
-  EXPECT_LT(renderer->LastRegion().width, 200);
+  ASSERT_EQ(renderer->LastRegions().size(), 1u);
+  EXPECT_LT(renderer->LastRegions()[0].width, 200);
   renderer->InvalidateFrame();
   runtime.Step();
 
@@ -89,6 +90,15 @@ TEST_F(RedrawTest, OnlyWhatChangedIsRedrawnAndTheFrameIsTheSame) {
   ExpectSameAsWhole("a note moved under another");
   b.GetComponent<ui::Image>()->color = Color::Hex(0xA0C4FF);
   ExpectSameAsWhole("a colour changed");
+  a.GetComponentInChildren<ui::Text>()->SetText("3");  // two changes far apart
+  c.GetComponentInChildren<ui::Text>()->SetText("8");
+  runtime.Step();
+  EXPECT_EQ(renderer->LastRegions().size(), 2u);
+  renderer->InvalidateFrame();
+  runtime.Step();
+  a.GetComponentInChildren<ui::Text>()->SetText("4");
+  c.GetComponentInChildren<ui::Text>()->SetText("5");
+  ExpectSameAsWhole("two labels changed");
   Destroy(a);
   runtime.Step();  // gone at the end of this frame: drawn without it on the next
   ExpectSameAsWhole("a note went");

@@ -101,11 +101,12 @@ BENCHMARK(BM_HeadlessFrame200UiObjects)
     ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
 
-// The same UI with a running clock label (as a round's timer) changing every frame, and, for
-// `moving` 1, every note turning a little every frame (nothing stays as it was).
+// The same UI with a running clock label at the top (as a round's timer) changing every frame;
+// `changes` 2 adds a counting score at the bottom, 3 turns every note a little every frame
+// (nothing stays as it was).
 void BM_HeadlessFrameWithChanges(benchmark::State& state) {
   Log::ToNothing();
-  bool moving = state.range(0) != 0;
+  int changes = static_cast<int>(state.range(0));
   bool whole = state.range(1) != 0;
   std::unique_ptr<AppHost> host = MakeBenchHost(true);
   Runtime runtime(host->MakeClock());
@@ -114,13 +115,18 @@ void BM_HeadlessFrameWithChanges(benchmark::State& state) {
   GameObject& clock = GameObject::Create("Timer", FindRoot().GetHandle());
   clock.AddComponent<ui::RectTransform>().SetAnchoredPosition({0, 450}).SetSizeDelta({160, 40});
   auto& label = clock.AddComponent<ui::Text>();
+  GameObject& scoreObject = GameObject::Create("Score", FindRoot().GetHandle());
+  scoreObject.AddComponent<ui::RectTransform>().SetAnchoredPosition({0, -460}).SetSizeDelta(
+      {160, 30});
+  auto& score = scoreObject.AddComponent<ui::Text>();
   std::vector<ui::RectTransform*> notes = NoteRects();
   runtime.Step();
   int frame = 0;
   for (auto _ : state) {
     ++frame;
     label.SetText(std::to_string(90 - frame / 60 % 90) + "." + std::to_string(frame % 60 / 6));
-    if (moving) {
+    if (changes >= 2) score.SetText(std::to_string(frame * 7));
+    if (changes >= 3) {
       for (ui::RectTransform* note : notes)
         note->layout.rotation = static_cast<float>(frame % 7 - 3);
     }
@@ -131,10 +137,11 @@ void BM_HeadlessFrameWithChanges(benchmark::State& state) {
   Log::ToConsole();
 }
 BENCHMARK(BM_HeadlessFrameWithChanges)
-    ->ArgNames({"moving", "whole"})
-    ->Args({0, 0})
-    ->Args({0, 1})
+    ->ArgNames({"changes", "whole"})
     ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({3, 0})
     ->Unit(benchmark::kMicrosecond);
 
 // The CPU a window showing the unchanged 200-object UI takes: process CPU time over wall time

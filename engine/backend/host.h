@@ -40,6 +40,8 @@ struct HostOptions {
   // letterboxColor over the UI. Zero: no bands.
   Vec2 referenceSize;
   Color letterboxColor = Color::Hex(0x101010);
+  // The immediate-mode windows' colours in a window (Dear ImGui's light look by default).
+  ui::GuiStyle guiStyle;
   // Window: wait for the display's refresh at Present.
   bool vsync = true;
   // Window: open the SDL2_mixer device (the app goes on silently when it fails).

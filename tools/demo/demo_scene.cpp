@@ -181,6 +181,8 @@ HostOptions DemoHostOptions() {
   options.plainFontPattern = "DejaVu Sans";
   options.referenceSize = PAGE_SIZE;
   options.letterboxColor = Color::Hex(0xC9C1AA);
+  options.guiStyle = {
+      PAPER, INK.WithAlpha(0.35f), INK, BLUE, YELLOW, Color::Hex(0xFFEE99), Color::Hex(0xF2D24B)};
   return options;
 }
 

@@ -22,6 +22,8 @@ class SdlImGui final : public ui::ImmediateGui {
   // SdlText::FontPath(FontFace::Plain)) at `fontSize` pixels; empty, or a file that fails to
   // load (logged), keeps Dear ImGui's built-in font.
   explicit SdlImGui(SDL_Renderer* renderer, const std::string& fontFile = {}, float fontSize = 15);
+  // Rounded windows in these colours.
+  void SetStyle(const ui::GuiStyle& style);
   ~SdlImGui() override;
   SdlImGui(const SdlImGui&) = delete;
   SdlImGui& operator=(const SdlImGui&) = delete;

@@ -56,6 +56,7 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   ApplyHostOptions(options_, renderer_.get());
   imgui_ = std::make_unique<SdlImGui>(renderer_->Native(),
                                       renderer_->Text().FontPath(FontFace::Plain), 16);
+  imgui_->SetStyle(options_.guiStyle);
   InstallGui(imgui_.get());
   if (options_.audio) {
     AudioBackend::SetCurrent(std::make_shared<SdlAudioBackend>());

@@ -45,7 +45,7 @@ case "$command" in
   demo)
     scripts/setup.sh
     release
-    build/release/engine/demo/tallino-engine-demo "$@"
+    build/release/tools/demo/tallino-engine-demo "$@"
     ;;
   test)
     scripts/setup.sh --fuzz

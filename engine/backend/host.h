@@ -18,19 +18,39 @@ namespace engine {
 
 class Runtime;
 
+// What the program tells the host about itself: the window's title and first size, its
+// colours and fonts. The defaults are neutral; a program passes its own.
 struct HostOptions {
-  std::string title = "Tallino";
+  std::string title;
   // Pixels of the window's drawable area (shrunk to fit the display) or the headless frame.
-  int width = 540;
-  int height = 960;
-  // What shows where no UI draws (letterbox bands included).
-  Color clearColor = Color::Hex(0xE8E2D0);
+  int width = DEFAULT_WIDTH;
+  int height = DEFAULT_HEIGHT;
+  // What shows where no UI draws.
+  Color clearColor = Color::Hex(0x202020);
+  // The ink of texts made from now on (ui::Text::SetDefaultColor).
+  Color textColor{0, 0, 0, 1};
+  // The font file of each face; empty: fontconfig's match for the pattern, else sans-serif
+  // (see SdlText). A pattern is a fontconfig name such as "Comic Neue:bold".
+  std::string displayFont;
+  std::string plainFont;
+  std::string displayFontPattern;
+  std::string plainFontPattern;
+  // A layout reference (e.g. a portrait 540 × 960): when the frame's shape differs, the bands
+  // beside (or above and below) the largest centred rectangle of its shape are filled with
+  // letterboxColor over the UI. Zero: no bands.
+  Vec2 referenceSize;
+  Color letterboxColor = Color::Hex(0x101010);
+  // The immediate-mode windows' colours in a window (Dear ImGui's light look by default).
+  ui::GuiStyle guiStyle;
   // Window: wait for the display's refresh at Present.
   bool vsync = true;
   // Window: open the SDL2_mixer device (the app goes on silently when it fails).
   bool audio = true;
   // Headless: draw every frame offscreen so screenshots and captures see pixels.
   bool render = true;
+
+  static constexpr int DEFAULT_WIDTH = 800;
+  static constexpr int DEFAULT_HEIGHT = 600;
 };
 
 // The platform's half of the frame loop as an app sees it: a window or headless FrameHost that

@@ -18,6 +18,12 @@ class FrameHost {
   virtual void EndGUI(Runtime& runtime) { (void)runtime; }
   // Step 11: show the frame.
   virtual void Present(Runtime& runtime) { (void)runtime; }
+
+  // After Present: the frame had no platform events and showed nothing new (the screen still
+  // shows the one before), so the loop may sleep (see Runtime::SetIdleAllowed).
+  virtual bool FrameWasIdle() const { return false; }
+  // Sleeps until the next platform event or `seconds` pass, whichever comes first.
+  virtual void WaitForEvents(double seconds) { (void)seconds; }
 };
 
 }  // namespace engine

@@ -13,7 +13,7 @@ void Lifecycle::Awaken(Component& c) {
   }
   if (!c.awoken_) {
     c.awoken_ = true;
-    c.Awake();
+    Guard(c, "Awake", [&] { c.Awake(); });
   }
   Enable(c);
 }
@@ -22,13 +22,13 @@ void Lifecycle::Enable(Component& c) {
   if (!c.awoken_ || c.enableNotified_ || c.destroying_) return;
   if (!c.gameObject_->activeInHierarchy_ || !c.SelfEnabled()) return;
   c.enableNotified_ = true;
-  c.OnEnable();
+  Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Lifecycle::Disable(Component& c) {
   if (!c.enableNotified_) return;
   c.enableNotified_ = false;
-  c.OnDisable();
+  Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Lifecycle::CollectChanged(GameObject& object, bool parentActive,
@@ -78,7 +78,7 @@ void Lifecycle::RunDestroyCallbacks(Object& object) {
     impl.scheduler.StopOwned(c.Id(), true);
     if (c.awoken_) {
       c.awoken_ = false;
-      c.OnDestroy();
+      Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
   };
   if (auto* c = dynamic_cast<Component*>(&object)) {

@@ -12,10 +12,11 @@
 //  6. LateUpdate, then animations (Runtime::animate);
 //  7. render the UI, then OnGUI (immediate-mode);
 //  8. routines waiting for the end of the frame (a capture here sees the finished frame);
-//  9. deferred destroys (OnDisable, OnDestroy);
+//  9. deferred destroys (OnDisable, OnDestroy), then the waiting tasks tied to what went;
 // 10. pending scene loads: the old scene's objects go (kept ones stay), the new scene is built
 //     (Awake, OnEnable), then activeSceneChanged and sceneLoaded; its Start comes next frame;
-// 11. present, then wait for the target frame rate (real clock only).
+// 11. present, then wait for the target frame rate (real clock only), or, when idle frames are
+//     allowed and nothing changed, sleep until an event or the next timed wait.
 // In deterministic mode the frame first waits for every worker job handed out before it.
 
 namespace engine {
@@ -71,6 +72,7 @@ void Runtime::Step() {
 
   phase_ = FramePhase::Destroy;
   impl_->FlushDestroys();
+  impl_->CancelOrphanedTasks();
 
   phase_ = FramePhase::SceneLoad;
   scenes_->PerformPendingLoads();
@@ -122,7 +124,15 @@ void Runtime::StepUpdate() {
 }
 
 void Runtime::PaceFrame(double frameStart) {
-  if (time_.targetFrameRate <= 0 || clock_->IsManual()) return;
+  if (clock_->IsManual()) return;
+  if (idleAllowed_ && host_ != nullptr && host_->FrameWasIdle()) {
+    double wait = std::min(IDLE_WAIT, impl_->SecondsToNextWake(*this));
+    if (wait > 0) {
+      host_->WaitForEvents(wait);
+      return;
+    }
+  }
+  if (time_.targetFrameRate <= 0) return;
   clock_->WaitUntil(frameStart + 1.0 / time_.targetFrameRate);
 }
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "engine/core/runtime_internal.h"
-#include "engine/log.h"
 
 namespace engine {
 
@@ -38,13 +37,12 @@ void RoutineScheduler::Resume(RoutineRecord& record) {
 void RoutineScheduler::Finish(RoutineRecord& record) {
   if (!record.root) return;
   if (record.root.done() && record.root.promise().error) {
-    try {
-      std::rethrow_exception(record.root.promise().error);
-    } catch (const std::exception& error) {
-      Log::Exception(error);
-    } catch (...) {
-      Log::Error("Exception: a routine ended with an unknown exception");
+    const GameObject* owner = nullptr;
+    if (auto* component = dynamic_cast<Component*>(detail::ResolveObject(record.owner))) {
+      owner = &component->gameObject();
     }
+    LogCallbackException(record.isInvoke ? "an Invoke" : "a routine", owner,
+                         record.root.promise().error);
   }
   std::exchange(record.root, {}).destroy();
   record.dead = true;
@@ -132,6 +130,26 @@ void RoutineScheduler::ResumeFrameWaits() {
     Resume(r);
   }
   Compact();
+}
+
+double RoutineScheduler::SecondsToNextWake() const {
+  const Time& time = runtime_.GetTime();
+  double soonest = 1e9;
+  for (const auto& r : records_) {
+    if (r->dead) continue;
+    switch (r->wait.kind) {
+      case detail::WaitKind::Seconds:
+        if (time.timeScale <= 0) break;  // game time stands still
+        soonest = std::min(soonest, (r->wakeTime - time.time) / time.timeScale);
+        break;
+      case detail::WaitKind::Realtime:
+        soonest = std::min(soonest, r->wakeTime - runtime_.GetClock().Now());
+        break;
+      default:
+        return 0;
+    }
+  }
+  return std::max(0.0, soonest);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {

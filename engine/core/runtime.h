@@ -77,6 +77,16 @@ class Runtime {
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 
+  // Idle frames: with this on, after a frame the host reports idle (no platform events, nothing
+  // new drawn), the loop sleeps until the next event, the next routine, invoke or task delay
+  // due, or IDLE_WAIT at most, instead of running the next frame at the target rate. No routine
+  // waits for the next frame, a condition or the frame's end, and no worker or posted job may
+  // be pending. Off by default, because a behaviour's Update may count on running every frame:
+  // a program turns it on for the screens that only react to input (menus).
+  void SetIdleAllowed(bool allowed) { idleAllowed_ = allowed; }
+  bool IdleAllowed() const { return idleAllowed_; }
+  static constexpr double IDLE_WAIT = 0.1;  // seconds
+
   // Step 6, after LateUpdate: animators advance here.
   Event<> animate;
 
@@ -105,6 +115,7 @@ class Runtime {
   bool hasFocus_ = true;
   bool paused_ = false;
   bool quitRequested_ = false;
+  bool idleAllowed_ = false;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/callback_guard.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
@@ -65,6 +66,8 @@ class RoutineScheduler {
   bool HasOwned(ObjectId owner, bool invokes) const;
   void SetWait(std::coroutine_handle<> resumePoint, detail::RoutineWait wait);
 
+  // Seconds until the first routine would resume; 0 when one waits for a frame or condition.
+  double SecondsToNextWake() const;
   // Step 5: the waits for frames, seconds and conditions.
   void ResumeFrameWaits();
   // Step 8: the waits for the end of the frame.
@@ -90,6 +93,7 @@ class WorkerPool {
   ~WorkerPool();
   void Submit(std::function<void()> work, std::function<void()> completion);
   void WaitIdle();
+  bool Busy();
 
  private:
   struct Job {
@@ -133,6 +137,11 @@ struct Runtime::Impl {
   // Step 9: every pending destroy, including those its callbacks add.
   void FlushDestroys();
   void ResumeTaskTimers(const Time& time);
+  // After step 9: destroys the waiting task frames whose owner is gone or token cancelled.
+  void CancelOrphanedTasks();
+  // Seconds until anything scheduled is due (routines, invokes, task delays, posted work,
+  // workers); 0 when something is due now or next frame.
+  double SecondsToNextWake(Runtime& runtime);
   void DestroyEverything();
 };
 
@@ -151,13 +160,32 @@ struct Lifecycle {
   static void RunDestroyCallbacks(Object& object);
   static void Free(Object& object, Runtime::Impl& impl);
 
-  static void CallStart(Behaviour& b) { b.Start(); }
-  static void CallUpdate(Behaviour& b) { b.Update(); }
-  static void CallFixedUpdate(Behaviour& b) { b.FixedUpdate(); }
-  static void CallLateUpdate(Behaviour& b) { b.LateUpdate(); }
-  static void CallOnGUI(Behaviour& b) { b.OnGUI(); }
-  static void CallFocus(Behaviour& b, bool v) { b.OnApplicationFocus(v); }
-  static void CallPause(Behaviour& b, bool v) { b.OnApplicationPause(v); }
+  // Each callback runs guarded: an exception escaping it is logged with the object's name.
+  static void CallStart(Behaviour& b) {
+    Guard(b, "Start", [&] { b.Start(); });
+  }
+  static void CallUpdate(Behaviour& b) {
+    Guard(b, "Update", [&] { b.Update(); });
+  }
+  static void CallFixedUpdate(Behaviour& b) {
+    Guard(b, "FixedUpdate", [&] { b.FixedUpdate(); });
+  }
+  static void CallLateUpdate(Behaviour& b) {
+    Guard(b, "LateUpdate", [&] { b.LateUpdate(); });
+  }
+  static void CallOnGUI(Behaviour& b) {
+    Guard(b, "OnGUI", [&] { b.OnGUI(); });
+  }
+  static void CallFocus(Behaviour& b, bool v) {
+    Guard(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(v); });
+  }
+  static void CallPause(Behaviour& b, bool v) {
+    Guard(b, "OnApplicationPause", [&] { b.OnApplicationPause(v); });
+  }
+  template <class Fn>
+  static void Guard(Component& c, std::string_view callback, Fn&& fn) {
+    GuardCallback(callback, c.gameObject_, std::forward<Fn>(fn));
+  }
   static bool Started(const Behaviour& b) { return b.started_; }
   static void SetStarted(Behaviour& b) { b.started_ = true; }
 };

@@ -6,13 +6,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
+
+#include "engine/core/cancel_token.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 
 template <class T>
 class Task;
+
+// What a task tied to an owner ends with when the owner is destroyed (or its token cancelled)
+// while the task waits: its coroutine is destroyed, never resumed, and this reaches its awaiter.
+class TaskCancelled : public std::runtime_error {
+ public:
+  TaskCancelled() : std::runtime_error("the task was cancelled: its owner is gone") {}
+};
 
 namespace detail {
 
@@ -21,6 +32,7 @@ struct TaskStateBase {
   bool detached = false;  // fire-and-forget: an uncaught exception is logged at completion
   std::exception_ptr error;
   std::coroutine_handle<> continuation;
+  void* frame = nullptr;  // the coroutine frame while it lives
 };
 
 template <class T>
@@ -35,8 +47,19 @@ void CompleteTask(TaskStateBase& state);
 // Logs the error of a detached task; for a task that is already done when detached.
 void ReportDetachedError(const TaskStateBase& state);
 // Task frames still suspended when the Runtime ends are destroyed with it.
-void TrackTaskFrame(void* frameAddress);
+void TrackTaskFrame(void* frameAddress, std::shared_ptr<TaskStateBase> state);
 void UntrackTaskFrame(void* frameAddress);
+// Ties the frame to an owner object (id) or a token; see Task::TieTo.
+void TieTaskFrame(void* frameAddress, ObjectId owner);
+void TieTaskFrame(void* frameAddress, CancelToken token);
+// A frame awaiting another task's frame takes its tie over when that one has none.
+void NoteTaskAwait(void* awaiterFrame, void* awaitedFrame);
+// Resumes a waiting coroutine, unless it is a task frame whose owner is gone: that one is
+// destroyed and its task completes with TaskCancelled.
+void ResumeTaskFrame(std::coroutine_handle<> coroutine);
+// The same check for a coroutine about to be resumed by symmetric transfer: true when it was
+// cancelled instead (and must not be resumed).
+bool CancelIfOrphaned(std::coroutine_handle<> coroutine);
 // Resumes the coroutine at step 5 of a later frame, once `seconds` of unscaled time have passed.
 void ScheduleTaskResume(std::coroutine_handle<> coroutine, double seconds);
 // Runs work on a worker thread, then completion on the main thread at a later step 5.
@@ -59,7 +82,7 @@ struct TaskPromiseBase {
       done->done = true;
       ReportDetachedError(*done);
       std::coroutine_handle<> next = std::exchange(done->continuation, {});
-      if (next) return next;
+      if (next && !CancelIfOrphaned(next)) return next;
       return std::noop_coroutine();
     }
     void await_resume() noexcept {}
@@ -86,6 +109,7 @@ struct TaskAwaiter {
     assert(!state->continuation && "A task can be awaited by one awaiter only");
     state->continuation = awaiter;
     suspended = awaiter;
+    NoteTaskAwait(awaiter.address(), state->frame);
   }
   T await_resume() {
     suspended = {};
@@ -101,6 +125,11 @@ struct TaskAwaiter {
 // Task, Delay, NextFrameAsync, RunOnWorker. Its result or exception goes to the one co_await on
 // it; Forget() instead logs an uncaught exception through Log::Exception. Dropping a Task
 // without awaiting or forgetting it lets it run on, and an exception in it goes unseen.
+//
+// TieTo ties a task to an owner (a behaviour's or object's handle, or a cancel token): once the
+// owner is destroyed (or the token cancelled), the task is never resumed into it. Its coroutine
+// is destroyed where it waits (locals unwound, as for a return) at the latest when it would next
+// resume, and the task completes with TaskCancelled. The tasks it awaits take the tie over.
 template <class T = void>
 class Task {
  public:
@@ -118,6 +147,19 @@ class Task {
     if (state_->error) std::rethrow_exception(state_->error);
     if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*state_->value);
   }
+  // Ties the task to the owner: see above. Harmless on a finished task; returns the task.
+  template <class U>
+  Task& TieTo(const Handle<U>& owner) {
+    if (state_ && state_->frame) detail::TieTaskFrame(state_->frame, owner.Id());
+    return *this;
+  }
+  Task& TieTo(const CancelToken& token) {
+    if (state_ && state_->frame) detail::TieTaskFrame(state_->frame, token);
+    return *this;
+  }
+  // It ended because its owner went.
+  bool IsCancelled() const;
+
   // Fire and forget: an exception it ends with is logged.
   void Forget() {
     if (!state_) return;
@@ -132,12 +174,24 @@ class Task {
   std::shared_ptr<detail::TaskState<T>> state_;
 };
 
+namespace detail {
+bool IsCancellation(const std::exception_ptr& error);
+}  // namespace detail
+
+template <class T>
+bool Task<T>::IsCancelled() const {
+  return state_ && state_->done && detail::IsCancellation(state_->error);
+}
+
 template <class T>
 struct Task<T>::promise_type : detail::TaskPromiseBase<T> {
   promise_type() {
-    detail::TrackTaskFrame(std::coroutine_handle<promise_type>::from_promise(*this).address());
+    void* frame = std::coroutine_handle<promise_type>::from_promise(*this).address();
+    this->state->frame = frame;
+    detail::TrackTaskFrame(frame, this->state);
   }
   ~promise_type() {
+    this->state->frame = nullptr;
     detail::UntrackTaskFrame(std::coroutine_handle<promise_type>::from_promise(*this).address());
   }
   Task get_return_object() { return Task(this->state); }
@@ -150,9 +204,12 @@ struct Task<T>::promise_type : detail::TaskPromiseBase<T> {
 template <>
 struct Task<void>::promise_type : detail::TaskPromiseBase<void> {
   promise_type() {
-    detail::TrackTaskFrame(std::coroutine_handle<promise_type>::from_promise(*this).address());
+    void* frame = std::coroutine_handle<promise_type>::from_promise(*this).address();
+    this->state->frame = frame;
+    detail::TrackTaskFrame(frame, this->state);
   }
   ~promise_type() {
+    this->state->frame = nullptr;
     detail::UntrackTaskFrame(std::coroutine_handle<promise_type>::from_promise(*this).address());
   }
   Task get_return_object() { return Task(this->state); }

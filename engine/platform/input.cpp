@@ -34,6 +34,7 @@ void Input::BeginFrame() {
   pointerDown_.fill(false);
   pointerUp_.fill(false);
   typed_.clear();
+  scroll_ = {};
   // A touch that ended last frame is gone; the others keep still until the backend moves them.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
   for (Touch& touch : touches_) touch.phase = Touch::Phase::Stationary;
@@ -71,6 +72,10 @@ void Input::ReleasePointer(int button) {
 
 void Input::TypeText(std::string_view text) {
   typed_.append(text);
+}
+
+void Input::AddScroll(Vec2 notches) {
+  scroll_ += notches;
 }
 
 void Input::SetTouches(std::vector<Touch> touches) {

@@ -87,6 +87,9 @@ class Input {
   void PressPointer(int button = 0);
   void ReleasePointer(int button = 0);
   void TypeText(std::string_view text);
+  // Mouse wheel notches (fractions for smooth wheels): y > 0 away from the user, x > 0 right.
+  // Adds up over the frame.
+  void AddScroll(Vec2 notches);
   void SetTouches(std::vector<Touch> touches);
 
   // Reading.
@@ -100,6 +103,8 @@ class Input {
   // Text typed this frame, UTF-8.
   std::string_view TypedText() const { return typed_; }
   const std::vector<Touch>& Touches() const { return touches_; }
+  // The wheel's notches this frame.
+  Vec2 ScrollDelta() const { return scroll_; }
 
  private:
   static constexpr int KEY_COUNT = static_cast<int>(Key::Count);
@@ -107,6 +112,7 @@ class Input {
   std::array<bool, KEY_COUNT> held_{}, down_{}, up_{};
   std::array<bool, BUTTONS> pointerHeld_{}, pointerDown_{}, pointerUp_{};
   Vec2 pointer_;
+  Vec2 scroll_;
   std::string typed_;
   std::vector<Touch> touches_;
 };

@@ -14,8 +14,9 @@ enum class SleepTimeout {
 // thread only. The backend reports the size; screens and layout read it.
 class Screen {
  public:
-  static constexpr int DEFAULT_WIDTH = 540;
-  static constexpr int DEFAULT_HEIGHT = 960;
+  // Until the backend reports a size.
+  static constexpr int DEFAULT_WIDTH = 800;
+  static constexpr int DEFAULT_HEIGHT = 600;
 
   static int Width();
   static int Height();

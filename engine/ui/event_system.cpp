@@ -36,6 +36,7 @@ void EventSystem::Process(const Input& input) {
   if (input.GetPointerDown()) Press(position, Raycast(position));
   if (pressed_) Move(position);
   if (pressed_ && input.GetPointerUp()) Release(position, Raycast(position));
+  if (input.ScrollDelta() != Vec2{}) Scroll(position, input.ScrollDelta());
   SendKeyboard(input);
 }
 
@@ -135,6 +136,16 @@ void EventSystem::Release(Vec2 position, GameObject* hit) {
   pointer_.pointerPress.Reset();
   pointer_.pointerDrag.Reset();
   clickTarget_.Reset();
+}
+
+void EventSystem::Scroll(Vec2 position, Vec2 notches) {
+  GameObject* target = FindHandler<IScrollHandler>(Raycast(position));
+  if (target == nullptr) return;
+  PointerEventData event;
+  event.position = position;
+  event.scrollDelta = notches;
+  event.pointerCurrentRaycast = target->GetHandle();
+  ExecuteOn<IScrollHandler>(*target, [&](IScrollHandler& h) { h.OnScroll(event); });
 }
 
 void EventSystem::SendKeyboard(const Input& input) {

@@ -12,7 +12,8 @@ namespace engine::ui {
 // Turns the frame's pointer and keyboard input into UI events. Pointer: a press goes to the
 // topmost raycast target under the pointer (see the handler interfaces for who receives what);
 // moving the pressed pointer dragThreshold pixels or more from where it went down begins a drag
-// of the nearest drag handler, and a drag cancels the click. Keyboard: typed text and keys go to
+// of the nearest drag handler, and a drag cancels the click. The wheel scrolls the nearest scroll
+// handler under the pointer. Keyboard: typed text and keys go to
 // the selected object.
 class EventSystem {
  public:
@@ -51,6 +52,7 @@ class EventSystem {
   void Move(Vec2 position);
   void Release(Vec2 position, GameObject* hit);
   void BeginDrag();
+  void Scroll(Vec2 position, Vec2 notches);
   void SendKeyboard(const Input& input);
   static Vec2 CenterOf(GameObject& object);
 

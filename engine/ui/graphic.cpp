@@ -5,6 +5,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine::ui {
 
@@ -47,6 +48,7 @@ Color Graphic::DrawColor() const {
 }
 
 void Text::Populate(const DrawContext& context) const {
+  if (caretIndex >= 0) AddCaret(context);
   if (text.empty()) return;
   const LayoutFrame& frame = context.screenFrame;
   DrawCommand& command = context.list->Add(DrawCommand::Kind::Text);
@@ -106,6 +108,41 @@ void RawImage::Populate(const DrawContext& context) const {
   command.uv = uvRect;
 }
 
-void Text::SetText(std::string_view value) { text.assign(value); }
+void Text::AddCaret(const DrawContext& context) const {
+  const LayoutFrame& frame = context.screenFrame;
+  float scale = VerticalScale(frame.localToWorld);
+  if (scale <= 0) return;
+  float pixels = fontSize * scale;
+  std::size_t at = std::min(static_cast<std::size_t>(caretIndex), text.size());
+  // Measured as drawn (in pixels), then brought back to local units.
+  float before = TextMetrics::Measure(std::string_view(text).substr(0, at), pixels, face).x / scale;
+  float whole = text.empty() ? 0 : TextMetrics::Measure(text, pixels, face).x / scale;
+  int column = static_cast<int>(alignment) % 3;
+  int row = static_cast<int>(alignment) / 3;
+  const engine::Rect& r = frame.rect;
+  float start = column == 0 ? r.x : column == 1 ? r.x + (r.width - whole) / 2 : r.xMax() - whole;
+  float height = std::min(r.height, fontSize * 1.15f);
+  float y = row == 2 ? r.y : row == 1 ? r.y + (r.height - height) / 2 : r.yMax() - height;
+  float width = std::max(1.0f, 2 / scale);
+  DrawCommand& command = context.list->Add(DrawCommand::Kind::Shape);
+  command.corners = frame.localToWorld.Corners({start + before - width / 2, y, width, height});
+  command.color = DrawColor();
+}
+
+void Text::SetText(std::string_view value) {
+  text.assign(value);
+}
+
+namespace {
+Color defaultInk{0, 0, 0, 1};
+}  // namespace
+
+Color Text::DefaultColor() {
+  return defaultInk;
+}
+
+void Text::SetDefaultColor(Color ink) {
+  defaultInk = ink;
+}
 
 }  // namespace engine::ui

@@ -3,7 +3,20 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math.h"
+
 namespace engine::ui {
+
+// The colours of immediate-mode windows in a window (the program's look; HostOptions::guiStyle).
+struct GuiStyle {
+  Color window{0.94f, 0.94f, 0.94f, 1};
+  Color border{0, 0, 0, 0.35f};
+  Color text{0, 0, 0, 1};
+  Color title{0.82f, 0.82f, 0.82f, 1};
+  Color button{0.26f, 0.59f, 0.98f, 0.4f};
+  Color buttonHovered{0.26f, 0.59f, 0.98f, 1};
+  Color buttonActive{0.06f, 0.53f, 0.98f, 1};
+};
 
 // A rectangle of the immediate-mode interface: pixels from the top-left corner of the screen
 // (windows) or of the enclosing window (widgets inside it), y downward, as immediate-mode

@@ -12,9 +12,11 @@
 namespace engine::ui {
 
 // A one-line text entry. A click focuses it (it becomes the event system's selected object);
-// while focused, typed text is appended (control characters dropped, at most characterLimit
-// code points when that is not 0), Backspace erases the last character, Enter ends the edit and
-// submits, Escape ends it without submitting, and a press elsewhere ends it. Events:
+// while focused, a blinking caret shows the insertion point (at the end when focused), typed
+// text goes in there (control characters dropped, at most characterLimit code points when that
+// is not 0), Backspace and Delete erase the character before and after it, Left, Right, Home
+// and End move it, Enter ends the edit and submits, Escape ends it without submitting, and a
+// press elsewhere ends it. Events:
 // onValueChanged(text) on every change of the text except SetTextWithoutNotify; at the end of
 // an edit onEndEdit(text), then, for Enter, onSubmit(text).
 class InputField final : public Selectable,
@@ -35,6 +37,11 @@ class InputField final : public Selectable,
   void SetTextWithoutNotify(std::string_view value) { Assign(value, false); }
 
   bool isFocused() const { return focused_; }
+  // The insertion point: a byte index of text(), on a code point's start.
+  std::size_t caretPosition() const { return caret_; }
+  void SetCaretPosition(std::size_t index);
+  // Seconds of one blink (shown for half of it); 0: always shown.
+  float caretBlinkRate = 1.06f;
   // Focuses it: selects it in the current event system (or focuses it alone without one).
   void ActivateInputField();
   // Ends the edit (onEndEdit) when focused.
@@ -51,6 +58,7 @@ class InputField final : public Selectable,
 
  protected:
   void Start() override { UpdateVisuals(); }
+  void Update() override;
   // A field hidden while focused ends its edit.
   void OnDisable() override;
 
@@ -59,8 +67,13 @@ class InputField final : public Selectable,
   void EndEdit(bool submit);
   void RaiseEnd(bool submit);
   void UpdateVisuals();
+  void Insert(std::string_view typed);
+  void MoveCaret(std::size_t index);
+  void ShowCaret();
 
   std::string text_;
+  std::size_t caret_ = 0;
+  double blinkStart_ = 0;  // unscaled time of the last edit or move: the caret shows from then
   bool focused_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/core/callback_guard.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/math.h"
@@ -15,6 +16,7 @@ struct PointerEventData {
   Vec2 position;
   Vec2 delta;          // movement since the previous event of this press
   Vec2 pressPosition;  // where the press began
+  Vec2 scrollDelta;    // wheel notches of a scroll event (y > 0 away from the user)
   int button = 0;
   bool dragging = false;                     // a drag began (the pointer moved past the threshold)
   Handle<GameObject> pointerPress;           // receives up and click
@@ -61,6 +63,13 @@ class IEndDragHandler {
   virtual void OnEndDrag(PointerEventData& event) = 0;
 };
 
+// The mouse wheel turned over the object (event.scrollDelta); sent whether or not a press lasts.
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& event) = 0;
+};
+
 // The event system's selected object: a press selects the nearest handler under the pointer
 // (or nothing), so a text field gains and loses keyboard focus.
 class ISelectHandler {
@@ -78,15 +87,16 @@ class IKeyboardHandler {
   virtual void OnKeyDown(Key key) = 0;
 };
 
-// Calls `fn(handler, event)` on every active and enabled component of `object` implementing H;
-// returns whether there was one.
+// Calls `fn(handler)` on every active and enabled component of `object` implementing H;
+// returns whether there was one. An exception escaping a handler (a button's click listener, a
+// field's submit listener) is logged with the object's name and the others still run.
 template <class H, class Fn>
 bool ExecuteOn(GameObject& object, Fn&& fn) {
   bool any = false;
   for (H* handler : object.GetComponents<H>()) {
     auto* component = dynamic_cast<Component*>(handler);
     if (component == nullptr || !component->IsActiveAndEnabled()) continue;
-    fn(*handler);
+    GuardCallback("a UI event", &object, [&] { fn(*handler); });
     any = true;
   }
   return any;

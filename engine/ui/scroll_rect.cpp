@@ -1,8 +1,10 @@
 #include "engine/ui/scroll_rect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 
 namespace engine::ui {
@@ -18,6 +20,9 @@ float Size(const Rect& r, int axis) {
 float& Of(Vec2& v, int axis) {
   return axis == 0 ? v.x : v.y;
 }
+
+// Below this speed (viewport units a second) a glide stops.
+constexpr float STOP_SPEED = 1;
 
 // The vector `delta` of the `from` frame's units in the `to` frame's units.
 Vec2 MapVector(const Transform2D& from, const Transform2D& to, Vec2 delta) {
@@ -63,9 +68,9 @@ void ScrollRect::SetNormalizedPosition(int axis, float value) {
   MoveContent(delta);
 }
 
-void ScrollRect::MoveContent(Vec2 delta) {
+Vec2 ScrollRect::MoveContent(Vec2 delta) {
   Bounds b;
-  if (!Measure(b)) return;
+  if (!Measure(b)) return {};
   for (int axis = 0; axis < 2; ++axis) {
     float& d = Of(delta, axis);
     bool scrolls = axis == 0 ? horizontal : vertical;
@@ -77,16 +82,24 @@ void ScrollRect::MoveContent(Vec2 delta) {
     float low = Min(b.view, axis) - hidden, high = Min(b.view, axis);
     d = std::clamp(Min(b.content, axis) + d, low, high) - Min(b.content, axis);
   }
-  if (delta == Vec2{}) return;
+  if (delta == Vec2{}) return {};
   RectTransform* moving = content.Get();
   RectTransform* parent = moving->ParentRect();
   Transform2D parentToWorld = parent != nullptr ? parent->Frame().localToWorld : Transform2D{};
   moving->layout.anchoredPosition += MapVector(View()->Frame().localToWorld, parentToWorld, delta);
   onValueChanged.Raise({horizontalNormalizedPosition(), verticalNormalizedPosition()});
+  return delta;
+}
+
+Vec2 ScrollRect::ContentCorner() const {
+  Bounds b;
+  if (!Measure(b)) return {};
+  return {b.content.x, b.content.y};
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData&) {
   dragging_ = true;
+  velocity_ = {};
 }
 
 void ScrollRect::OnDrag(PointerEventData& event) {
@@ -100,6 +113,36 @@ void ScrollRect::OnDrag(PointerEventData& event) {
 
 void ScrollRect::OnEndDrag(PointerEventData&) {
   dragging_ = false;
+  if (!inertia) velocity_ = {};
+}
+
+void ScrollRect::OnScroll(PointerEventData& event) {
+  // A notch away from the user shows what lies above: the content moves down (y grows upward).
+  Vec2 delta{-event.scrollDelta.x * scrollSensitivity, -event.scrollDelta.y * scrollSensitivity};
+  if (vertical && !horizontal && delta.y == 0) delta = {0, delta.x};
+  velocity_ = {};
+  MoveContent(delta);
+}
+
+void ScrollRect::LateUpdate() {
+  float dt = Time::Current().unscaledDeltaTime;
+  Vec2 corner = ContentCorner();
+  if (dragging_ && measured_ && dt > 0) {
+    // Smoothed over the last frames, so the speed at release is the hand's, not one jitter's.
+    Vec2 now = (corner - lastCorner_) / dt;
+    velocity_ = velocity_ + (now - velocity_) * std::min(1.0f, dt * 10);
+  } else if (!dragging_ && velocity_ != Vec2{} && dt > 0) {
+    velocity_ = velocity_ * std::pow(decelerationRate, dt);
+    if (velocity_.Length() < STOP_SPEED) velocity_ = {};
+    Vec2 wanted = velocity_ * dt;
+    Vec2 moved = MoveContent(wanted);
+    // An edge stops the glide on its axis.
+    if (std::abs(moved.x - wanted.x) > 1e-3f) velocity_.x = 0;
+    if (std::abs(moved.y - wanted.y) > 1e-3f) velocity_.y = 0;
+    corner = ContentCorner();
+  }
+  lastCorner_ = corner;
+  measured_ = true;
 }
 
 }  // namespace engine::ui

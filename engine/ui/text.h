@@ -10,7 +10,11 @@ namespace engine::ui {
 // A text drawn inside its rect. fontSize is in canvas units (pixels at scale 1).
 class Text final : public Graphic {
  public:
-  Text() { color = Color::Hex(0x2B2D42); }
+  Text() { color = DefaultColor(); }
+
+  // The ink a new Text starts with (black unless the program sets its own). Main thread only.
+  static Color DefaultColor();
+  static void SetDefaultColor(Color ink);
 
   std::string text;
   float fontSize = 24;
@@ -21,7 +25,14 @@ class Text final : public Graphic {
   void SetText(std::string_view value);
   const std::string& GetText() const { return text; }
 
+  // A caret (a bar of the text's ink) before the byte at this index of a one-line text; < 0
+  // draws none. Set by a text field while it has focus.
+  int caretIndex = -1;
+
   void Populate(const DrawContext& context) const override;
+
+ private:
+  void AddCaret(const DrawContext& context) const;
 };
 
 }  // namespace engine::ui

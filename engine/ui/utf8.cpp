@@ -1,5 +1,6 @@
 #include "engine/ui/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine::ui {
@@ -72,6 +73,27 @@ std::string_view FirstCodePoints(std::string_view text, std::size_t count) {
     ++seen;
   }
   return text;
+}
+
+namespace {
+bool Continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+}  // namespace
+
+std::size_t PreviousCodePoint(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  if (index == 0) return 0;
+  --index;
+  while (index > 0 && Continuation(text[index])) --index;
+  return index;
+}
+
+std::size_t NextCodePoint(std::string_view text, std::size_t index) {
+  if (index >= text.size()) return text.size();
+  ++index;
+  while (index < text.size() && Continuation(text[index])) ++index;
+  return index;
 }
 
 }  // namespace engine::ui

@@ -2,10 +2,12 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/backend/sdl/sdl_host_setup.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -17,9 +19,11 @@ HeadlessHost::HeadlessHost(const HostOptions& options) : options_(options) {
     renderer_ = MakeOffscreenRenderer(options_.width, options_.height);
     if (renderer_ == nullptr) Log::Warning("Headless: no offscreen renderer; frames are not drawn");
   }
+  ApplyHostOptions(options_, renderer_.get());
 }
 
 HeadlessHost::~HeadlessHost() {
+  ui::TextMetrics::SetMeasurer({});
   InstallGui(nullptr);
   AudioBackend::SetCurrent(nullptr);
 }
@@ -39,8 +43,9 @@ void HeadlessHost::PumpEvents(Runtime& runtime) {
 
 void HeadlessHost::Render(Runtime&) {
   if (renderer_ == nullptr) return;
-  renderer_->Clear(options_.clearColor);
-  Ui().Render(*renderer_);
+  // Drawn with the immediate-mode window at EndGUI, in one DrawFrame.
+  ui_ = &Ui().BuildDrawList();
+  BuildLetterbox(options_, renderer_->OutputSize(), bands_);
 }
 
 void HeadlessHost::BeginGUI(Runtime&) {
@@ -52,7 +57,9 @@ void HeadlessHost::BeginGUI(Runtime&) {
 void HeadlessHost::EndGUI(Runtime&) {
   gui_.EndFrame();
   EndGuiPass();
-  if (renderer_ != nullptr) renderer_->Draw(gui_.Drawing());
+  if (renderer_ != nullptr)
+    renderer_->DrawFrame(options_.clearColor, {ui_, &bands_, &gui_.Drawing()});
+  ui_ = nullptr;
 }
 
 std::unique_ptr<AppHost> MakeHeadlessHost(const HostOptions& options) {

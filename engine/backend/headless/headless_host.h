@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/backend/host.h"
+#include "engine/render/draw_list.h"
 #include "engine/ui/scripted_gui.h"
 
 namespace engine {
@@ -12,7 +13,8 @@ class SdlRenderer;
 
 // The host of headless runs (the script driver, tests, benchmarks): a fixed-size frame drawn
 // offscreen in software, so the same run gives the same pixels on every machine; a manual clock
-// at 1/60 s a frame; sound recorded by a NullAudioBackend; input only from QueueInput.
+// at 1/60 s a frame; sound recorded by a NullAudioBackend; input only from QueueInput. The
+// surface keeps its pixels, so a frame redraws only what changed since the last one.
 class HeadlessHost final : public AppHost {
  public:
   explicit HeadlessHost(const HostOptions& options);
@@ -32,6 +34,8 @@ class HeadlessHost final : public AppHost {
   HostOptions options_;
   std::unique_ptr<SdlRenderer> renderer_;
   ui::ScriptedGui gui_;
+  DrawList bands_;
+  const DrawList* ui_ = nullptr;  // this frame's UI, from Render to EndGUI
 };
 
 }  // namespace engine

@@ -29,27 +29,26 @@ class ContextScope {
   ImGuiContext* previous_;
 };
 
-ImVec4 Rgb(std::uint32_t rgb, float alpha = 1) {
-  return ImVec4(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
-                alpha);
+ImVec4 ToImGui(Color c) {
+  return ImVec4(c.r, c.g, c.b, c.a);
 }
 
-// A light, rounded look that sits on a paper-coloured page instead of the default dark one.
-void ApplyPaperStyle(ImGuiStyle& style) {
+// A light, rounded look in the program's colours.
+void ApplyStyle(ImGuiStyle& style, const ui::GuiStyle& look) {
   ImGui::StyleColorsLight(&style);
   style.WindowRounding = 8;
   style.FrameRounding = 6;
   style.WindowBorderSize = 1;
   style.WindowPadding = ImVec2(10, 8);
   ImVec4* colors = style.Colors;
-  colors[ImGuiCol_WindowBg] = Rgb(0xFBF8EF);
-  colors[ImGuiCol_Border] = Rgb(0x2B2D42, 0.35f);
-  colors[ImGuiCol_Text] = Rgb(0x2B2D42);
-  colors[ImGuiCol_TitleBg] = Rgb(0xA0C4FF);
-  colors[ImGuiCol_TitleBgActive] = Rgb(0xA0C4FF);
-  colors[ImGuiCol_Button] = Rgb(0xFFE66D);
-  colors[ImGuiCol_ButtonHovered] = Rgb(0xFFEE99);
-  colors[ImGuiCol_ButtonActive] = Rgb(0xF2D24B);
+  colors[ImGuiCol_WindowBg] = ToImGui(look.window);
+  colors[ImGuiCol_Border] = ToImGui(look.border);
+  colors[ImGuiCol_Text] = ToImGui(look.text);
+  colors[ImGuiCol_TitleBg] = ToImGui(look.title);
+  colors[ImGuiCol_TitleBgActive] = ToImGui(look.title);
+  colors[ImGuiCol_Button] = ToImGui(look.button);
+  colors[ImGuiCol_ButtonHovered] = ToImGui(look.buttonHovered);
+  colors[ImGuiCol_ButtonActive] = ToImGui(look.buttonActive);
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ SdlImGui::SdlImGui(SDL_Renderer* renderer, const std::string& fontFile, float fo
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // window positions belong to the callers, not to a file
-  ApplyPaperStyle(ImGui::GetStyle());
+  ApplyStyle(ImGui::GetStyle(), ui::GuiStyle{});
   if (!fontFile.empty()) {
     std::error_code error;
     bool loaded = std::filesystem::is_regular_file(fontFile, error) &&
@@ -81,9 +80,15 @@ SdlImGui::~SdlImGui() {
   ImGui::DestroyContext(context_);
 }
 
+void SdlImGui::SetStyle(const ui::GuiStyle& style) {
+  ContextScope scope(context_);
+  ApplyStyle(ImGui::GetStyle(), style);
+}
+
 void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) {
   ContextScope scope(context_);
   if (inFrame_) ImGui::EndFrame();
+  finished_ = false;
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(std::max(screenSize.x, 1.0f), std::max(screenSize.y, 1.0f));
   io.DeltaTime = deltaTime > 0 ? deltaTime : 1.0f / 60.0f;
@@ -111,11 +116,30 @@ void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) 
 }
 
 void SdlImGui::EndFrame() {
+  Finish();
+  Draw();
+}
+
+void SdlImGui::Finish() {
   if (!inFrame_) return;
   ContextScope scope(context_);
   ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   inFrame_ = false;
+  finished_ = true;
+}
+
+bool SdlImGui::HasDrawing() const {
+  if (!finished_) return false;
+  ContextScope scope(context_);
+  ImDrawData* data = ImGui::GetDrawData();
+  return data != nullptr && data->TotalVtxCount > 0;
+}
+
+void SdlImGui::Draw() {
+  if (!finished_) return;
+  ContextScope scope(context_);
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  finished_ = false;
 }
 
 ui::GuiRect SdlImGui::BeginWindow(int id, ui::GuiRect rect, std::string_view title) {

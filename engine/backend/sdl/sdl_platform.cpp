@@ -33,14 +33,15 @@ int PointerButton(Uint8 sdlButton) {
 }
 
 // Mouse positions name whole pixels: row 0 at the top becomes the last row from the bottom.
-Vec2 MousePosition(int x, int y, Vec2 windowSize) {
-  return {static_cast<float>(x), windowSize.y - 1 - static_cast<float>(y)};
+// `scale` is drawable pixels per window point.
+Vec2 MousePosition(int x, int y, Vec2 drawableSize, Vec2 scale) {
+  return {static_cast<float>(x) * scale.x, drawableSize.y - 1 - static_cast<float>(y) * scale.y};
 }
 
-void FeedTouch(Input& input, const SDL_TouchFingerEvent& finger, Vec2 windowSize) {
+void FeedTouch(Input& input, const SDL_TouchFingerEvent& finger, Vec2 drawableSize) {
   std::vector<Input::Touch> touches = input.Touches();
   const int id = static_cast<int>(finger.fingerId);
-  const Vec2 position = {finger.x * windowSize.x, (1 - finger.y) * windowSize.y};
+  const Vec2 position = {finger.x * drawableSize.x, (1 - finger.y) * drawableSize.y};
   auto it = std::find_if(touches.begin(), touches.end(),
                          [id](const Input::Touch& t) { return t.id == id; });
   Input::Touch::Phase phase = finger.type == SDL_FINGERDOWN ? Input::Touch::Phase::Began
@@ -128,6 +129,16 @@ Key SdlKeyToKey(int keycode) {
 }
 
 bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize) {
+  return FeedSdlInput(input, event, windowSize, windowSize);
+}
+
+bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize) {
+  Vec2 scale{1, 1};
+  if (windowSize.x > 0 && windowSize.y > 0 && drawableSize.x > 0 && drawableSize.y > 0) {
+    scale = {drawableSize.x / windowSize.x, drawableSize.y / windowSize.y};
+  } else {
+    drawableSize = windowSize;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       input.PressKey(SdlKeyToKey(event.key.keysym.sym));
@@ -139,11 +150,11 @@ bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize) {
       input.TypeText(event.text.text);
       return true;
     case SDL_MOUSEMOTION:
-      input.MovePointer(MousePosition(event.motion.x, event.motion.y, windowSize));
+      input.MovePointer(MousePosition(event.motion.x, event.motion.y, drawableSize, scale));
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      input.MovePointer(MousePosition(event.button.x, event.button.y, windowSize));
+      input.MovePointer(MousePosition(event.button.x, event.button.y, drawableSize, scale));
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         input.PressPointer(PointerButton(event.button.button));
       } else {
@@ -153,8 +164,13 @@ bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize) {
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
-      FeedTouch(input, event.tfinger, windowSize);
+      FeedTouch(input, event.tfinger, drawableSize);
       return true;
+    case SDL_MOUSEWHEEL: {
+      float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      input.AddScroll({event.wheel.preciseX * flip, event.wheel.preciseY * flip});
+      return true;
+    }
     default:
       return false;
   }

@@ -33,8 +33,11 @@ class SdlSleepControl {
 Key SdlKeyToKey(int keycode);
 // Feeds one SDL event to the input state: keys, text, mouse (left, right, middle = buttons 0, 1,
 // 2) and touches. Positions become pixels of a window of `windowSize` with the origin at the
-// bottom left (a mouse position names a pixel: the top row is windowSize.y - 1). Returns
-// whether the event was an input event.
+// bottom left (a mouse position names a pixel: the top row is windowSize.y - 1). Wheel motion
+// becomes Input::AddScroll. Returns whether the event was an input event.
 bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize);
+// The same for a window whose drawable has another size than the window (high DPI): positions
+// become drawable pixels.
+bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize, Vec2 drawableSize);
 
 }  // namespace engine

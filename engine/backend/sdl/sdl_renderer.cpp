@@ -32,6 +32,10 @@ bool AxisAligned(const std::array<Vec2, 4>& c) {
          same(c[1].y, c[2].y) && c[3].x > c[0].x && c[1].y > c[0].y;
 }
 
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
 int ToPixel(float v) {
   return static_cast<int>(std::lround(std::clamp(v, -CLIP_LIMIT, CLIP_LIMIT)));
 }
@@ -40,6 +44,9 @@ int ToPixel(float v) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target)
     : renderer_(renderer), target_(target), text_(std::make_unique<SdlText>(renderer)) {
+  measure_ = [this](std::string_view text, float pixels, FontFace face) {
+    return text_->Measure(text, pixels, face);
+  };
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -74,23 +81,33 @@ void SdlRenderer::Present() {
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+  DrawCommands(list, nullptr);
+  DropGoneTextures();
+}
+
+void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::size_t first) {
   outputHeight_ = OutputSize().y;
   // Others drawing through the same SDL renderer (the immediate-mode UI) may change it.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   clips_.clear();
   clippedOut_ = false;
+  // A region redraw clips everything to it: the bottom of the clip stack.
+  if (region != nullptr) PushClip(*region);
+  std::size_t index = first;
   for (const DrawCommand& command : list) {
+    const std::size_t at = index++;
     switch (command.kind) {
       case DrawCommand::Kind::PushClip:
         PushClip(command.clip);
         continue;
       case DrawCommand::Kind::PopClip:
-        PopClip();
+        if (clips_.size() > (region != nullptr ? 1u : 0u)) PopClip();
         continue;
       default:
         break;
     }
     if (clippedOut_) continue;
+    if (region != nullptr && !Overlaps(diff_.BoundsOf(at), *region)) continue;
     if (command.kind == DrawCommand::Kind::Shape) DrawShape(command);
     if (command.kind == DrawCommand::Kind::Texture) DrawTexture(command);
     if (command.kind == DrawCommand::Kind::Text) DrawText(command);
@@ -98,7 +115,46 @@ void SdlRenderer::Draw(const DrawList& list) {
   clips_.clear();
   clippedOut_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> lists, bool force) {
+  FrameDiff::Change change = diff_.Compare(lists, OutputSize(), measure_, regions_);
+  lastChange_ = change;
+  if (change == FrameDiff::Change::None && !force) return false;
+  // Only a software target keeps what it showed; a GPU's next buffer holds nothing known.
+  if (force || !software_ || change == FrameDiff::Change::None) {
+    change = FrameDiff::Change::Everything;
+  }
+  lastChange_ = change;
+  if (change == FrameDiff::Change::Everything) {
+    regions_.clear();
+    Clear(clear);
+    for (const DrawList* list : lists) {
+      if (list != nullptr) DrawCommands(*list, nullptr);
+    }
+  } else {
+    for (const Rect& region : regions_) RedrawRegion(clear, lists, region);
+  }
   DropGoneTextures();
+  return true;
+}
+
+void SdlRenderer::RedrawRegion(Color clear, std::initializer_list<const DrawList*> lists,
+                               const Rect& region) {
+  SDL_Color c = ToSdl(clear);
+  outputHeight_ = OutputSize().y;
+  SDL_Rect rect{static_cast<int>(region.x), static_cast<int>(outputHeight_ - region.yMax()),
+                static_cast<int>(region.width), static_cast<int>(region.height)};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &rect);
+  std::size_t first = 0;
+  for (const DrawList* list : lists) {
+    if (list == nullptr) continue;
+    DrawCommands(*list, &region, first);
+    first += list->Size();
+  }
 }
 
 void SdlRenderer::DrawShape(const DrawCommand& command) {
@@ -118,7 +174,12 @@ void SdlRenderer::DrawShape(const DrawCommand& command) {
   for (Vec2 p : outline_) AddVertex(p, color, {0, 0});
   int n = static_cast<int>(outline_.size());
   for (int i = 0; i < n; ++i) AddTriangle(first, first + 1 + i, first + 1 + (i + 1) % n);
+  // An opaque fill needs no blend, which the software rasterizer does far faster (same pixels:
+  // a blend at full alpha writes the colour as it is).
+  bool opaque = color.a == 255;
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SubmitGeometry(nullptr);
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::BeginGeometry() {

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/frame_diff.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -40,6 +42,17 @@ class SdlRenderer final : public Renderer {
   Image ReadPixels(int x, int y, int width, int height) override;
   Vec2 MeasureText(std::string_view text, float fontSize, FontFace face) override;
 
+  // Draws a whole frame: the clear colour, then the lists in order. A target that keeps its
+  // pixels (software: offscreen or a software window) is redrawn only where the lists differ
+  // from the last DrawFrame's; a GPU target is redrawn whole. Returns false, drawing nothing,
+  // when nothing changed and `force` is off: the target still shows the last frame.
+  bool DrawFrame(Color clear, std::initializer_list<const DrawList*> lists, bool force = false);
+  // The next DrawFrame redraws everything (the pixels were lost, or drawn over by others).
+  void InvalidateFrame() { diff_.Invalidate(); }
+  // What the last DrawFrame redrew: nothing, a region (LastRegion) or everything.
+  FrameDiff::Change LastChange() const { return lastChange_; }
+  const std::vector<Rect>& LastRegions() const { return regions_; }
+
   // Shows the frame in the window; nothing for an offscreen target.
   void Present();
   // For code that draws through SDL itself (the immediate-mode UI's backend).
@@ -60,6 +73,9 @@ class SdlRenderer final : public Renderer {
     int x = 0, y = 0, width = 0, height = 0;
   };
 
+  // `first` is the index of the list's first command in the frame's diff, for its bounds.
+  void DrawCommands(const DrawList& list, const Rect* region, std::size_t first = 0);
+  void RedrawRegion(Color clear, std::initializer_list<const DrawList*> lists, const Rect& region);
   void DrawShape(const DrawCommand& command);
   void DrawTexture(const DrawCommand& command);
   void DrawText(const DrawCommand& command);
@@ -86,6 +102,10 @@ class SdlRenderer final : public Renderer {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::vector<PixelRect> clips_;
+  FrameDiff diff_;
+  FrameDiff::TextMeasure measure_;
+  FrameDiff::Change lastChange_ = FrameDiff::Change::None;
+  std::vector<Rect> regions_;
   bool software_ = false;
   bool clippedOut_ = false;  // the current clip is empty: draw nothing until it is popped
   float outputHeight_ = 0;   // for the flip to SDL rows, taken at each Draw

@@ -14,9 +14,9 @@ namespace engine {
 
 namespace {
 
+// The usual Debian files, for machines without fontconfig's tools.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// Where Debian's fonts-comic-neue puts it, for machines without fontconfig's tools.
-constexpr const char* COMIC_NEUE_BOLD = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
+constexpr const char* DEJAVU_SANS_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int MAX_FONT_PIXELS = 1024;
 
 const char* FaceName(FontFace face) {
@@ -27,9 +27,11 @@ int Column(TextAlign align) {
   return static_cast<int>(align) % 3;
 }
 
-// fontconfig's best file for a pattern, or empty. The pattern is one of ours, never outside text.
-std::string FontconfigMatch(const char* pattern) {
-  std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
+// fontconfig's best file for a pattern, or empty. The pattern comes from the program's code,
+// never from outside text; one with a quote is refused all the same.
+std::string FontconfigMatch(const std::string& pattern) {
+  if (pattern.find('\'') != std::string::npos) return {};
+  std::string command = "fc-match -f '%{file}' '" + pattern + "' 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string file;
@@ -44,18 +46,20 @@ int PixelSize(float fontSize) {
   return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, float(MAX_FONT_PIXELS))));
 }
 
-std::vector<std::string> Candidates(FontFace face, const std::string& codePath, bool system) {
+std::vector<std::string> Candidates(FontFace face, const std::string& codePath,
+                                    const std::string& pattern, bool system) {
   std::vector<std::string> files;
   if (!codePath.empty()) files.push_back(codePath);
   const char* env =
-      std::getenv(face == FontFace::Display ? "TALLINO_FONT_DISPLAY" : "TALLINO_FONT_PLAIN");
+      std::getenv(face == FontFace::Display ? "ENGINE_FONT_DISPLAY" : "ENGINE_FONT_PLAIN");
   if (env && *env) files.emplace_back(env);
   if (!system) return files;
-  std::string matched =
-      FontconfigMatch(face == FontFace::Display ? "Comic Neue:bold" : "DejaVu Sans");
+  std::string wanted = !pattern.empty()            ? pattern
+                       : face == FontFace::Display ? "sans-serif:bold"
+                                                   : "sans-serif";
+  std::string matched = FontconfigMatch(wanted);
   if (!matched.empty()) files.push_back(std::move(matched));
-  if (face == FontFace::Display) files.emplace_back(COMIC_NEUE_BOLD);
-  files.emplace_back(DEJAVU_SANS);
+  files.emplace_back(face == FontFace::Display ? DEJAVU_SANS_BOLD : DEJAVU_SANS);
   return files;
 }
 
@@ -80,6 +84,11 @@ SdlText::~SdlText() {
 void SdlText::SetFontPath(FontFace face, std::string path) {
   ForgetFace(face);
   State(face).codePath = std::move(path);
+}
+
+void SdlText::SetFontPattern(FontFace face, std::string pattern) {
+  ForgetFace(face);
+  State(face).pattern = std::move(pattern);
 }
 
 void SdlText::UseSystemFonts(bool use) {
@@ -117,7 +126,7 @@ TTF_Font* SdlText::OpenFirst(FontFace face, int size) {
   }
   state.searched = true;
   std::string tried;
-  for (const std::string& file : Candidates(face, state.codePath, systemFonts_)) {
+  for (const std::string& file : Candidates(face, state.codePath, state.pattern, systemFonts_)) {
     if (TTF_Font* font = TTF_OpenFont(file.c_str(), size)) {
       state.resolved = file;
       return font;

@@ -17,9 +17,10 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 // Text through SDL2_ttf for one SDL renderer. A face's font file is the first that opens of: the
-// path set here, the environment (TALLINO_FONT_DISPLAY, TALLINO_FONT_PLAIN), fontconfig's match
-// (Comic Neue Bold for Display, DejaVu Sans for Plain), then the usual Debian files of those. With
-// none, one warning is logged and the face measures and draws as nothing.
+// path set here, the environment (ENGINE_FONT_DISPLAY, ENGINE_FONT_PLAIN), fontconfig's match
+// for the face's pattern (the one set here, else sans-serif, bold for Display), then DejaVu Sans
+// (Bold) where Debian puts it. With none, one warning is logged and the face measures and draws
+// as nothing.
 class SdlText {
  public:
   // A line of text as a texture: white ink on transparent, rows from the top; tint it to colour.
@@ -40,6 +41,8 @@ class SdlText {
 
   // A font file for the face, tried before every other source; empty clears it.
   void SetFontPath(FontFace face, std::string path);
+  // The fontconfig pattern searched for the face, e.g. "Comic Neue:bold"; empty: sans-serif.
+  void SetFontPattern(FontFace face, std::string pattern);
   // Whether fontconfig and the DejaVu path are searched after the set path and the environment
   // (on by default).
   void UseSystemFonts(bool use);
@@ -71,6 +74,7 @@ class SdlText {
   };
   struct FaceState {
     std::string codePath;
+    std::string pattern;
     std::string resolved;  // the file that opened
     bool searched = false;
     bool failed = false;  // warned once; no further tries until the path changes

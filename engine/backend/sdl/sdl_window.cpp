@@ -8,6 +8,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_host_setup.h"
 #include "engine/backend/sdl/sdl_imgui.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/backend/sdl/sdl_text.h"
@@ -15,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -44,15 +46,17 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   int height = std::max(1, options_.height);
   FitToDisplay(width, height);
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, SDL_WINDOW_RESIZABLE);
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     Log::Error(std::string("No window: ") + SDL_GetError());
     return;
   }
   renderer_ = MakeWindowRenderer(window_, options_.vsync);
   if (renderer_ == nullptr) return;
+  ApplyHostOptions(options_, renderer_.get());
   imgui_ = std::make_unique<SdlImGui>(renderer_->Native(),
                                       renderer_->Text().FontPath(FontFace::Plain), 16);
+  imgui_->SetStyle(options_.guiStyle);
   InstallGui(imgui_.get());
   if (options_.audio) {
     AudioBackend::SetCurrent(std::make_shared<SdlAudioBackend>());
@@ -65,6 +69,7 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
 }
 
 SdlWindowHost::~SdlWindowHost() {
+  ui::TextMetrics::SetMeasurer({});
   InstallGui(nullptr);
   // Sound before video: the mixer's device belongs to SDL's audio subsystem, not the window.
   AudioBackend::SetCurrent(nullptr);
@@ -91,7 +96,11 @@ void SdlWindowHost::UpdateScreenSize() {
 void SdlWindowHost::PumpEvents(Runtime& runtime) {
   BeginInput();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(runtime, event);
+  hadEvents_ = false;
+  while (SDL_PollEvent(&event) != 0) {
+    hadEvents_ = true;
+    HandleEvent(runtime, event);
+  }
   FinishInput(runtime);
 }
 
@@ -113,9 +122,12 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
     default:
       break;
   }
+  // Events come in window points; the screen (and the UI) counts drawable pixels, which a
+  // high-DPI display has more of.
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  FeedSdlInput(GetInput(), event, {static_cast<float>(width), static_cast<float>(height)});
+  FeedSdlInput(GetInput(), event, {static_cast<float>(width), static_cast<float>(height)},
+               renderer_->OutputSize());
 }
 
 void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) {
@@ -134,6 +146,10 @@ void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) 
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateScreenSize();
+      renderer_->InvalidateFrame();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      renderer_->InvalidateFrame();
       break;
     default:
       break;
@@ -141,8 +157,9 @@ void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) 
 }
 
 void SdlWindowHost::Render(Runtime&) {
-  renderer_->Clear(options_.clearColor);
-  Ui().Render(*renderer_);
+  // Drawn at Present, once the immediate-mode interface tells whether it shows anything.
+  ui_ = &Ui().BuildDrawList();
+  BuildLetterbox(options_, renderer_->OutputSize(), bands_);
 }
 
 void SdlWindowHost::BeginGUI(Runtime& runtime) {
@@ -151,12 +168,25 @@ void SdlWindowHost::BeginGUI(Runtime& runtime) {
 }
 
 void SdlWindowHost::EndGUI(Runtime&) {
-  imgui_->EndFrame();
+  imgui_->Finish();
   EndGuiPass();
 }
 
 void SdlWindowHost::Present(Runtime&) {
-  renderer_->Present();
+  // Dear ImGui draws straight into the target: a frame with a window, or after one, is whole.
+  bool gui = imgui_->HasDrawing();
+  bool drew = renderer_->DrawFrame(options_.clearColor, {ui_, &bands_}, gui || guiShown_);
+  ui_ = nullptr;
+  if (gui) imgui_->Draw();
+  guiShown_ = gui;
+  if (drew) renderer_->Present();
+  idle_ = !drew && !hadEvents_;
+}
+
+void SdlWindowHost::WaitForEvents(double seconds) {
+  int milliseconds = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000);
+  // Null: the event stays queued for the next PumpEvents.
+  SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 std::unique_ptr<AppHost> MakeWindowHost(const HostOptions& options) {

@@ -4,6 +4,7 @@
 
 #include "engine/backend/host.h"
 #include "engine/backend/sdl/sdl_platform.h"
+#include "engine/render/draw_list.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -17,7 +18,8 @@ class SdlRenderer;
 // OnGUI and SDL2_mixer sound. Each frame's SDL events become engine Input (keys, Escape as the
 // back key, mouse, touch, typed text); focus lost and gained become Runtime::NotifyFocus,
 // minimise and restore (or the app going to the background) NotifyPause, a resize
-// Screen::SetSize, and a close Application::Quit.
+// Screen::SetSize, and a close Application::Quit. A frame that looks as the last one is neither
+// drawn nor presented; a software renderer redraws only the region that changed.
 class SdlWindowHost final : public AppHost {
  public:
   // Use MakeWindowHost; Ok() tells whether the window and its renderer were made.
@@ -38,6 +40,8 @@ class SdlWindowHost final : public AppHost {
   void BeginGUI(Runtime& runtime) override;
   void EndGUI(Runtime& runtime) override;
   void Present(Runtime& runtime) override;
+  bool FrameWasIdle() const override { return idle_; }
+  void WaitForEvents(double seconds) override;
 
   // One SDL event as PumpEvents handles it (tests push events through here).
   void HandleEvent(Runtime& runtime, const SDL_Event& event);
@@ -52,6 +56,11 @@ class SdlWindowHost final : public AppHost {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlImGui> imgui_;
   std::unique_ptr<SdlSleepControl> sleep_;
+  DrawList bands_;
+  const DrawList* ui_ = nullptr;  // this frame's UI, from Render to Present
+  bool hadEvents_ = false;        // this frame's PumpEvents saw any
+  bool guiShown_ = false;         // the last presented frame had an immediate-mode window
+  bool idle_ = false;
 };
 
 }  // namespace engine

@@ -121,13 +121,13 @@ TEST(Screen, ResizeIsReportedOnChangeOnly) {
   std::vector<std::pair<int, int>> sizes;
   auto subscription = Screen::Resized().Subscribe([&](int w, int h) { sizes.emplace_back(w, h); });
   LogCapture log;
-  Screen::SetSize(800, 600);
-  Screen::SetSize(800, 600);
-  Screen::SetSize(0, 600);
-  Screen::SetSize(800, -1);
-  EXPECT_EQ(Screen::Width(), 800);
-  EXPECT_EQ(Screen::Height(), 600);
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{800, 600}}));
+  Screen::SetSize(1024, 768);
+  Screen::SetSize(1024, 768);
+  Screen::SetSize(0, 768);
+  Screen::SetSize(1024, -1);
+  EXPECT_EQ(Screen::Width(), 1024);
+  EXPECT_EQ(Screen::Height(), 768);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1024, 768}}));
   EXPECT_EQ(log.Count(), 2u);
   Screen::SetSize(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
 }

@@ -55,6 +55,28 @@ TEST(SdlPlatform, KeysMapToEngineKeys) {
   }
 }
 
+TEST(SdlPlatform, AHighDpiWindowMapsPointsToDrawablePixelsAndTheWheelAddsUp) {
+  Input input;
+  input.BeginFrame();
+  // A 270 × 480 point window drawn on 540 × 960 pixels.
+  FeedSdlInput(input, MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 0), {270, 480},
+               WINDOW);
+  EXPECT_EQ(input.PointerPosition(), (Vec2{200, 959}));
+  FeedSdlInput(input, Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f), {270, 480}, WINDOW);
+  EXPECT_EQ(input.Touches().at(0).position, (Vec2{270, 720}));
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.preciseY = 1.5f;
+  EXPECT_TRUE(FeedSdlInput(input, wheel, WINDOW));
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reports the other sign
+  wheel.wheel.preciseY = -0.5f;
+  FeedSdlInput(input, wheel, WINDOW);
+  EXPECT_EQ(input.ScrollDelta(), (Vec2{0, 2}));
+  input.BeginFrame();
+  EXPECT_EQ(input.ScrollDelta(), Vec2{});
+}
+
 TEST(SdlPlatform, EventsFeedInputWithTheOriginAtTheBottomLeft) {
   Input input;
   input.BeginFrame();

@@ -163,6 +163,44 @@ TEST_F(OffscreenTest, BadCommandsDrawNothingAndDoNotCrash) {
   }
 }
 
+TEST_F(OffscreenTest, TranslucentShapesCoverWhatOpaqueOnesDoInOneEvenBlend) {
+  struct Case {
+    const char* name;
+    ShapeKind shape;
+    float radius;
+    float tilt;  // degrees
+  };
+  for (const Case& c :
+       {Case{"rounded", ShapeKind::RoundedRect, 0.25f, 0},
+        Case{"rounded, tilted", ShapeKind::RoundedRect, 0.1f, 7},
+        Case{"star", ShapeKind::Star, 0, 0}, Case{"ellipse", ShapeKind::Ellipse, 0, 3},
+        Case{"rect, tilted", ShapeKind::Rect, 0, 20}}) {
+    std::array<Vec2, 4> corners;
+    const Vec2 local[4] = {{-18, -16}, {-18, 16}, {18, 16}, {18, -16}};
+    const float a = c.tilt * std::numbers::pi_v<float> / 180;
+    for (int i = 0; i < 4; ++i) {
+      corners[i] = {32.3f + local[i].x * std::cos(a) - local[i].y * std::sin(a),
+                    24.6f + local[i].x * std::sin(a) + local[i].y * std::cos(a)};
+    }
+    renderer_->Clear(Color{1, 1, 1, 1});
+    AddShape(c.shape, corners, c.radius);
+    Image opaque = Frame();
+    renderer_->Clear(Color{1, 1, 1, 1});
+    AddShape(c.shape, corners, c.radius).color = INK_COLOR.WithAlpha(0.4f);
+    Image translucent = Frame();
+    Pixel blend = translucent.GetPixel(32, 24);
+    ASSERT_NE(blend, PAPER) << c.name;
+    for (int y = 0; y < HEIGHT; ++y) {
+      for (int x = 0; x < WIDTH; ++x) {
+        bool covered = opaque.GetPixel(x, y) == INK;
+        // No pixel blended twice where two of the shape's triangles meet.
+        ASSERT_EQ(translucent.GetPixel(x, y), covered ? blend : PAPER)
+            << c.name << " " << Where(x, y);
+      }
+    }
+  }
+}
+
 TEST_F(OffscreenTest, TranslucentInkBlendsOverThePage) {
   AddShape(ShapeKind::Rect, DrawCommand::Quad({0, 0, 8, 8})).color = Color{0, 0, 0, 0.5f};
   Pixel p = Frame().GetPixel(4, 4);

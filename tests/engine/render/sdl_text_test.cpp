@@ -119,18 +119,18 @@ TEST_F(TextTest, AFontFileThatWillNotOpenFallsBackToTheNextSource) {
 
 TEST_F(TextTest, FontSourcesInOrderAndNoFontDrawsNothingAfterOneWarning) {
   const std::string dir = "/usr/share/fonts/truetype/dejavu/";
-  const char* saved = std::getenv("TALLINO_FONT_PLAIN");
+  const char* saved = std::getenv("ENGINE_FONT_PLAIN");
   const std::string previous = saved ? saved : "";
   SdlText& text = renderer_->Text();
   text.UseSystemFonts(false);
 
-  setenv("TALLINO_FONT_PLAIN", (dir + "DejaVuSans.ttf").c_str(), 1);
+  setenv("ENGINE_FONT_PLAIN", (dir + "DejaVuSans.ttf").c_str(), 1);
   text.SetFontPath(FontFace::Plain, dir + "DejaVuSansMono.ttf");
   EXPECT_EQ(text.FontPath(FontFace::Plain), dir + "DejaVuSansMono.ttf");
   text.SetFontPath(FontFace::Plain, "/nonexistent/font.ttf");
   EXPECT_EQ(text.FontPath(FontFace::Plain), dir + "DejaVuSans.ttf");
 
-  unsetenv("TALLINO_FONT_PLAIN");
+  unsetenv("ENGINE_FONT_PLAIN");
   text.SetFontPath(FontFace::Plain, "/nonexistent/font.ttf");
   LogCapture log;
   EXPECT_EQ(DrawText("Ab1", {4, 4, 56, 40}, TextAlign::MiddleCenter).width, 0);
@@ -140,7 +140,7 @@ TEST_F(TextTest, FontSourcesInOrderAndNoFontDrawsNothingAfterOneWarning) {
   EXPECT_EQ(log.Count(), 1u);
   EXPECT_TRUE(log.Contains("No font opens for the plain face"));
 
-  if (saved) setenv("TALLINO_FONT_PLAIN", previous.c_str(), 1);
+  if (saved) setenv("ENGINE_FONT_PLAIN", previous.c_str(), 1);
 }
 
 TEST_F(TextTest, RenderedTextsAreCachedWithinTheBound) {

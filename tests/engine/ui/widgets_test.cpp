@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ TEST_F(WidgetsTest, ButtonClicksOnlyWhileInteractable) {
   button.Press();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(object.GetComponent<Image>()->stateTint, button.disabledTint);
+}
+
+TEST_F(WidgetsTest, AClickListenerThatThrowsIsLoggedAndTheOthersRun) {
+  GameObject& object = Box("Start", {0, 0}, {200, 80});
+  Button& button = object.AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.Add([] { throw std::runtime_error("no session"); });
+  GameObject& other = Box("Other", {0, 200}, {200, 80});
+  other.AddComponent<Button>().onClick.Add([&] { ++clicks; });
+  LogCapture log;
+  Click(At({0, 0}));
+  Click(At({0, 200}));
+  EXPECT_TRUE(log.Contains("Exception: no session (a UI event of 'Start')"));
+  EXPECT_EQ(clicks, 1);
 }
 
 class ToggleTest : public test::UiTest {
@@ -208,6 +223,42 @@ TEST_F(InputFieldTest, RefusesBadTextAndKeepsTheLimit) {
   EXPECT_EQ(Take(), (Events{"changed:abcd", "changed:abc"}));
 }
 
+TEST_F(InputFieldTest, TheCaretMovesEditsInPlaceAndBlinks) {
+  Click(At({0, 0}));
+  Type("ac");
+  EXPECT_EQ(field->caretPosition(), 2u);
+  Press(Key::Left);
+  Type("\xC3\xA9");  // "é" goes in before the "c"
+  EXPECT_EQ(field->text(),
+            "a\xC3\xA9"
+            "c");
+  EXPECT_EQ(field->caretPosition(), 3u) << "after the two bytes of the new code point";
+  Press(Key::Home);
+  Press(Key::Delete);
+  EXPECT_EQ(field->text(),
+            "\xC3\xA9"
+            "c");
+  Press(Key::End);
+  Press(Key::Left);
+  Press(Key::Backspace);  // the "é" before the caret, whole
+  EXPECT_EQ(field->text(), "c");
+  EXPECT_EQ(field->caretPosition(), 0u);
+  Press(Key::Backspace);  // nothing before it
+  EXPECT_EQ(field->text(), "c");
+
+  // Shown at the insertion point while focused, blinking, and hidden once the edit ends.
+  EXPECT_EQ(text->caretIndex, 0);
+  int shown = 0, hidden = 0;
+  for (int i = 0; i < 60; ++i) {
+    Frame();
+    (text->caretIndex == 0 ? shown : hidden) += 1;
+  }
+  EXPECT_GT(shown, 20);
+  EXPECT_GT(hidden, 20);
+  Press(Key::Enter);
+  EXPECT_EQ(text->caretIndex, -1);
+}
+
 class ScrollTest : public test::UiTest {
  protected:
   ScrollTest() {
@@ -260,6 +311,48 @@ TEST_F(ScrollTest, DraggingScrollsWithinBounds) {
   PointerDown(At({0, 0}));
   PointerMove(At({0, 100}));
   PointerUp(At({0, 100}));
+  EXPECT_NEAR(Top(), 0, 1e-3);
+}
+
+TEST_F(ScrollTest, AFlingGlidesOnSlowingDownAndStopsAtTheEdge) {
+  PointerDown(At({0, 0}));
+  for (int i = 1; i <= 6; ++i) PointerMove(At({0, 15.0f * i}));  // 15 units a frame upward
+  PointerUp(At({0, 90}));
+  float released = Top();
+  EXPECT_GT(scroll->Velocity().y, 0);
+  Frame();
+  float first = Top() - released;
+  Frame();
+  float second = Top() - released - first;
+  EXPECT_GT(first, 0) << "it goes on after the release";
+  EXPECT_LT(second, first) << "and slows down";
+  for (int i = 0; i < 600 && scroll->Velocity() != Vec2{}; ++i) Frame();
+  EXPECT_EQ(scroll->Velocity(), Vec2{});
+  EXPECT_LE(Top(), 800 + 1e-3f) << "never past the content's end";
+
+  scroll->inertia = false;
+  PointerDown(At({0, 0}));
+  for (int i = 1; i <= 4; ++i) PointerMove(At({0, -15.0f * i}));
+  PointerUp(At({0, -60}));
+  float stopped = Top();
+  Frame();
+  EXPECT_FLOAT_EQ(Top(), stopped);
+}
+
+TEST_F(ScrollTest, TheWheelScrollsWhatIsUnderThePointer) {
+  auto wheel = [&](Vec2 at, float notches) {
+    Frame([&](Input& in) {
+      in.MovePointer(at);
+      in.AddScroll({0, notches});
+    });
+  };
+  wheel(At({0, 0}), -2);  // towards the user: shows what lies below
+  EXPECT_NEAR(Top(), 2 * scroll->scrollSensitivity, 1e-3);
+  wheel(At({0, 0}), 1);
+  EXPECT_NEAR(Top(), scroll->scrollSensitivity, 1e-3);
+  wheel(At({0, 0}), 50);
+  EXPECT_NEAR(Top(), 0, 1e-3) << "kept in bounds";
+  wheel(At({0, 400}), -1);  // not over the view
   EXPECT_NEAR(Top(), 0, 1e-3);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/demo/demo_controller.h"
+#include "tools/demo/demo_controller.h"
 
 #include <cstdio>
 

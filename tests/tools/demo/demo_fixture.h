@@ -8,16 +8,19 @@
 
 #include "engine/backend/host.h"
 #include "engine/core/runtime.h"
-#include "engine/demo/demo_scene.h"
 #include "engine/platform/preferences.h"
 #include "engine/script/script_driver.h"
+#include "tools/demo/demo_scene.h"
 
 namespace engine::test {
 
 // The demo page on a headless host (540 × 960, software rendering) under a script driver.
 class DemoScriptTest : public testing::Test {
  protected:
-  DemoScriptTest() : host(MakeHeadlessHost({})), runtime(host->MakeClock()), driver(MakeDriver()) {
+  DemoScriptTest()
+      : host(MakeHeadlessHost(demo::DemoHostOptions())),
+        runtime(host->MakeClock()),
+        driver(MakeDriver()) {
     demo::RegisterDemoScene(runtime.Scenes());
     runtime.Scenes().LoadScene(demo::DEMO_SCENE);
   }

@@ -11,7 +11,7 @@
 #include "engine/audio/null_audio_backend.h"
 #include "engine/backend/sdl/sdl_capture.h"
 #include "engine/core/lookup.h"
-#include "engine/demo/demo_controller.h"
+#include "tools/demo/demo_controller.h"
 
 namespace engine::test {
 namespace {

@@ -1,9 +1,8 @@
-#include "engine/demo/demo_scene.h"
+#include "tools/demo/demo_scene.h"
 
 #include <string>
 
 #include "engine/audio/audio_source.h"
-#include "engine/demo/demo_controller.h"
 #include "engine/platform/application.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
@@ -12,11 +11,10 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/toggle.h"
-#include "shell/notebook.h"
+#include "tools/demo/demo_controller.h"
+#include "tools/demo/demo_page.h"
 
 namespace engine::demo {
-
-using namespace notebook;
 
 namespace {
 
@@ -147,7 +145,7 @@ void Build(Scene) {
   auto& canvas = canvasObject.AddComponent<ui::Canvas>();
   canvas.referenceResolution = PAGE_SIZE;
   auto& letterbox = canvasObject.AddComponent<ui::Image>();
-  letterbox.color = LETTERBOX;
+  letterbox.color = CLEAR_COLOR;
   letterbox.raycastTarget = false;
 
   GameObject& page = MakePage(canvasObject);
@@ -171,6 +169,22 @@ void Build(Scene) {
 }
 
 }  // namespace
+
+HostOptions DemoHostOptions() {
+  HostOptions options;
+  options.title = "Tallino engine demo";
+  options.width = static_cast<int>(PAGE_SIZE.x);
+  options.height = static_cast<int>(PAGE_SIZE.y);
+  options.clearColor = CLEAR_COLOR;
+  options.textColor = INK;
+  options.displayFontPattern = "Comic Neue:bold";
+  options.plainFontPattern = "DejaVu Sans";
+  options.referenceSize = PAGE_SIZE;
+  options.letterboxColor = Color::Hex(0xC9C1AA);
+  options.guiStyle = {
+      PAPER, INK.WithAlpha(0.35f), INK, BLUE, YELLOW, Color::Hex(0xFFEE99), Color::Hex(0xF2D24B)};
+  return options;
+}
 
 int RegisterDemoScene(SceneManager& scenes) {
   return scenes.RegisterScene(std::string(DEMO_SCENE), Build);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/backend/host.h"
 #include "engine/core/scene_manager.h"
 
 namespace engine::demo {
@@ -13,5 +14,8 @@ inline constexpr std::string_view DEMO_SCENE = "Demo";
 // names (for scripts): ClickButton, ClickCount, SoundToggle, ToggleState, NameField, Submitted,
 // List, ListPosition, Star, DialogButton, DialogResult, LastKey, Status, Language.
 int RegisterDemoScene(SceneManager& scenes);
+
+// The demo's window or frame: its title, a 540 × 960 portrait page, its paper colours and fonts.
+HostOptions DemoHostOptions();
 
 }  // namespace engine::demo

@@ -1,0 +1,21 @@
+# Fails when a source of a lower layer (engine/, net/) includes a game header, or climbs out of
+# its folder with "../" where the include root per layer cannot see it.
+#   cmake -DROOT=<project root> -P check_layering.cmake
+set(game_folders core content shell services multiplayer transitions app server tools tests)
+list(JOIN game_folders "|" game_pattern)
+set(faults "")
+foreach(layer engine net)
+  file(GLOB_RECURSE sources ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "[\"<](${game_pattern})/" OR line MATCHES "\\.\\./")
+        file(RELATIVE_PATH shown ${ROOT} ${source})
+        string(APPEND faults "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "A lower layer includes above itself:\n${faults}")
+endif()

@@ -90,11 +90,10 @@ void SeedRandom(const AppOptions& options) {
 }
 
 std::unique_ptr<engine::AppHost> MakeHost(const AppOptions& options) {
-  engine::HostOptions host;
+  engine::HostOptions host = notebook::HostLook();
   host.title = "Tallino";
   host.width = options.width;
   host.height = options.height;
-  host.clearColor = notebook::LETTERBOX;
   if (options.headless) return engine::MakeHeadlessHost(host);
   return engine::MakeWindowHost(host);
 }
@@ -136,6 +135,8 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
   engine::Runtime runtime(std::move(clock));
   runtime.SetFrameHost(host.get());
   if (!options.headless || realTime) runtime.GetTime().targetFrameRate = 60;
+  // A window on a still screen sleeps until something happens instead of redrawing.
+  runtime.SetIdleAllowed(!options.headless);
 
   std::optional<engine::ScriptDriver> driver;
   if (capture != nullptr) {

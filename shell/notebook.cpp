@@ -14,6 +14,24 @@ ui::Image& Decoration(std::string name, GameObject& parent, Rect at, Color color
 
 }  // namespace
 
+engine::HostOptions HostLook() {
+  engine::HostOptions look;
+  look.clearColor = LETTERBOX;
+  look.textColor = INK;
+  look.displayFontPattern = "Comic Neue:bold";
+  look.plainFontPattern = "DejaVu Sans";
+  look.referenceSize = PAGE_SIZE;
+  look.letterboxColor = LETTERBOX;
+  look.guiStyle.window = PAPER;
+  look.guiStyle.border = INK.WithAlpha(0.35f);
+  look.guiStyle.text = INK;
+  look.guiStyle.title = BLUE;
+  look.guiStyle.button = YELLOW;
+  look.guiStyle.buttonHovered = YELLOW.WithAlpha(0.8f);
+  look.guiStyle.buttonActive = Color::Hex(0xF4D35E);
+  return look;
+}
+
 ui::RectTransform& Place(GameObject& object, float x, float y, float w, float h) {
   auto* rect = object.GetComponent<ui::RectTransform>();
   if (rect == nullptr) rect = &object.AddComponent<ui::RectTransform>();

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/backend/host.h"
 #include "engine/core/game_object.h"
 #include "engine/math.h"
 #include "engine/render/draw_list.h"
@@ -33,6 +34,10 @@ inline constexpr Color BLUE = Color::Hex(0xA0C4FF);
 inline constexpr Color GREEN = Color::Hex(0x2A9D8F);
 inline constexpr float GRID_STEP = 24;
 inline constexpr float MARGIN_X = 40;
+
+// The host's share of the look: the fonts, the ink, the portrait page with its darker bands, the
+// dialog in paper and ink. The program adds its title and size.
+engine::HostOptions HostLook();
 
 // A rect at (x, y) from the top-left of the parent's rect, w × h units.
 ui::RectTransform& Place(GameObject& object, float x, float y, float w, float h);

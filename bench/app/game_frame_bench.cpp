@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/platform/preferences.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/notebook.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ void BM_GameFrame(benchmark::State& state) {
   for (TokenList& game : config->Games(2)) {
     Common::games2->push_back(std::make_shared<TokenList>(std::move(game)));
   }
-  engine::HostOptions options;
-  options.render = true;
+  engine::HostOptions options = notebook::HostLook();
+  options.width = 540;
+  options.height = 960;
   std::unique_ptr<engine::AppHost> host = engine::MakeHeadlessHost(options);
   engine::Runtime runtime(host->MakeClock());
   runtime.SetFrameHost(host.get());

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/bot.h"
+#include "app/screens/overlays.h"
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
 #include "content/remote_config_install.h"
@@ -22,8 +23,15 @@
 #include "engine/platform/preferences.h"
 #include "engine/random.h"
 #include "engine/script/script_driver.h"
+#include "services/ad_manager.h"
+#include "services/gpg_manager.h"
+#include "services/local_games_service.h"
+#include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
+#include "transitions/motion_settings.h"
+#include "transitions/my_scene_manager_api.h"
+#include "transitions/screenshot_manager.h"
 
 namespace {
 
@@ -98,6 +106,29 @@ std::unique_ptr<engine::AppHost> MakeHost(const AppOptions& options) {
   return engine::MakeWindowHost(host);
 }
 
+// The games service on this device, its store beside the preferences. A store that can't be
+// opened leaves the game offline for the run rather than stopping it.
+void InstallGamesService(const fs::path& data) {
+  try {
+    auto service = std::make_shared<LocalGamesService>(data.empty() ? fs::path()
+                                                                    : data / GamesStore::FILE_NAME);
+    service->SetScreens(screens::MakeGamesServiceScreens());
+    GPGManager::SetDefaultService(service);
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("Games service offline: ") + error.what());
+  }
+}
+
+// The test advertising network; headless, a shown interstitial closes itself after 3 s.
+void InstallAds(const AppOptions& options) {
+  TestAdFill fill = options.ads == "no-fill"     ? TestAdFill::NoFill
+                    : options.ads == "fail-show" ? TestAdFill::FailShow
+                                                 : TestAdFill::Fill;
+  auto network = std::make_shared<TestAdNetwork>(fill, options.headless ? 3.0f : 0.0f);
+  network->SetViews(screens::MakeTestAdViews());
+  AdManager::SetDefaultService(network);
+}
+
 void PrintNoDisplay() {
   std::cerr << "tallino: no window can be opened here (no display?).\n"
                "Play headless instead, the bot taking the turns:\n"
@@ -144,6 +175,16 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
     RegisterGameVerbs(*driver);
   }
   screens::RegisterAll(runtime.Scenes());
+  InstallGamesService(data);
+  InstallAds(options);
+  MotionSettings::ForceForThisRun(options.reduceMotion);
+  engine::AppHost* frames = host.get();
+  ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
+  // The host goes with this function: captures stop reading from it first.
+  struct PixelSourceReset {
+    ~PixelSourceReset() { ScreenshotManager::SetPixelSource(nullptr); }
+  } resetPixels;
+  MySceneManagerAPI::Install();
   std::optional<BotResult> botResult;
   if (options.bot) StartBot(options, botResult);
   runtime.Scenes().LoadScene(screens::SCENE_SPLASH);

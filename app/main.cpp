@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(64, 8192));
   app.add_option("--frames", options.frames, "Stop after this many frames (0: until closed)")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--ads", options.ads,
+                 "The test ads: fill, no-fill (nothing loads) or fail-show (showing fails)")
+      ->check(CLI::IsMember({"fill", "no-fill", "fail-show"}));
+  app.add_flag("--reduce-motion", options.reduceMotion,
+               "Short fades instead of page turns; confetti and jitter still");
   app.add_flag("--bot", options.bot, "Play by itself: from the splash through a whole round");
   app.add_option("--bot-delay", options.botDelay, "Seconds between the bot's taps")
       ->check(CLI::Range(0.0, 60.0));

@@ -19,6 +19,10 @@ struct AppOptions {
   std::int64_t frames = 0;
   // Headless on the wall clock rather than the virtual 60 fps one (bots; benchmarks of start-up).
   bool realTime = false;
+  // How the test advertising network answers: "fill", "no-fill" or "fail-show".
+  std::string ads = "fill";
+  // Page turns as short fades, confetti and jitter still, for this run.
+  bool reduceMotion = false;
 
   // The bot plays by itself, from the splash to the end of a round.
   bool bot = false;

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "transitions/screenshot_manager.h"
 
 namespace {
 
@@ -21,7 +22,14 @@ engine::ui::RectTransform* RectOf(const engine::Behaviour& behaviour) {
 }  // namespace
 
 void RippleEffectManager::Start() {
-  if (Common::skipRipple) gameObject().SetActive(false);
+  if (Common::skipRipple) {
+    gameObject().SetActive(false);
+    return;
+  }
+  ScreenshotManager* screenshots = ScreenshotManager::Instance();
+  engine::ui::RawImage* image = rippleImage.Get();
+  if (screenshots != nullptr && screenshots->capturedTexture != nullptr && image != nullptr)
+    image->texture = screenshots->capturedTexture;
 }
 
 void ButtonScaler::MouseDown() {

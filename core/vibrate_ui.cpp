@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/perlin.h"
 #include "engine/random.h"
+#include "transitions/motion_settings.h"
 
 void VibrateUI::Awake() {
   if (!target) {
@@ -22,6 +23,7 @@ void VibrateUI::Awake() {
 }
 
 void VibrateUI::OnEnable() {
+  still_ = MotionSettings::Reduced();
   RememberRest();
 }
 
@@ -35,7 +37,7 @@ void VibrateUI::RememberRest() {
 
 void VibrateUI::Update() {
   engine::ui::RectTransform* rect = target.Get();
-  if (rect == nullptr) return;
+  if (rect == nullptr || still_) return;
   const engine::Time& time = engine::Time::Current();
   float t = static_cast<float>(useUnscaledTime ? time.realtimeSinceStartup : time.time);
   float theta = t * frequency * 2 * std::numbers::pi_v<float>;

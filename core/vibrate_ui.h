@@ -32,4 +32,6 @@ class VibrateUI final : public engine::Behaviour {
   engine::Vec2 restPosition_;
   float restRotation_ = 0;
   engine::Vec2 restScale_{1, 1};
+  // Reduce motion: it rests, read when it is enabled.
+  bool still_ = false;
 };

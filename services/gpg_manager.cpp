@@ -43,6 +43,11 @@ std::string StatusName(const ScoreData* data) {
   return data == nullptr ? std::string() : std::string(ToString(data->status));
 }
 
+std::shared_ptr<GamesService>& DefaultService() {
+  static std::shared_ptr<GamesService> service;
+  return service;
+}
+
 }  // namespace
 
 GPGManager& GPGManager::Instance() {
@@ -54,7 +59,12 @@ GPGManager& GPGManager::Instance() {
   return *manager;
 }
 
-GPGManager::GPGManager() : service_(std::make_shared<OfflineGamesService>()) {}
+void GPGManager::SetDefaultService(std::shared_ptr<GamesService> service) {
+  DefaultService() = std::move(service);
+}
+
+GPGManager::GPGManager()
+    : service_(DefaultService() ? DefaultService() : std::make_shared<OfflineGamesService>()) {}
 
 void GPGManager::SetService(std::shared_ptr<GamesService> service) {
   service_ = std::move(service);

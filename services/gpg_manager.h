@@ -14,6 +14,9 @@ class GPGManager {
  public:
   // The one manager; made on first use, when it also starts the automatic sign-in.
   static GPGManager& Instance();
+  // The service a manager made later starts with (the offline one when none is set), so the
+  // program can choose it before anything signs in.
+  static void SetDefaultService(std::shared_ptr<GamesService> service);
 
   // The service it talks to; null stands for a missing service entry point. Offline by default.
   void SetService(std::shared_ptr<GamesService> service);

@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "multiplayer/scores_manager.h"
+#include "transitions/motion_settings.h"
 
 namespace screens::game {
 
@@ -98,9 +99,12 @@ GameObject& BuildConfetti(GameObject& card) {
                           {delay + 2.4f, {cx + 30, -(start + CARD.height + 40)}}});
     fall.Add(name, ui::AnimatedProperty::Rotation, {{0, 0}, {delay + 2.4f, 540}});
   }
-  auto& animator = confetti.AddComponent<ui::Animator>();
-  animator.AddState("Fall", fall, true);
-  animator.defaultState = "Fall";
+  // With reduce motion the bits lie still where they start.
+  if (!MotionSettings::Reduced()) {
+    auto& animator = confetti.AddComponent<ui::Animator>();
+    animator.AddState("Fall", fall, true);
+    animator.defaultState = "Fall";
+  }
   confetti.SetActive(false);
   return confetti;
 }

@@ -108,7 +108,7 @@ void BuildMain(engine::Scene) {
   BuildAccount(page, starter);
 
   ui::Text& version =
-      MakeText("Version", page, {40, 912, 460, 26}, "", 16, {}, engine::FontFace::Plain);
+      MakeText("Version", page, {40, 880, 460, 26}, "", 16, {}, engine::FontFace::Plain);
   version.color = INK.WithAlpha(0.45f);
   version.gameObject().AddComponent<UIVersion>();
 }

@@ -6,9 +6,11 @@
 #include "core/back_to_main_script.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/toggle.h"
 #include "shell/input_field_manager.h"
 #include "shell/name_validator_api.h"
 #include "shell/player_info_manager.h"
+#include "transitions/motion_settings.h"
 
 namespace screens {
 
@@ -71,6 +73,30 @@ void BuildNameField(GameObject& page) {
       .color = INK.WithAlpha(0.5f);
 }
 
+// The "reduce motion" choice: a tick box with its caption, stored at once.
+void BuildReduceMotion(GameObject& page) {
+  GameObject& box = MakeRect("ReduceMotion", page, 60, 600, 48, 48);
+  auto& face = box.AddComponent<ui::Image>();
+  face.shape = ui::ImageShape::RoundedRect;
+  face.cornerRadius = 0.2f;
+  face.color = WHITE;
+  face.shadowOffset = {2, -3};
+  face.shadowColor = Color{0, 0, 0, 0.15f};
+  ui::Text& tick = MakeLabel("Tick", box, {0, 0, 48, 48}, "✓", 34, engine::FontFace::Plain,
+                             engine::TextAlign::MiddleCenter);
+  tick.color = GREEN;
+  auto& toggle = box.AddComponent<ui::Toggle>();
+  toggle.targetGraphic = HandleOf<ui::Graphic>(face);
+  toggle.graphic = HandleOf<ui::Graphic>(tick);
+  toggle.SetIsOnWithoutNotify(MotionSettings::Reduced());
+  toggle.onValueChanged.Add([](bool on) { MotionSettings::SetReduced(on); });
+  MakeText("ReduceMotionCaption", page, {124, 600, 380, 48}, "Reduce motion", 28,
+           "profile_reduce_motion", engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  MakeText("ReduceMotionNote", page, {124, 646, 380, 26}, "Fades instead of page turns", 18,
+           "profile_reduce_motion_note", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.5f);
+}
+
 }  // namespace
 
 void BuildPlayerInfo(engine::Scene) {
@@ -83,6 +109,7 @@ void BuildPlayerInfo(engine::Scene) {
   info.playerScore = HandleOf(Field(page, "PlayerScore", 280, "Score", "profile_score", 40));
 
   BuildNameField(page);
+  BuildReduceMotion(page);
 
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();

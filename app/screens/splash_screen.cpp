@@ -12,6 +12,7 @@
 #include "shell/sound_bank.h"
 #include "shell/splash_loader.h"
 #include "shell/startup_manager.h"
+#include "transitions/screenshot_manager.h"
 
 namespace screens {
 
@@ -19,8 +20,8 @@ namespace {
 
 using namespace notebook;
 
-// The managers that live across scenes: sound, music, words and ads. Each keeps its own object
-// alive and destroys a later copy, so the splash may be built again without doubling them.
+// The managers that live across scenes: sound, music, words, ads and screen captures. Each
+// keeps its own object alive and destroys a later copy, so the splash may be rebuilt safely.
 void BuildManagers() {
   GameObject& sound = GameObject::Create("AudioManager");
   sound.AddComponent<engine::AudioSource>().SetPlayOnAwake(false);
@@ -37,6 +38,7 @@ void BuildManagers() {
 
   GameObject::Create("LocalizationManager").AddComponent<LocalizationManager>();
   GameObject::Create("AdManager").AddComponent<AdManager>();
+  GameObject::Create("ScreenshotManager").AddComponent<ScreenshotManager>();
   GameObject::Create("StartupManager").AddComponent<StartupManager>();
 }
 

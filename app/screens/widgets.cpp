@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/screens/overlays.h"
 #include "core/button_scaler.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -31,7 +32,10 @@ GameObject& MakeScreen() {
   auto& letterbox = canvasObject.AddComponent<ui::Image>();
   letterbox.color = LETTERBOX;
   letterbox.raycastTarget = false;
-  return MakePage(canvasObject);
+  GameObject& page = MakePage(canvasObject);
+  page.SetTag("ScreenShotTarget");
+  AddPageTurn();
+  return page;
 }
 
 ui::Text& MakeText(std::string name, GameObject& parent, Rect at, std::string_view text, float size,

@@ -25,7 +25,8 @@ inline constexpr Color WHITE{1, 1, 1, 1};
 inline constexpr Color PINK = Color::Hex(0xFFADAD);
 inline constexpr Color MINT = Color::Hex(0xB9FBC0);
 
-// A canvas scaled to the page, the letterbox around it and the page; returns the page.
+// A canvas scaled to the page, the letterbox around it and the page (the part a scene change
+// photographs), with the page-turn book over it; returns the page.
 GameObject& MakeScreen();
 
 // A text whose words come from the language file under `key` when it has one.

@@ -79,6 +79,24 @@ TEST_F(AppProgram, BrokenConfigurationFallsBackToTheBundledOne) {
   EXPECT_TRUE(Passed(result));
 }
 
+// A new player signs in, plays two rounds and finds the scores and achievements again after a
+// restart: the games service keeps them in the data folder.
+TEST_F(AppProgram, GamesServiceKeepsAPlayerAcrossARestart) {
+  ASSERT_TRUE(Passed(Script("services_first_start.txt")));
+  EXPECT_TRUE(fs::exists(data / "games.db"));
+  EXPECT_TRUE(Passed(Script("services_after_restart.txt")));
+}
+
+TEST_F(AppProgram, PageTurnsAndReducedMotion) {
+  EXPECT_TRUE(Passed(Script("page_turn.txt")));
+  EXPECT_TRUE(Passed(Script("reduce_motion_flag.txt", {"--reduce-motion"})));
+}
+
+TEST_F(AppProgram, AFailedInterstitialStillEndsTheRound) {
+  EXPECT_TRUE(Passed(Script("ads_fail_show.txt", {"--ads", "fail-show"})));
+  EXPECT_EQ(RunProgram(TALLINO_PROGRAM, {"--headless", "--ads", "sometimes"}).exitCode, 2);
+}
+
 TEST_F(AppProgram, ItalianScreens) {
   EXPECT_TRUE(Passed(Script("italian.txt", {"--lang", "Italian"})));
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/games_service.h"
+#include "services/games_store.h"
+
+// One leaderboard as the service's screen shows it: the best entries and the player's own.
+struct BoardView {
+  int level = 0;
+  int role = 0;  // 0 high score, 1 total matches, 2 ranking
+  std::string id;
+  std::vector<BoardEntry> top;
+  std::optional<BoardEntry> own;
+};
+
+// The screens the service draws in the game: the sign-in dialog and its two lists. The program
+// supplies them; the service decides what they show.
+class GamesServiceScreens {
+ public:
+  virtual ~GamesServiceScreens() = default;
+  // Asks for a display name; `done` gets a name that CleanDisplayName accepts, or none when the
+  // player gives up.
+  virtual void AskDisplayName(std::function<void(std::optional<std::string>)> done) = 0;
+  virtual void ShowLeaderboards(const std::string& player, std::vector<BoardView> boards) = 0;
+  virtual void ShowAchievements(const std::string& player,
+                                std::vector<AchievementState> achievements) = 0;
+};
+
+// The games service kept on this device: profiles, leaderboards and achievements in a SQLite
+// file of the user data folder. Automatic sign-in succeeds when a profile was signed in before;
+// interactive sign-in asks for a name and makes the profile. Every completion arrives on a later
+// frame through the engine's main-thread queue, as a remote service's would.
+class LocalGamesService final : public GamesService {
+ public:
+  // An empty path keeps the store in memory. Throws when the file can't be opened.
+  explicit LocalGamesService(const std::filesystem::path& file);
+
+  void SetScreens(std::shared_ptr<GamesServiceScreens> screens) { screens_ = std::move(screens); }
+  GamesStore& Store() { return store_; }
+
+  void SetDebugLogging(bool on) override { debug_ = on; }
+  void Activate() override;
+  void Authenticate(bool interactive, std::function<void(SignInStatus)> done) override;
+  bool IsAuthenticated() const override { return profile_.has_value(); }
+  std::string UserDisplayName() const override;
+  void LoadScores(const std::string& leaderboardId,
+                  std::function<void(const ScoreData*)> done) override;
+  void ReportScore(std::int64_t value, const std::string& leaderboardId,
+                   std::function<void(bool)> done) override;
+  void UnlockAchievement(const std::string& achievementId, std::function<void(bool)> done) override;
+  void ShowLeaderboardsUI() override;
+  void ShowAchievementsUI() override;
+
+  // The nine leaderboards and ten achievements the game has, in screen order.
+  static const std::vector<std::string>& Leaderboards();
+  static const std::vector<std::string>& Achievements();
+
+ private:
+  void Debug(const std::string& line) const;
+
+  GamesStore store_;
+  std::shared_ptr<GamesServiceScreens> screens_;
+  std::optional<std::int64_t> profile_;
+  bool debug_ = false;
+};

@@ -1,0 +1,199 @@
+// Screen captures on the software renderer: the tagged rectangle read back upright, whatever its
+// rotation or place on the screen, and the page-turn book that shows the capture.
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_manager.h"
+#include "engine/log.h"
+#include "engine/platform/screen.h"
+#include "engine/render/draw_list.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "transitions/my_scene_manager_api.h"
+#include "transitions/page_curl_book.h"
+#include "transitions/scene_load_hooks.h"
+#include "transitions/screenshot_manager.h"
+
+namespace {
+
+using engine::Color;
+using engine::Image;
+using engine::Rect;
+
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color BLUE{0, 0, 1, 1};
+constexpr Color GREEN{0, 1, 0, 1};
+constexpr Image::Pixel RED_PIXEL{255, 0, 0, 255};
+constexpr Image::Pixel BLUE_PIXEL{0, 0, 255, 255};
+constexpr Image::Pixel GREEN_PIXEL{0, 255, 0, 255};
+constexpr Image::Pixel NONE{0, 0, 0, 0};
+
+// A 540 × 960 screen drawn by the software renderer, an overlay canvas of one unit a pixel
+// (origin at the screen's centre), the scene-load hook and a screenshot manager.
+class CaptureTest : public testing::Test {
+ protected:
+  CaptureTest() : runtime(std::make_unique<engine::ManualClock>()) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    engine::Screen::SetSize(540, 960);
+    renderer = engine::MakeOffscreenRenderer(540, 960);
+    engine::Renderer* source = renderer.get();
+    ScreenshotManager::SetPixelSource([source] { return source; });
+    runtime.Scenes().RegisterScene("Next", [](engine::Scene) {});
+    MySceneManagerAPI::Install();
+    manager = &engine::GameObject::Create("ScreenshotManager").AddComponent<ScreenshotManager>();
+    engine::GameObject& root = engine::GameObject::Create("Canvas");
+    root.AddComponent<engine::ui::RectTransform>();
+    root.AddComponent<engine::ui::Canvas>();
+    canvasObject = root.GetHandle();
+    runtime.Step();
+  }
+  ~CaptureTest() override { ScreenshotManager::SetPixelSource(nullptr); }
+
+  // Paints the screen: white, then each rectangle (screen pixels) in its colour.
+  void Paint(std::initializer_list<std::pair<Rect, Color>> parts) {
+    renderer->Clear(Color{1, 1, 1, 1});
+    engine::DrawList list;
+    for (const auto& [at, color] : parts) {
+      engine::DrawCommand& c = list.Add(engine::DrawCommand::Kind::Shape);
+      c.corners = engine::DrawCommand::Quad(at);
+      c.color = color;
+    }
+    renderer->Draw(list);
+  }
+  // The target: `size` at `center` (from the screen's centre), turned by `degrees`.
+  void Target(engine::Vec2 center, engine::Vec2 size, float degrees = 0) {
+    engine::GameObject& object = engine::GameObject::Create("Target", canvasObject);
+    object.SetTag(ScreenshotManager::TARGET_TAG);
+    auto& rect = object.AddComponent<engine::ui::RectTransform>();
+    rect.SetAnchoredPosition(center).SetSizeDelta(size);
+    rect.layout.rotation = degrees;
+  }
+  // A scene load through the hook, with the frame that captures.
+  void LoadAndCapture() {
+    runtime.Scenes().LoadScene("Next");
+    runtime.Step();
+  }
+  const Image& Captured() const { return manager->capturedTexture->GetImage(); }
+
+  engine::Runtime runtime;
+  engine::LogCapture log;
+  std::unique_ptr<engine::SdlRenderer> renderer;
+  ScreenshotManager* manager = nullptr;
+  engine::Handle<engine::GameObject> canvasObject;
+};
+
+TEST_F(CaptureTest, AnUprightTargetComesBackPixelForPixel) {
+  Target({0, 0}, {40, 20});  // screen x 250..290, y 470..490
+  Paint({{{250, 470, 20, 20}, RED}, {{270, 470, 20, 20}, BLUE}});
+  LoadAndCapture();
+  EXPECT_TRUE(
+      log.Contains("[BeforeLoad] name='Next', index=-1, mode=Single, "
+                   "mustCompleteNextFrame=True"));
+  ASSERT_NE(manager->capturedTexture, nullptr);
+  ASSERT_EQ(Captured().Width(), 40);
+  ASSERT_EQ(Captured().Height(), 20);
+  EXPECT_EQ(Captured().GetPixel(0, 0), RED_PIXEL);
+  EXPECT_EQ(Captured().GetPixel(18, 18), RED_PIXEL);
+  EXPECT_EQ(Captured().GetPixel(20, 0), BLUE_PIXEL);
+  EXPECT_EQ(Captured().GetPixel(38, 18), BLUE_PIXEL);
+  // The last column and row sample half a pixel past the last pixel centre read: outside.
+  EXPECT_EQ(Captured().GetPixel(39, 5), NONE);
+  EXPECT_EQ(Captured().GetPixel(5, 19), NONE);
+  auto sprite = manager->GetScreenshotAsSprite();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->rect, (Rect{0, 0, 40, 20}));
+  EXPECT_EQ(sprite->pixelsPerUnit, 100);
+}
+
+TEST_F(CaptureTest, ATargetTurnedAQuarterComesBackInItsOwnFrame) {
+  // 40 × 20 turned 90° counter-clockwise covers x 260..280, y 460..500 on screen; its own
+  // left-to-right runs bottom to top there.
+  Target({0, 0}, {40, 20}, 90);
+  Paint({{{260, 460, 20, 20}, GREEN}, {{260, 480, 20, 20}, BLUE}});
+  LoadAndCapture();
+  ASSERT_NE(manager->capturedTexture, nullptr);
+  ASSERT_EQ(Captured().Width(), 40) << "the width and height of the rectangle, not of the box";
+  ASSERT_EQ(Captured().Height(), 20);
+  EXPECT_EQ(Captured().GetPixel(2, 10), GREEN_PIXEL);
+  EXPECT_EQ(Captured().GetPixel(37, 10), BLUE_PIXEL);
+}
+
+TEST_F(CaptureTest, WhatLiesOffTheScreenIsTransparent) {
+  Target({-270, 0}, {40, 20});  // screen x -20..20: half outside
+  Paint({{{0, 470, 20, 20}, RED}});
+  LoadAndCapture();
+  ASSERT_NE(manager->capturedTexture, nullptr);
+  ASSERT_EQ(Captured().Width(), 40);
+  EXPECT_EQ(Captured().GetPixel(5, 10), NONE);
+  EXPECT_EQ(Captured().GetPixel(30, 10), RED_PIXEL);
+}
+
+TEST_F(CaptureTest, AOnePixelTargetTakesNoCaptureAndKeepsTheLastOne) {
+  Target({0, 0}, {40, 20});
+  Paint({{{250, 470, 40, 20}, RED}});
+  LoadAndCapture();
+  ASSERT_NE(manager->capturedTexture, nullptr);
+  auto kept = manager->capturedTexture;
+  engine::Destroy(engine::FindWithTag(ScreenshotManager::TARGET_TAG));
+  runtime.Step();
+  Target({0.5f, 0}, {1, 20});  // screen x 270..271
+  LoadAndCapture();
+  EXPECT_EQ(manager->capturedTexture, kept);
+}
+
+TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
+  runtime.Scenes().RegisterScene("Booked", [](engine::Scene) {
+    engine::GameObject& holder = engine::GameObject::Create("PageTurn");
+    holder.AddComponent<engine::ui::RectTransform>();
+    holder.AddComponent<engine::ui::Canvas>().sortingOrder = 90;
+    engine::GameObject& book = engine::GameObject::Create("Book", holder.GetHandle());
+    book.AddComponent<engine::ui::RectTransform>().SetSizeDelta({540, 960});
+    book.AddComponent<PageCurlBook>();
+    book.SetActive(false);
+  });
+  Target({0, 0}, {540, 960});
+  Paint({{{0, 0, 540, 960}, RED}});
+  runtime.Scenes().LoadScene("Booked");
+  runtime.Step();
+  EXPECT_TRUE(log.Contains("Init Book on scene load"));
+  auto* book = engine::FindObjectOfType<PageCurlBook>(true);
+  ASSERT_NE(book, nullptr);
+  EXPECT_TRUE(book->gameObject().ActiveInHierarchy());
+  EXPECT_FALSE(book->Fading());
+
+  // Half-way the curl draws a mesh of textured cells and the plain back of the page.
+  book->Hold(0.5f);
+  engine::DrawList list;
+  engine::ui::DrawContext context{
+      book->gameObject().GetComponent<engine::ui::RectTransform>()->Frame(), &list};
+  book->Populate(context);
+  int textured = 0, shaded = 0;
+  for (const engine::DrawCommand& command : list) {
+    textured += command.kind == engine::DrawCommand::Kind::Texture;
+    shaded += command.kind == engine::DrawCommand::Kind::Shape;
+  }
+  EXPECT_GT(textured, 100);
+  EXPECT_GT(shaded, 10);
+}
+
+TEST_F(CaptureTest, AnErrorInAHandlerIsLoggedAndTheLoadGoesOn) {
+  engine::Subscription failing = SceneLoadHooks::BeforeLoad().Subscribe(
+      [](const std::string&, int, engine::LoadSceneParameters, bool) {
+        throw std::runtime_error("handler broke");
+      });
+  runtime.Scenes().LoadScene("Next", engine::LoadSceneMode::Additive);
+  runtime.Step();
+  EXPECT_TRUE(log.Contains("handler broke"));
+  EXPECT_TRUE(runtime.Scenes().GetSceneByName("Next").IsValid());
+}
+
+}  // namespace

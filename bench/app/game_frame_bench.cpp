@@ -11,6 +11,9 @@
 #include "content/config_document.h"
 #include "core/common.h"
 #include "core/game_manager.h"
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
+#include "engine/core/lookup.h"
 #include "engine/backend/host.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
@@ -30,7 +33,13 @@ double ResidentMiB() {
   return 0;
 }
 
-void BM_GameFrame(benchmark::State& state) {
+// A Genius round, 30 frames in: built, started, texts and shapes cached.
+struct Round {
+  std::unique_ptr<engine::AppHost> host;
+  std::unique_ptr<engine::Runtime> runtime;
+};
+
+Round StartRound() {
   engine::Log::ToNothing();
   engine::Preferences::SetShared(engine::Preferences::InMemory());
   auto config = std::make_shared<ConfigDocument>(ConfigDocument::Load(TALLINO_BUNDLED_CONFIG));
@@ -42,20 +51,51 @@ void BM_GameFrame(benchmark::State& state) {
   engine::HostOptions options = notebook::HostLook();
   options.width = 540;
   options.height = 960;
-  std::unique_ptr<engine::AppHost> host = engine::MakeHeadlessHost(options);
-  engine::Runtime runtime(host->MakeClock());
-  runtime.SetFrameHost(host.get());
-  screens::RegisterAll(runtime.Scenes());
+  Round round;
+  round.host = engine::MakeHeadlessHost(options);
+  round.runtime = std::make_unique<engine::Runtime>(round.host->MakeClock());
+  round.runtime->SetFrameHost(round.host.get());
+  screens::RegisterAll(round.runtime->Scenes());
   GameManager::Instance().level = 2;
   GameManager::Instance().GameType = TYPE_OF_GAME::TRAIN;
   GameManager::Instance().LoadGames(2, true);
   MultiplayerManager::Instance().CreateFooMatch();
-  runtime.Scenes().LoadScene(Common::SCENE_GAME);
-  for (int i = 0; i < 30; ++i) runtime.Step();  // built, started, text and shapes cached
-  for (auto _ : state) runtime.Step();
+  round.runtime->Scenes().LoadScene(Common::SCENE_GAME);
+  for (int i = 0; i < 30; ++i) round.runtime->Step();
+  return round;
+}
+
+// The frames of a player thinking: only the timer moves.
+void BM_GameFrame(benchmark::State& state) {
+  Round round = StartRound();
+  for (auto _ : state) round.runtime->Step();
   state.counters["rss_MiB"] = ResidentMiB();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A tap every frame, as fast as no player taps: a tile, the solution line and the list change,
+// and the game starts over once all tiles are taken.
+void BM_GameFrameTapping(benchmark::State& state) {
+  Round round = StartRound();
+  auto* screen = engine::FindObjectOfType<GameUIManager>();
+  for (auto _ : state) {
+    PostIt* free = nullptr;
+    for (const auto& tile : screen->PostIts) {
+      if (tile && tile->isEnabled() && !tile->isTaken()) free = tile.Get();
+    }
+    if (free != nullptr) {
+      free->SetIsTaken();
+    } else {
+      screen->ReloadCurrentGame();
+    }
+    round.runtime->Step();
+  }
+  state.counters["rss_MiB"] = ResidentMiB();
+  state.SetItemsProcessed(state.iterations());
+}
+
+// 3000 frames: 50 s of a 150 s round, so every measured frame is mid-round.
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Iterations(3000)->Repetitions(3);
+BENCHMARK(BM_GameFrameTapping)->Unit(benchmark::kMillisecond)->Iterations(3000)->Repetitions(3);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/lookup.h"
 #include "engine/script/script_driver.h"
 #include "engine/ui/text.h"
+#include "transitions/page_curl_book.h"
 
 namespace {
 
@@ -95,6 +96,14 @@ void ExpectEntryVerb(ScriptDriver&, const ScriptCommand& command) {
   }
 }
 
+// Freezes the running page turn at a point from 0 to 1, for a picture of it.
+void HoldPageTurnVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  auto* book = engine::FindObjectOfType<PageCurlBook>();
+  if (book == nullptr) throw ScriptError("expected a page turn running, found none");
+  book->Hold(static_cast<float>(command.IntArg(0, 0, 100)) / 100);
+}
+
 }  // namespace
 
 void RegisterGameVerbs(ScriptDriver& driver) {
@@ -103,4 +112,5 @@ void RegisterGameVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("type-keys", TypeKeysVerb);
   driver.RegisterVerb("expect-score", ExpectScoreVerb);
   driver.RegisterVerb("expect-solution-entry", ExpectEntryVerb);
+  driver.RegisterVerb("hold-page-turn", HoldPageTurnVerb);
 }

@@ -14,4 +14,10 @@ sed "s|docs/screenshots|$out|g" scripts/screenshots.txt > "$script"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   build/release/app/tallino --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
   --seed 3 --script "$script"
+# The games service, the advertising and a page turn, on the small fixture's short rounds.
+sed "s|docs/screenshots|$out|g" scripts/screenshots-services.txt > "$script"
+rm -rf "$data" && mkdir -p "$data"
+xvfb-run -a -s "-screen 0 2000x1200x24" \
+  build/release/app/tallino --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
+  --seed 3 --config tests/fixtures/small-config.json --script "$script"
 echo "Screenshots in $out/"

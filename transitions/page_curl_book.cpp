@@ -17,8 +17,9 @@ using engine::DrawCommand;
 using engine::Rect;
 using engine::Vec2;
 
-constexpr int CELLS_X = 18;
-constexpr int CELLS_Y = 32;
+// Cells small beside the fold's radius, so the bend and its shading look smooth.
+constexpr int CELLS_X = 36;
+constexpr int CELLS_Y = 64;
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr Color PAPER_BACK = Color::Hex(0xF4EFE1);
 
@@ -132,11 +133,12 @@ void PageCurlBook::DrawCurl(const engine::ui::DrawContext& context, Rect page) c
     if (cell.depth <= 0) {
       // The shadow the lifted page throws just before the fold.
       float near = std::max(0.0f, 1 + cell.depth / shadowWidth);
-      light = 1 - 0.28f * near * near;
+      light = 1 - 0.2f * near * near;
     } else if (!backSide) {
-      light = 1 - 0.35f * std::sin(angle);
+      light = 1 - 0.3f * std::sin(angle);
     } else {
-      light = 0.78f + 0.22f * std::min(1.0f, -std::cos(angle) + 0.2f);
+      // The rim of the bend is darkest; the back lying flat is plain paper.
+      light = 0.8f + 0.2f * std::min(1.0f, (angle - PI / 2) / (PI / 2));
     }
     if (backSide) {
       command.color =

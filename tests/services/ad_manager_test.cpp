@@ -14,9 +14,11 @@
 #include "content/remote_config_service.h"
 #include "core/common.h"
 #include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"
+#include "services/test_ad_network.h"
 
 namespace {
 
@@ -244,6 +246,49 @@ TEST_F(AdManagerTest, TheBannerIsRebuiltOneFrameAfterEachLoadWhileWanted) {
   Frames(1);
   EXPECT_EQ(AdManager::Instance(), &manager);
   (void)copy;
+}
+
+// The test network on its own: what each fill mode answers, always on a later frame.
+TEST(TestAdNetworkTest, AnswersAsItsFillModeSays) {
+  engine::Runtime runtime(std::make_unique<engine::ManualClock>());
+  struct Case {
+    TestAdFill fill;
+    bool loads;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases{{TestAdFill::Fill, true, {"opened", "impression", "closed"}},
+                                {TestAdFill::NoFill, false, {}},
+                                {TestAdFill::FailShow, true, {"failed"}}};
+  for (const Case& c : cases) {
+    auto network = std::make_shared<TestAdNetwork>(c.fill, 0.5f);
+    std::shared_ptr<InterstitialAd> ad;
+    std::string error;
+    bool answered = false;
+    network->LoadInterstitial("unit", [&](std::shared_ptr<InterstitialAd> got, const AdError* e) {
+      answered = true;
+      ad = std::move(got);
+      if (e != nullptr) error = e->message;
+    });
+    EXPECT_FALSE(answered) << "never inside the call";
+    runtime.Step();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(ad != nullptr, c.loads);
+    if (!ad) {
+      EXPECT_EQ(error, "No fill for unit.");
+      continue;
+    }
+    std::vector<std::string> events;
+    ad->OnAdFullScreenContentOpened = [&] { events.push_back("opened"); };
+    ad->OnAdImpressionRecorded = [&] { events.push_back("impression"); };
+    ad->OnAdFullScreenContentClosed = [&] { events.push_back("closed"); };
+    ad->OnAdFullScreenContentFailed = [&](const AdError&) { events.push_back("failed"); };
+    ASSERT_TRUE(ad->CanShowAd());
+    ad->Show();
+    EXPECT_FALSE(ad->CanShowAd()) << "an interstitial shows once";
+    for (int i = 0; i < 45; ++i) runtime.Step();  // 0.75 s: past the card's own close
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(engine::Find("TestInterstitial"), nullptr) << "the card is gone";
+  }
 }
 
 }  // namespace

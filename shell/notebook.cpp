@@ -1,8 +1,14 @@
 #include "shell/notebook.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace notebook {
 
 namespace {
+
+constexpr const char* COMIC_NEUE_BOLD = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
+constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 ui::Image& Decoration(std::string name, GameObject& parent, Rect at, Color color) {
   GameObject& object = MakeRect(std::move(name), parent, at.x, at.y, at.width, at.height);
@@ -18,6 +24,12 @@ engine::HostOptions HostLook() {
   engine::HostOptions look;
   look.clearColor = LETTERBOX;
   look.textColor = INK;
+  // Debian's files of the two faces: opening a file directly is far quicker than asking
+  // fontconfig, which the patterns fall back to on other systems.
+  std::error_code missing;
+  if (std::filesystem::is_regular_file(COMIC_NEUE_BOLD, missing))
+    look.displayFont = COMIC_NEUE_BOLD;
+  if (std::filesystem::is_regular_file(DEJAVU_SANS, missing)) look.plainFont = DEJAVU_SANS;
   look.displayFontPattern = "Comic Neue:bold";
   look.plainFontPattern = "DejaVu Sans";
   look.referenceSize = PAGE_SIZE;

@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "app/screens/music_loader.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "engine/audio/audio_source.h"
@@ -30,11 +31,9 @@ void BuildManagers() {
   audio.erase = SoundBank::Erase();
 
   GameObject& music = GameObject::Create("MusicManager");
-  auto& source = music.AddComponent<engine::AudioSource>();
-  source.SetClip(SoundBank::Music());
-  source.SetLoop(true);
-  source.SetMute(true);
+  music.AddComponent<engine::AudioSource>().SetMute(true);
   music.AddComponent<MusicManager>();
+  music.AddComponent<MusicLoader>();
 
   GameObject::Create("LocalizationManager").AddComponent<LocalizationManager>();
   GameObject::Create("AdManager").AddComponent<AdManager>();

@@ -1,6 +1,7 @@
 #include "core/equation_solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -106,10 +107,23 @@ mu::Parser& ThreadParser() {
 // The longest text of a token: "-2147483648".
 constexpr std::size_t MAX_SYMBOL_CHARS = 11;
 
+// "00" to "99": games are made of small numbers.
+constexpr auto DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 char* WriteNumber(char* out, int number) {
-  if (number >= 0 && number < 100) {
-    if (number >= 10) *out++ = static_cast<char>('0' + number / 10);
-    *out = static_cast<char>('0' + number % 10);
+  if (number >= 10 && number < 100) {
+    std::memcpy(out, &DIGIT_PAIRS[2 * number], 2);
+    return out + 2;
+  }
+  if (number >= 0 && number < 10) {
+    *out = static_cast<char>('0' + number);
     return out + 1;
   }
   return std::to_chars(out, out + MAX_SYMBOL_CHARS, number).ptr;
@@ -162,10 +176,15 @@ class Text {
   }
   // The symbols joined by single blanks.
   void AddSymbols(std::span<const int> tokens) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      Room(MAX_SYMBOL_CHARS + 1);
-      if (i > 0) *end_++ = ' ';
-      end_ = WriteSymbol(end_, tokens[i]);
+    if (tokens.empty()) return;
+    // Room for all of them is checked once when they fit the buffer, as a game's do.
+    bool fits = tokens.size() * (MAX_SYMBOL_CHARS + 1) <= sizeof buffer_;
+    if (fits) Room(tokens.size() * (MAX_SYMBOL_CHARS + 1));
+    end_ = WriteSymbol(end_, tokens[0]);
+    for (int token : tokens.subspan(1)) {
+      if (!fits) Room(MAX_SYMBOL_CHARS + 1);
+      *end_++ = ' ';
+      end_ = WriteSymbol(end_, token);
     }
   }
 

@@ -19,6 +19,8 @@ constexpr std::size_t BUFFER_BYTES = 64 * 1024;
 // large old file.
 constexpr std::size_t MAX_QUEUED = 64;
 constexpr std::size_t WRITE_BYTES = 256 * 1024;
+// Up to 4 MiB of laid-out text waiting for the disk.
+constexpr std::size_t MAX_TEXTS = 16;
 constexpr std::size_t HEAD_BYTES = 32;   // the time stamp and the level
 constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
 
@@ -57,7 +59,8 @@ LogFile::LogFile(std::filesystem::path path, std::size_t maxBytes)
     throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
                              std::strerror(errno));
   }
-  writer_ = std::thread([this] { WriteOut(); });
+  layout_ = std::thread([this] { LayOut(); });
+  disk_ = std::thread([this] { WriteToDisk(); });
 }
 
 LogFile::~LogFile() {
@@ -67,7 +70,8 @@ LogFile::~LogFile() {
     stop_ = true;
   }
   ioChanged_.notify_all();
-  writer_.join();
+  layout_.join();
+  disk_.join();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -92,7 +96,10 @@ void LogFile::Take(LogRecords& lines) {
 void LogFile::Handoff(bool wait) {
   std::unique_lock lock(ioMutex_);
   Queue(lock, records_);
-  if (wait) ioChanged_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  if (wait) {
+    ioChanged_.wait(
+        lock, [this] { return queue_.empty() && !layingOut_ && texts_.empty() && !writing_; });
+  }
 }
 
 void LogFile::Queue(std::unique_lock<std::mutex>& lock, LogRecords& lines) {
@@ -109,33 +116,23 @@ void LogFile::Queue(std::unique_lock<std::mutex>& lock, LogRecords& lines) {
   ioChanged_.notify_all();
 }
 
-void LogFile::WriteOut() {
-  // A device or a pipe can't be emptied: it is written as it is.
-  [[maybe_unused]] int emptied = ::ftruncate(fd_, 0);
-  textCapacity_ = WRITE_BYTES;
-  text_ = std::make_unique_for_overwrite<char[]>(textCapacity_);
+void LogFile::LayOut() {
   std::unique_lock lock(ioMutex_);
-  writing_ = false;
-  ioChanged_.notify_all();
   while (true) {
     ioChanged_.wait(lock, [this] { return !queue_.empty() || stop_; });
     if (queue_.empty()) return;
     LogRecords lines = std::move(queue_.front());
     queue_.pop_front();
-    writing_ = true;
+    layingOut_ = true;
     lock.unlock();
-    LayOut(lines);
+    lines.ForEach([this](const LogRecords::Line& line) { AddLine(line); });
+    PassText(false);
     lines.Clear();
     lock.lock();
     spares_.push_back(std::move(lines));
-    writing_ = false;
+    layingOut_ = false;
     ioChanged_.notify_all();
   }
-}
-
-void LogFile::LayOut(const LogRecords& lines) {
-  lines.ForEach([this](const LogRecords::Line& line) { AddLine(line); });
-  WriteText();
 }
 
 void LogFile::AddLine(const LogRecords::Line& line) {
@@ -147,26 +144,49 @@ void LogFile::AddLine(const LogRecords::Line& line) {
   }
   std::size_t lineBytes = HEAD_BYTES + line.prefix.size() + message.size() + 1;
   if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
-    WriteText();
-    Rotate();
+    PassText(true);
     written_ = 0;
   }
-  if (textBytes_ + lineBytes > textCapacity_) {
-    WriteText();
-    if (lineBytes > textCapacity_) {
-      textCapacity_ = lineBytes;
-      text_ = std::make_unique_for_overwrite<char[]>(textCapacity_);
-    }
+  if (text_.size + lineBytes > text_.capacity) {
+    PassText(false);
+    TakeTextBuffer(lineBytes);
   }
-  char* out = text_.get() + textBytes_;
+  char* out = text_.bytes.get() + text_.size;
   std::memcpy(out, Head(line.milliseconds, line.level), HEAD_BYTES);
   out += HEAD_BYTES;
   if (!line.prefix.empty()) std::memcpy(out, line.prefix.data(), line.prefix.size());
   out += line.prefix.size();
   if (!message.empty()) std::memcpy(out, message.data(), message.size());
   out[message.size()] = '\n';
-  textBytes_ += lineBytes;
+  text_.size += lineBytes;
   written_ += lineBytes;
+}
+
+// Hands the text laid out so far to the disk thread; with `rotateNext`, the text after it goes
+// to a new file.
+void LogFile::PassText(bool rotateNext) {
+  if (text_.size > 0) {
+    std::unique_lock lock(ioMutex_);
+    ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
+    text_.rotate = std::exchange(rotateNext_, false);
+    texts_.push_back(std::move(text_));
+    text_ = Text{};
+    ioChanged_.notify_all();
+  }
+  rotateNext_ = rotateNext_ || rotateNext;
+}
+
+void LogFile::TakeTextBuffer(std::size_t atLeast) {
+  std::size_t capacity = std::max(WRITE_BYTES, atLeast);
+  {
+    std::lock_guard lock(ioMutex_);
+    if (!textSpares_.empty() && textSpares_.back().capacity >= capacity) {
+      text_ = std::move(textSpares_.back());
+      textSpares_.pop_back();
+      return;
+    }
+  }
+  text_ = Text{std::make_unique_for_overwrite<char[]>(capacity), 0, capacity, false};
 }
 
 // Consecutive lines mostly share the millisecond, and the date and the second change rarely.
@@ -190,12 +210,31 @@ const char* LogFile::Head(std::int64_t milliseconds, LogLevel level) {
   return head_;
 }
 
-void LogFile::WriteText() {
-  if (fd_ >= 0 && textBytes_ > 0) WriteAll(fd_, text_.get(), textBytes_);
-  textBytes_ = 0;
+void LogFile::WriteToDisk() {
+  // A device or a pipe can't be emptied: it is written as it is.
+  [[maybe_unused]] int emptied = ::ftruncate(fd_, 0);
+  std::unique_lock lock(ioMutex_);
+  writing_ = false;
+  ioChanged_.notify_all();
+  while (true) {
+    ioChanged_.wait(lock, [this] { return !texts_.empty() || stop_; });
+    if (texts_.empty()) return;
+    Text text = std::move(texts_.front());
+    texts_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    if (text.rotate) Rotate();
+    if (fd_ >= 0) WriteAll(fd_, text.bytes.get(), text.size);
+    text.size = 0;
+    text.rotate = false;
+    lock.lock();
+    textSpares_.push_back(std::move(text));
+    writing_ = false;
+    ioChanged_.notify_all();
+  }
 }
 
-// On the writer thread: replacing the old "<file>.1" can take a while on some disks.
+// On the disk thread: replacing the old "<file>.1" can take a while on some disks.
 void LogFile::Rotate() {
   if (fd_ >= 0) ::close(fd_);
   std::filesystem::path previous = path_;

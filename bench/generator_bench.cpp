@@ -1,6 +1,8 @@
 // Generation of a level list at the bundled bounds, logging to a file as the content tool does,
-// beside a straightforward baseline: a linear uniqueness scan over the accepted games and the
-// text evaluation for every candidate. Both draw the same numbers, so they must make the same list.
+// beside the straightforward baseline (bench/baseline_generator.h): a linear uniqueness scan over
+// the accepted games and the text evaluation for every candidate. Both draw the same numbers, so
+// they must make the same list. tallino-gen-baseline times the same comparison as whole runs of
+// the tool.
 
 #include <array>
 #include <chrono>

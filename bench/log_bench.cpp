@@ -1,5 +1,6 @@
-// The cost of one log line on the caller's thread, by destination, with the text made by the
-// caller and with the message made later from the values (as the generator logs).
+// One log line after another, by destination: with the text made by the caller, with the message
+// made later from the values, and with those in a batch (as the generator logs). To a file the
+// figure is the slower of the caller's thread and the file's own threads.
 
 #include <array>
 #include <charconv>
@@ -46,6 +47,24 @@ void DeferredLineToFile(benchmark::State& state) {
   std::filesystem::remove(LogFile());
 }
 BENCHMARK(DeferredLineToFile);
+
+void BatchedDeferredLineToFile(benchmark::State& state) {
+  engine::Log::ToFile(LogFile());
+  {
+    engine::LogBatch batch;
+    for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+  }
+  engine::Log::ToNothing();
+  std::filesystem::remove(LogFile());
+}
+BENCHMARK(BatchedDeferredLineToFile);
+
+void BatchedDeferredLineToNothing(benchmark::State& state) {
+  engine::Log::ToNothing();
+  engine::LogBatch batch;
+  for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+}
+BENCHMARK(BatchedDeferredLineToNothing);
 
 void LineToNothing(benchmark::State& state) {
   engine::Log::ToNothing();

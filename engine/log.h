@@ -73,7 +73,8 @@ class Log {
 // for a buffer of lines instead of one a line, for a loop that logs on every pass. The thread's
 // lines keep their order; lines of other threads logged meanwhile come before them. It hands
 // over what it holds when full, before an error line, on Flush from this thread, and at its
-// end. A batch made while another lives on the same thread does nothing.
+// end, to wherever the log goes then. A batch made while another lives on the same thread does
+// nothing.
 class LogBatch {
  public:
   LogBatch();

@@ -1,8 +1,9 @@
 // Generation of a level list at the bundled bounds, logging to a file as the content tool does,
-// beside a straightforward baseline: a linear uniqueness scan over the accepted games and the
-// text evaluation for every candidate. Both draw the same numbers, so they must make the same list.
+// beside the straightforward baseline (bench/baseline_generator.h): a linear uniqueness scan over
+// the accepted games and the text evaluation for every candidate. Both draw the same numbers, so
+// they must make the same list. tallino-gen-baseline times the same comparison as whole runs of
+// the tool.
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -10,10 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/baseline_generator.h"
 #include "content/operation_generator.h"
 #include "core/common.h"
-#include "core/equation_solver.h"
-#include "core/logger.h"
 #include "engine/log.h"
 
 namespace {
@@ -49,64 +49,9 @@ void EndLog() {
   std::filesystem::remove(LogFile(), ignored);
 }
 
-bool LinearUnique(const GameList& accepted, const TokenList& candidate) {
-  TokenList key = candidate;
-  std::sort(key.begin(), key.end());
-  for (const Game& game : accepted) {
-    TokenList other = *game;
-    std::sort(other.begin(), other.end());
-    if (other.size() == key.size() && other == key) return false;
-  }
-  return true;
-}
-
-// The generation loop as first written: same draws, checks and log lines.
 GameListPtr Baseline(const Bounds& b, int total) {
-  auto result = std::make_shared<GameList>();
-  auto last = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - last < STALL && std::ssize(*result) < total) {
-    Logger::Log("Creating operation number " + std::to_string(result->size()));
-    TokenList ops;
-    for (int i = 0; i < b.numbers - 1; ++i)
-      ops.push_back(ToToken(Common::GetRandomOperator(OPERATORS)));
-    int used = b.numbers - 1;
-    int draw = b.numbers;
-    if (b.level == 1 && OperationGenerator::ShortenForStudentLevel(ops)) {
-      --used;
-      --draw;
-    }
-    TokenList numbers;
-    for (int i = 0; i < draw; ++i)
-      numbers.push_back(OperationGenerator::random.Next(b.minValue, b.maxValue + 1));
-    TokenList sorted = numbers;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;
-    TokenList candidate;
-    for (int i = 0; i < used; ++i) {
-      candidate.push_back(numbers[i]);
-      candidate.push_back(ops[i]);
-    }
-    candidate.push_back(numbers.back());
-    std::string text = EquationSolver::TokensToString(candidate);
-    int value = EquationSolver::SolveAsText(candidate);
-    Logger::Log("EquationSolver: equation solved: " + text + " = " + std::to_string(value));
-    if (value < 1 || value > b.maxResult) continue;
-    candidate.push_back(-9);
-    candidate.push_back(value);
-    if (!LinearUnique(*result, candidate)) continue;
-    TokenList values;
-    for (int t : candidate) {
-      if (t >= 0) values.push_back(t);
-    }
-    if (OperationGenerator::HasConsecutiveAny(values) ||
-        !OperationGenerator::ContainsPlusAndMinus(candidate) ||
-        !OperationGenerator::CheckMultMax(candidate, b.maxResult)) {
-      continue;
-    }
-    result->push_back(MakeGame(candidate));
-    last = std::chrono::steady_clock::now();
-  }
-  return result;
+  return BaselineCreateOperations(b.numbers, b.numbers - 1, b.minValue, b.maxValue, b.maxResult,
+                                  STALL, total, b.level, OPERATORS);
 }
 
 GameListPtr Ours(const Bounds& b, int total) {

@@ -1,6 +1,12 @@
-// The cost of one log line on the caller's thread, by destination.
+// One log line after another, by destination: with the text made by the caller, with the message
+// made later from the values, and with those in a batch (as the generator logs). To a file the
+// figure is the slower of the caller's thread and the file's own threads.
 
+#include <array>
+#include <charconv>
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -9,14 +15,56 @@
 
 namespace {
 
+constexpr std::array<int, 10> SOLVED = {103, 16, -2, 3, -1, 30, -1, 6, -3, 10};
+
+void AppendSolved(std::string& out, std::span<const int> values) {
+  out.append("EquationSolver: equation solved: ");
+  char digits[12];
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    if (i > 1) out += ' ';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, values[i]).ptr);
+  }
+  out.append(" = ");
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, values[0]).ptr);
+}
+
+std::filesystem::path LogFile() {
+  return std::filesystem::temp_directory_path() / "tallino-log-bench.log";
+}
+
 void LineToFile(benchmark::State& state) {
-  auto file = std::filesystem::temp_directory_path() / "tallino-log-bench.log";
-  engine::Log::ToFile(file);
+  engine::Log::ToFile(LogFile());
   for (auto _ : state) Logger::Log("EquationSolver: equation solved: 16 - 3 + 30 + 6 * 10 = 103");
   engine::Log::ToNothing();
-  std::filesystem::remove(file);
+  std::filesystem::remove(LogFile());
 }
 BENCHMARK(LineToFile);
+
+void DeferredLineToFile(benchmark::State& state) {
+  engine::Log::ToFile(LogFile());
+  for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+  engine::Log::ToNothing();
+  std::filesystem::remove(LogFile());
+}
+BENCHMARK(DeferredLineToFile);
+
+void BatchedDeferredLineToFile(benchmark::State& state) {
+  engine::Log::ToFile(LogFile());
+  {
+    engine::LogBatch batch;
+    for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+  }
+  engine::Log::ToNothing();
+  std::filesystem::remove(LogFile());
+}
+BENCHMARK(BatchedDeferredLineToFile);
+
+void BatchedDeferredLineToNothing(benchmark::State& state) {
+  engine::Log::ToNothing();
+  engine::LogBatch batch;
+  for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+}
+BENCHMARK(BatchedDeferredLineToNothing);
 
 void LineToNothing(benchmark::State& state) {
   engine::Log::ToNothing();

@@ -1,6 +1,8 @@
 #include "content/operation_generator.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -20,13 +22,64 @@ bool Holds(const TokenList& tokens, int token) {
   return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
 }
 
-bool HasEqualPair(const TokenList& numbers) {
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    for (std::size_t j = i + 1; j < numbers.size(); ++j) {
-      if (numbers[i] == numbers[j]) return true;
-    }
+constexpr std::uint32_t STALL_CHECK_EVERY = 64;
+
+// A candidate's draws: the very numbers of Common::GetRandomOperator(disponibili) and of
+// random.Next(minValue, maxValue + 1), with their argument checks made once instead of per draw.
+// Arguments those calls refuse still reach them, so the errors stay theirs.
+class Draws {
+ public:
+  Draws(int minValue, int maxValue, std::span<const OPERATOR> disponibili)
+      : minValue_(minValue),
+        maxExclusive_(static_cast<std::int64_t>(maxValue) + 1),
+        span_(maxExclusive_ - minValue),
+        disponibili_(disponibili) {}
+
+  int Operator() const {
+    if (disponibili_.empty()) return ToToken(Common::GetRandomOperator(disponibili_));
+    return ToToken(
+        disponibili_[Common::rnd.Below(static_cast<std::uint32_t>(disponibili_.size()))]);
   }
-  return false;
+
+  int Number(engine::Random& random) const {
+    if (span_ <= 0) return random.Next(minValue_, maxExclusive_);
+    std::int64_t offset =
+        span_ > UINT32_MAX ? random.NextU32() : random.Below(static_cast<std::uint32_t>(span_));
+    return static_cast<int>(minValue_ + offset);
+  }
+
+  // Whether two of the drawn numbers are equal: one bit per value when the range is narrow.
+  bool HasEqualPair(std::span<const int> numbers) const {
+    if (span_ > 0 && span_ <= 64) {
+      std::uint64_t seen = 0;
+      for (int number : numbers) {
+        std::uint64_t bit = std::uint64_t{1} << (number - minValue_);
+        if ((seen & bit) != 0) return true;
+        seen |= bit;
+      }
+      return false;
+    }
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+        if (numbers[i] == numbers[j]) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::int64_t minValue_;
+  std::int64_t maxExclusive_;
+  std::int64_t span_;
+  std::span<const OPERATOR> disponibili_;
+};
+
+void AppendCreatingLine(std::string& out, std::span<const std::size_t> created) {
+  constexpr std::string_view TEXT = "Creating operation number ";
+  char line[TEXT.size() + 20];
+  std::memcpy(line, TEXT.data(), TEXT.size());
+  char* end = std::to_chars(line + TEXT.size(), line + sizeof line, created[0]).ptr;
+  out.append(line, end);
 }
 
 }  // namespace
@@ -92,25 +145,28 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
                                                  int totalOperations, int level,
                                                  std::span<const OPERATOR> disponibili) {
   using Clock = std::chrono::steady_clock;
+  // Two lines a candidate: handed to the log a buffer at a time.
+  engine::LogBatch batch;
   auto result = std::make_shared<GameList>();
   GameKeys accepted;
   TokenList operators;
   TokenList numbers;
   TokenList candidate;
   TokenList values;
-  std::string message;
+  const Draws draws(minValue, maxValue, disponibili);
   Clock::time_point lastAcceptance = Clock::now();
 
-  while (true) {
-    if (Clock::now() - lastAcceptance >= stallTimeout) return result;
-    if (std::ssize(*result) >= totalOperations) return result;
-    message.assign("Creating operation number ").append(std::to_string(result->size()));
-    Logger::Log(message);
-
-    operators.clear();
-    for (int i = 0; i < numOperators; ++i) {
-      operators.push_back(ToToken(Common::GetRandomOperator(disponibili)));
+  for (std::uint32_t tries = 0;; ++tries) {
+    // The precise clock costs as much as a candidate's draws; a stall lasts seconds.
+    if (tries % STALL_CHECK_EVERY == 0 && Clock::now() - lastAcceptance >= stallTimeout) {
+      return result;
     }
+    if (std::ssize(*result) >= totalOperations) return result;
+    std::size_t created = result->size();
+    Logger::LogDeferred<AppendCreatingLine>(std::span<const std::size_t>(&created, 1));
+
+    operators.resize(static_cast<std::size_t>(std::max(numOperators, 0)));
+    for (int& op : operators) op = draws.Operator();
     int usedOperators = numOperators;
     int numbersToDraw = numNumbers;
     if (level == 1 && ShortenForStudentLevel(operators)) {
@@ -118,11 +174,9 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
       --numbersToDraw;
     }
 
-    numbers.clear();
-    for (int i = 0; i < numbersToDraw; ++i) {
-      numbers.push_back(random.Next(minValue, static_cast<std::int64_t>(maxValue) + 1));
-    }
-    if (HasEqualPair(numbers)) continue;
+    numbers.resize(static_cast<std::size_t>(std::max(numbersToDraw, 0)));
+    for (int& number : numbers) number = draws.Number(random);
+    if (draws.HasEqualPair(numbers)) continue;
     if (numbers.empty()) {
       throw InvalidOperationError("no number to build a game from: " + std::to_string(numNumbers) +
                                   " numbers per game at level " + std::to_string(level));
@@ -133,12 +187,12 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
                                   std::to_string(numNumbers) + " numbers");
     }
 
-    candidate.clear();
+    candidate.resize(static_cast<std::size_t>(std::max(usedOperators, 0)) * 2 + 1);
     for (int i = 0; i < usedOperators; ++i) {
-      candidate.push_back(numbers[i]);
-      candidate.push_back(operators[i]);
+      candidate[2 * i] = numbers[i];
+      candidate[2 * i + 1] = operators[i];
     }
-    candidate.push_back(numbers.back());
+    candidate.back() = numbers.back();
     int value = EquationSolver::Solve(candidate);
     if (value < 1 || value > maxResultValue) continue;
     candidate.push_back(ToToken(OPERATOR::EQUAL));

@@ -1,9 +1,12 @@
 #include "core/equation_solver.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +32,11 @@ void ReportEvaluationError(std::string_view reason) {
 // The evaluator's value as a whole number: rounded to the nearest integer (ties to even) to see
 // whether it fits 32 bits, then ERROR_VALUE unless it was whole already.
 int WholeValue(double value) {
+  // Inside the 32-bit range the truncation tells a whole value as well as the rounding does.
+  if (value >= -2147483648.0 && value <= 2147483647.0) {
+    auto whole = static_cast<int>(value);
+    return value == whole ? whole : EquationSolver::ERROR_VALUE;
+  }
   if (!std::isfinite(value)) {
     throw EvaluationError(std::isnan(value) ? "the value is not a number"
                                             : "the value is infinite (a division by zero?)");
@@ -50,18 +58,17 @@ int WholeValueOrReport(double value) {
   }
 }
 
-bool IsOperatorToken(int token) {
-  return token == ToToken(OPERATOR::PLUS) || token == ToToken(OPERATOR::MINUS) ||
-         token == ToToken(OPERATOR::MULT) || token == ToToken(OPERATOR::DIV);
-}
+static_assert(ToToken(OPERATOR::PLUS) == -1 && ToToken(OPERATOR::MINUS) == -2 &&
+              ToToken(OPERATOR::MULT) == -3 && ToToken(OPERATOR::DIV) == -4);
 
 // Whether the list is number (operator number)*, the only shape the direct evaluation takes.
 bool IsPlainExpression(std::span<const int> tokens) {
   if (tokens.size() % 2 == 0) return false;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i % 2 == 0 ? tokens[i] < 0 : !IsOperatorToken(tokens[i])) return false;
+  for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
+    // The four operators are the codes -1 to -4.
+    if (tokens[i] < 0 || static_cast<unsigned>(-1 - tokens[i + 1]) > 3U) return false;
   }
-  return true;
+  return tokens.back() >= 0;
 }
 
 // The evaluator's arithmetic without its parse: doubles, "*" and "/" before "+" and "-", left
@@ -97,47 +104,118 @@ mu::Parser& ThreadParser() {
   return parser;
 }
 
-void AppendNumber(std::string& out, int number) {
-  char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
+// The longest text of a token: "-2147483648".
+constexpr std::size_t MAX_SYMBOL_CHARS = 11;
+
+// "00" to "99": games are made of small numbers.
+constexpr auto DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+char* WriteNumber(char* out, int number) {
+  if (number >= 10 && number < 100) {
+    std::memcpy(out, &DIGIT_PAIRS[2 * number], 2);
+    return out + 2;
+  }
+  if (number >= 0 && number < 10) {
+    *out = static_cast<char>('0' + number);
+    return out + 1;
+  }
+  return std::to_chars(out, out + MAX_SYMBOL_CHARS, number).ptr;
 }
 
-void AppendSymbol(std::string& out, int token) {
+char* WriteSymbol(char* out, int token) {
   switch (token) {
     case ToToken(OPERATOR::PLUS):
-      out += '+';
-      return;
+      *out = '+';
+      return out + 1;
     case ToToken(OPERATOR::MINUS):
-      out += '-';
-      return;
+      *out = '-';
+      return out + 1;
     case ToToken(OPERATOR::MULT):
-      out += '*';
-      return;
+      *out = '*';
+      return out + 1;
     case ToToken(OPERATOR::DIV):
-      out += '/';
-      return;
+      *out = '/';
+      return out + 1;
     case ToToken(OPERATOR::EQUAL):
-      out += '=';
-      return;
+      *out = '=';
+      return out + 1;
     default:
-      AppendNumber(out, token);
+      return WriteNumber(out, token);
   }
 }
 
-void AppendText(std::string& out, std::span<const int> tokens) {
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0) out += ' ';
-    AppendSymbol(out, tokens[i]);
+// Text made in a local buffer and appended a few hundred bytes at a time: a string append per
+// symbol would cost more than the symbol.
+class Text {
+ public:
+  explicit Text(std::string& out) : out_(out) {}
+  ~Text() { Flush(); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+
+  void Add(std::string_view text) {
+    if (text.size() > sizeof buffer_) {
+      Flush();
+      out_.append(text);
+      return;
+    }
+    Room(text.size());
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
   }
+  void AddNumber(int number) {
+    Room(MAX_SYMBOL_CHARS);
+    end_ = WriteNumber(end_, number);
+  }
+  // The symbols joined by single blanks.
+  void AddSymbols(std::span<const int> tokens) {
+    if (tokens.empty()) return;
+    // Room for all of them is checked once when they fit the buffer, as a game's do.
+    bool fits = tokens.size() * (MAX_SYMBOL_CHARS + 1) <= sizeof buffer_;
+    if (fits) Room(tokens.size() * (MAX_SYMBOL_CHARS + 1));
+    end_ = WriteSymbol(end_, tokens[0]);
+    for (int token : tokens.subspan(1)) {
+      if (!fits) Room(MAX_SYMBOL_CHARS + 1);
+      *end_++ = ' ';
+      end_ = WriteSymbol(end_, token);
+    }
+  }
+
+ private:
+  void Room(std::size_t bytes) {
+    if (static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_) < bytes) Flush();
+  }
+  void Flush() {
+    out_.append(buffer_, end_);
+    end_ = buffer_;
+  }
+
+  std::string& out_;
+  char buffer_[256];
+  char* end_ = buffer_;
+};
+
+// "EquationSolver: equation solved: 3 + 4 = 7" from the result and then the tokens.
+void AppendSolvedLine(std::string& out, std::span<const int> values) {
+  Text text(out);
+  text.Add("EquationSolver: equation solved: ");
+  text.AddSymbols(values.subspan(1));
+  text.Add(" = ");
+  text.AddNumber(values[0]);
 }
 
 }  // namespace
 
 std::string EquationSolver::TokenToSymbol(int token) {
-  std::string symbol;
-  AppendSymbol(symbol, token);
-  return symbol;
+  char symbol[MAX_SYMBOL_CHARS];
+  return std::string(symbol, WriteSymbol(symbol, token));
 }
 
 int EquationSolver::SymbolToToken(std::string_view symbol) {
@@ -169,10 +247,9 @@ int EquationSolver::SymbolToToken(std::string_view symbol) {
 }
 
 std::string EquationSolver::TokensToString(std::span<const int> tokens) {
-  std::string text;
-  text.reserve(tokens.size() * 3);
-  AppendText(text, tokens);
-  return text;
+  std::string out;
+  Text(out).AddSymbols(tokens);
+  return out;
 }
 
 TokenList EquationSolver::StringToTokens(std::string_view str) {
@@ -222,12 +299,11 @@ int EquationSolver::SolveAsText(std::span<const int> equation) {
 int EquationSolver::Solve(std::span<const int> equation) {
   int result = IsPlainExpression(equation) ? WholeValueOrReport(EvaluateDirectly(equation))
                                            : static_cast<int>(Solve(TokensToString(equation)));
-  // The generator solves every candidate: the line is built in a reused buffer.
-  thread_local std::string line;
-  line.assign("EquationSolver: equation solved: ");
-  AppendText(line, equation);
-  line += " = ";
-  AppendNumber(line, result);
-  Logger::Log(line);
+  // The generator solves every candidate: the line is made from the values off its thread.
+  thread_local TokenList values;
+  values.resize(equation.size() + 1);
+  values[0] = result;
+  std::copy(equation.begin(), equation.end(), values.begin() + 1);
+  Logger::LogDeferred<AppendSolvedLine>(std::span<const int>(values));
   return result;
 }

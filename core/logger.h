@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
 #include <string_view>
+
+#include "engine/log.h"
 
 // The game's one logging channel: a fixed prefix, then the message, on the engine log.
 // The prefixes differ in length on purpose, so the three kinds start in different columns.
@@ -12,6 +15,12 @@ class Logger {
   static constexpr std::string_view ERROR_PREFIX = "[Tallino]        *** ERRORE *** ";
 
   static void Log(std::string_view message);
+  // The line Log writes, with the message made by `Format(out, values)`: off the caller's thread
+  // when the log goes to a file (engine::Log::WriteDeferred). For lines logged in hot loops.
+  template <auto Format, typename T>
+  static void LogDeferred(std::span<const T> values) {
+    engine::Log::WriteDeferred<Format>(engine::LogLevel::Info, LOG_PREFIX, values);
+  }
   static void LogWarning(std::string_view message);
   // Written at information level, like Log: the marker, not the level, tells an error.
   static void LogError(std::string_view message);

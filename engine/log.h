@@ -5,13 +5,30 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+namespace detail {
+
+// Makes a deferred line's message from the bytes of its values.
+using DeferredFormat = void (*)(std::string& out, std::span<const std::byte> values);
+
+// The values are read where they lie: the log keeps them aligned for any T of at most 8-byte
+// alignment (copying them into its buffer created them there).
+template <auto Format, typename T>
+void FormatDeferred(std::string& out, std::span<const std::byte> values) {
+  Format(out,
+         std::span<const T>(reinterpret_cast<const T*>(values.data()), values.size() / sizeof(T)));
+}
+
+}  // namespace detail
 
 // The engine log: one channel for the whole process, written to the console (stderr, through
 // spdlog) by default. Safe to call from any thread; lines keep their order.
@@ -25,6 +42,19 @@ class Log {
   // An exception entry: error level, "Exception: " and the exception's message.
   static void Exception(const std::exception& error);
 
+  // A line like Write's whose message `Format(out, values)` appends to `out`. When the log goes
+  // to a file, the message is made later on the file's writer thread from a copy of the values,
+  // so a busy caller pays only for the copy; elsewhere it is made at once. `Format` may use
+  // nothing but its arguments (it can run after the caller's objects are gone) and must not log.
+  template <auto Format, typename T>
+  requires std::is_trivially_copyable_v<T> &&(alignof(T) <= 8) &&
+      std::is_invocable_v<decltype(Format), std::string&,
+                          std::span<const T>> static void WriteDeferred(LogLevel level,
+                                                                        std::string_view prefix,
+                                                                        std::span<const T> values) {
+    WriteDeferredBytes(level, prefix, &detail::FormatDeferred<Format, T>, std::as_bytes(values));
+  }
+
   // Where lines go besides any capture. Each call replaces the previous destination.
   static void ToConsole();
   // Truncates the file; throws std::runtime_error naming the file when it can't be opened.
@@ -33,6 +63,29 @@ class Log {
   static void ToFile(const std::filesystem::path& file, std::size_t maxBytes = 0);
   static void ToNothing();
   static void Flush();
+
+ private:
+  static void WriteDeferredBytes(LogLevel level, std::string_view prefix,
+                                 detail::DeferredFormat format, std::span<const std::byte> values);
+};
+
+// Gathers the lines this thread logs while it lives and hands them to the log together: one lock
+// for a buffer of lines instead of one a line, for a loop that logs on every pass. The thread's
+// lines keep their order; lines of other threads logged meanwhile come before them. It hands
+// over what it holds when full, before an error line, on Flush from this thread, and at its
+// end, to wherever the log goes then. A batch made while another lives on the same thread does
+// nothing.
+class LogBatch {
+ public:
+  LogBatch();
+  ~LogBatch();
+  LogBatch(const LogBatch&) = delete;
+  LogBatch& operator=(const LogBatch&) = delete;
+
+  struct Lines;
+
+ private:
+  std::unique_ptr<Lines> lines_;  // null when another batch gathers this thread's lines
 };
 
 // Keeps every line logged while it lives (tests, the script driver's expect-log).

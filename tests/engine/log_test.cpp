@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -50,19 +52,40 @@ TEST(Log, FileDestinationGetsTheLines) {
   EXPECT_THROW(Log::ToFile(file / "x.log"), std::runtime_error);
 }
 
+void AppendLineNumber(std::string& out, std::span<const int> number) {
+  out += "line " + std::to_string(number[0]);
+}
+
 TEST(Log, AFullFileMovesAsideAndTheLatestLinesStay) {
-  auto file = std::filesystem::path(testing::TempDir()) / "log_rotation_test.log";
-  auto previous = std::filesystem::path(file.string() + ".1");
-  std::filesystem::remove(previous);
-  Log::ToFile(file, 4000);
-  for (int i = 0; i < 500; ++i) Log::Info("line " + std::to_string(i));
-  Log::Flush();
-  Log::ToConsole();
-  ASSERT_TRUE(std::filesystem::exists(previous));
-  EXPECT_LE(std::filesystem::file_size(file), 4000u);
-  EXPECT_LE(std::filesystem::file_size(previous), 4000u);
-  std::ifstream in(file);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("line 499\n"), std::string::npos);
-  EXPECT_EQ(all.find("line 0\n"), std::string::npos);
+  // The writer thread decides where a file ends, for lines made at once and for lines it makes.
+  for (bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "deferred lines in a batch" : "plain lines");
+    auto file = std::filesystem::path(testing::TempDir()) /
+                (deferred ? "log_rotation_deferred_test.log" : "log_rotation_test.log");
+    auto previous = std::filesystem::path(file.string() + ".1");
+    std::filesystem::remove(previous);
+    Log::ToFile(file, 4000);
+    {
+      std::optional<engine::LogBatch> batch;
+      if (deferred) batch.emplace();
+      for (int i = 0; i < 500; ++i) {
+        if (deferred) {
+          Log::WriteDeferred<AppendLineNumber>(LogLevel::Info, "", std::span<const int>(&i, 1));
+        } else {
+          Log::Info("line " + std::to_string(i));
+        }
+      }
+    }
+    Log::Flush();
+    Log::ToConsole();
+    ASSERT_TRUE(std::filesystem::exists(previous));
+    EXPECT_LE(std::filesystem::file_size(file), 4000u);
+    EXPECT_LE(std::filesystem::file_size(previous), 4000u);
+    std::ifstream in(file);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("line 499\n"), std::string::npos);
+    EXPECT_EQ(all.find("line 0\n"), std::string::npos);
+    // Each file starts with a whole line.
+    EXPECT_EQ(all.substr(4, 1), "-");
+  }
 }

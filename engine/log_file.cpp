@@ -1,0 +1,248 @@
+#include "engine/log_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine::detail {
+
+namespace {
+
+constexpr std::size_t BUFFER_BYTES = 64 * 1024;
+// Up to 4 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
+// large old file.
+constexpr std::size_t MAX_QUEUED = 64;
+constexpr std::size_t WRITE_BYTES = 256 * 1024;
+// Up to 4 MiB of laid-out text waiting for the disk.
+constexpr std::size_t MAX_TEXTS = 16;
+constexpr std::size_t HEAD_BYTES = 32;   // the time stamp and the level
+constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
+
+const char* LevelText(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error:
+      return "error   ";
+    case LogLevel::Warning:
+      return "warning ";
+    default:
+      return "info    ";
+  }
+}
+
+int OpenForWriting(const std::filesystem::path& path, int flags) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t done = ::write(fd, data, size);
+    if (done < 0 && errno == EINTR) continue;
+    // A failing disk loses lines rather than failing the caller.
+    if (done <= 0) return;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+}  // namespace
+
+LogFile::LogFile(std::filesystem::path path, std::size_t maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes), records_(BUFFER_BYTES) {
+  fd_ = OpenForWriting(path_, 0);
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
+                             std::strerror(errno));
+  }
+  layout_ = std::thread([this] { LayOut(); });
+  disk_ = std::thread([this] { WriteToDisk(); });
+}
+
+LogFile::~LogFile() {
+  Handoff(true);
+  {
+    std::lock_guard lock(ioMutex_);
+    stop_ = true;
+  }
+  ioChanged_.notify_all();
+  layout_.join();
+  disk_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LogFile::Append(LogLevel level, std::string_view prefix, DeferredFormat format,
+                     std::span<const std::byte> payload) {
+  if (!records_.TryAppend(level, prefix, format, payload)) {
+    Handoff(false);
+    std::size_t bytes = LogRecords::BytesFor(prefix, payload);
+    // A line larger than a buffer gets a buffer of its own.
+    if (bytes > records_.Capacity()) records_ = LogRecords(bytes);
+    records_.TryAppend(level, prefix, format, payload);
+  }
+  if (level == LogLevel::Error) Handoff(true);
+}
+
+void LogFile::Take(LogRecords& lines) {
+  std::unique_lock lock(ioMutex_);
+  Queue(lock, records_);
+  Queue(lock, lines);
+}
+
+void LogFile::Handoff(bool wait) {
+  std::unique_lock lock(ioMutex_);
+  Queue(lock, records_);
+  if (wait) {
+    ioChanged_.wait(
+        lock, [this] { return queue_.empty() && !layingOut_ && texts_.empty() && !writing_; });
+  }
+}
+
+void LogFile::Queue(std::unique_lock<std::mutex>& lock, LogRecords& lines) {
+  if (lines.Empty()) return;
+  ioChanged_.wait(lock, [this] { return queue_.size() < MAX_QUEUED; });
+  std::size_t capacity = std::max(lines.Capacity(), BUFFER_BYTES);
+  queue_.push_back(std::move(lines));
+  if (!spares_.empty() && spares_.back().Capacity() >= capacity) {
+    lines = std::move(spares_.back());
+    spares_.pop_back();
+  } else {
+    lines = LogRecords(capacity);
+  }
+  ioChanged_.notify_all();
+}
+
+void LogFile::LayOut() {
+  std::unique_lock lock(ioMutex_);
+  while (true) {
+    ioChanged_.wait(lock, [this] { return !queue_.empty() || stop_; });
+    if (queue_.empty()) return;
+    LogRecords lines = std::move(queue_.front());
+    queue_.pop_front();
+    layingOut_ = true;
+    lock.unlock();
+    lines.ForEach([this](const LogRecords::Line& line) { AddLine(line); });
+    PassText(false);
+    lines.Clear();
+    lock.lock();
+    spares_.push_back(std::move(lines));
+    layingOut_ = false;
+    ioChanged_.notify_all();
+  }
+}
+
+void LogFile::AddLine(const LogRecords::Line& line) {
+  std::string_view message(reinterpret_cast<const char*>(line.payload.data()), line.payload.size());
+  if (line.format != nullptr) {
+    message_.clear();
+    line.format(message_, line.payload);
+    message = message_;
+  }
+  std::size_t lineBytes = HEAD_BYTES + line.prefix.size() + message.size() + 1;
+  if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
+    PassText(true);
+    written_ = 0;
+  }
+  if (text_.size + lineBytes > text_.capacity) {
+    PassText(false);
+    TakeTextBuffer(lineBytes);
+  }
+  char* out = text_.bytes.get() + text_.size;
+  std::memcpy(out, Head(line.milliseconds, line.level), HEAD_BYTES);
+  out += HEAD_BYTES;
+  if (!line.prefix.empty()) std::memcpy(out, line.prefix.data(), line.prefix.size());
+  out += line.prefix.size();
+  if (!message.empty()) std::memcpy(out, message.data(), message.size());
+  out[message.size()] = '\n';
+  text_.size += lineBytes;
+  written_ += lineBytes;
+}
+
+// Hands the text laid out so far to the disk thread; with `rotateNext`, the text after it goes
+// to a new file.
+void LogFile::PassText(bool rotateNext) {
+  if (text_.size > 0) {
+    std::unique_lock lock(ioMutex_);
+    ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
+    text_.rotate = std::exchange(rotateNext_, false);
+    texts_.push_back(std::move(text_));
+    text_ = Text{};
+    ioChanged_.notify_all();
+  }
+  rotateNext_ = rotateNext_ || rotateNext;
+}
+
+void LogFile::TakeTextBuffer(std::size_t atLeast) {
+  std::size_t capacity = std::max(WRITE_BYTES, atLeast);
+  {
+    std::lock_guard lock(ioMutex_);
+    if (!textSpares_.empty() && textSpares_.back().capacity >= capacity) {
+      text_ = std::move(textSpares_.back());
+      textSpares_.pop_back();
+      return;
+    }
+  }
+  text_ = Text{std::make_unique_for_overwrite<char[]>(capacity), 0, capacity, false};
+}
+
+// Consecutive lines mostly share the millisecond, and the date and the second change rarely.
+const char* LogFile::Head(std::int64_t milliseconds, LogLevel level) {
+  if (milliseconds == headMilliseconds_ && level == headLevel_) return head_;
+  std::int64_t second = milliseconds / 1000;
+  if (headMilliseconds_ < 0 || second != headMilliseconds_ / 1000) {
+    auto t = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(head_, sizeof head_, "%Y-%m-%d %H:%M:%S.", &local);
+  }
+  auto milli = static_cast<int>(milliseconds % 1000);
+  head_[20] = static_cast<char>('0' + milli / 100);
+  head_[21] = static_cast<char>('0' + milli / 10 % 10);
+  head_[22] = static_cast<char>('0' + milli % 10);
+  head_[23] = ' ';
+  std::memcpy(head_ + STAMP_BYTES, LevelText(level), HEAD_BYTES - STAMP_BYTES);
+  headMilliseconds_ = milliseconds;
+  headLevel_ = level;
+  return head_;
+}
+
+void LogFile::WriteToDisk() {
+  // A device or a pipe can't be emptied: it is written as it is.
+  [[maybe_unused]] int emptied = ::ftruncate(fd_, 0);
+  std::unique_lock lock(ioMutex_);
+  writing_ = false;
+  ioChanged_.notify_all();
+  while (true) {
+    ioChanged_.wait(lock, [this] { return !texts_.empty() || stop_; });
+    if (texts_.empty()) return;
+    Text text = std::move(texts_.front());
+    texts_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    if (text.rotate) Rotate();
+    if (fd_ >= 0) WriteAll(fd_, text.bytes.get(), text.size);
+    text.size = 0;
+    text.rotate = false;
+    lock.lock();
+    textSpares_.push_back(std::move(text));
+    writing_ = false;
+    ioChanged_.notify_all();
+  }
+}
+
+// On the disk thread: replacing the old "<file>.1" can take a while on some disks.
+void LogFile::Rotate() {
+  if (fd_ >= 0) ::close(fd_);
+  std::filesystem::path previous = path_;
+  previous += ".1";
+  std::error_code ignored;
+  std::filesystem::rename(path_, previous, ignored);
+  // The disk went away under us when this fails: lines are dropped rather than failing the caller.
+  fd_ = OpenForWriting(path_, O_TRUNC);
+}
+
+}  // namespace engine::detail

@@ -106,16 +106,33 @@ std::unique_ptr<engine::AppHost> MakeHost(const AppOptions& options) {
   return engine::MakeWindowHost(host);
 }
 
+std::shared_ptr<LocalGamesService> OpenGamesService(const fs::path& file) {
+  auto service = std::make_shared<LocalGamesService>(file);
+  service->SetScreens(screens::MakeGamesServiceScreens());
+  return service;
+}
+
 // The games service on this device, its store beside the preferences. A store that can't be
-// opened leaves the game offline for the run rather than stopping it.
+// opened is moved aside and a fresh one made; when even that fails, the game plays offline.
 void InstallGamesService(const fs::path& data) {
+  fs::path file = data.empty() ? fs::path() : data / GamesStore::FILE_NAME;
   try {
-    auto service = std::make_shared<LocalGamesService>(data.empty() ? fs::path()
-                                                                    : data / GamesStore::FILE_NAME);
-    service->SetScreens(screens::MakeGamesServiceScreens());
-    GPGManager::SetDefaultService(service);
+    GPGManager::SetDefaultService(OpenGamesService(file));
+    return;
   } catch (const std::exception& error) {
-    engine::Log::Warning(std::string("Games service offline: ") + error.what());
+    engine::Log::Warning(std::string("Games store can't be opened: ") + error.what());
+  }
+  auto stamp = std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1);
+  fs::path aside = file;
+  aside += ".broken-" + std::to_string(stamp);
+  std::error_code moved;
+  if (!file.empty()) fs::rename(file, aside, moved);
+  try {
+    if (file.empty() || moved) throw std::runtime_error("it could not be moved aside");
+    GPGManager::SetDefaultService(OpenGamesService(file));
+    engine::Log::Warning("Games store moved aside to " + aside.string() + "; starting fresh");
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("Games service offline for this run: ") + error.what());
   }
 }
 

@@ -87,6 +87,16 @@ TEST_F(AppProgram, GamesServiceKeepsAPlayerAcrossARestart) {
   EXPECT_TRUE(Passed(Script("services_after_restart.txt")));
 }
 
+TEST_F(AppProgram, ACorruptGamesStoreIsMovedAside) {
+  { std::ofstream(data / "games.db") << "not a database either"; }
+  EXPECT_TRUE(Passed(Script("menus.txt")));
+  bool movedAside = false;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    movedAside |= entry.path().filename().string().rfind("games.db.broken-", 0) == 0;
+  }
+  EXPECT_TRUE(movedAside);
+}
+
 TEST_F(AppProgram, PageTurnsAndReducedMotion) {
   EXPECT_TRUE(Passed(Script("page_turn.txt")));
   EXPECT_TRUE(Passed(Script("reduce_motion_flag.txt", {"--reduce-motion"})));

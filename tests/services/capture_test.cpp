@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common.h"
+#include "core/ripple_effect_manager.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
@@ -183,6 +185,24 @@ TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
   }
   EXPECT_GT(textured, 100);
   EXPECT_GT(shaded, 10);
+}
+
+TEST_F(CaptureTest, TheRippleShowsTheCaptureUnlessTheLastScreenSkippedIt) {
+  Target({0, 0}, {40, 20});
+  Paint({{{250, 470, 40, 20}, RED}});
+  LoadAndCapture();
+  ASSERT_NE(manager->capturedTexture, nullptr);
+  for (bool skip : {false, true}) {
+    Common::skipRipple = skip;
+    engine::GameObject& object = engine::GameObject::Create("Ripple", canvasObject);
+    object.AddComponent<engine::ui::RectTransform>();
+    auto& image = object.AddComponent<engine::ui::RawImage>();
+    object.AddComponent<RippleEffectManager>().rippleImage = image.HandleAs<engine::ui::RawImage>();
+    runtime.Step();
+    EXPECT_EQ(object.ActiveSelf(), !skip);
+    EXPECT_EQ(image.texture == manager->capturedTexture, !skip);
+  }
+  Common::skipRipple = false;
 }
 
 TEST_F(CaptureTest, AnErrorInAHandlerIsLoggedAndTheLoadGoesOn) {

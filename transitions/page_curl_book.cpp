@@ -122,6 +122,8 @@ void PageCurlBook::DrawCurl(const engine::ui::DrawContext& context, Rect page) c
                    [](const Cell& a, const Cell& b) { return a.depth < b.depth; });
   const Vec2 origin{page.x, page.y};
   const float shadowWidth = 2.5f * curl.radius;
+  // The shadow grows in as the corner lifts.
+  const float shadowStrength = std::clamp((start - curl.fold) / shadowWidth, 0.0f, 1.0f);
   const Color tint = DrawColor();
   for (const Cell& cell : cells) {
     float angle = std::max(cell.depth, 0.0f) / curl.radius;
@@ -133,7 +135,7 @@ void PageCurlBook::DrawCurl(const engine::ui::DrawContext& context, Rect page) c
     if (cell.depth <= 0) {
       // The shadow the lifted page throws just before the fold.
       float near = std::max(0.0f, 1 + cell.depth / shadowWidth);
-      light = 1 - 0.2f * near * near;
+      light = 1 - 0.2f * shadowStrength * near * near;
     } else if (!backSide) {
       light = 1 - 0.3f * std::sin(angle);
     } else {

@@ -172,19 +172,33 @@ TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
   EXPECT_TRUE(book->gameObject().ActiveInHierarchy());
   EXPECT_FALSE(book->Fading());
 
-  // Half-way the curl draws a mesh of textured cells and the plain back of the page.
-  book->Hold(0.5f);
-  engine::DrawList list;
-  engine::ui::DrawContext context{
-      book->gameObject().GetComponent<engine::ui::RectTransform>()->Frame(), &list};
-  book->Populate(context);
+  // Half-way the curl draws a mesh of textured cells and the plain back of the page; the new
+  // screen shows at the bottom-right.
+  auto* rect = book->gameObject().GetComponent<engine::ui::RectTransform>();
+  auto drawAt = [&](float progress) {
+    book->Hold(progress);
+    engine::DrawList list;
+    book->Populate(engine::ui::DrawContext{rect->Frame(), &list});
+    renderer->Clear(Color{1, 1, 1, 1});
+    renderer->Draw(list);
+    return list;
+  };
+  engine::DrawList half = drawAt(0.5f);
   int textured = 0, shaded = 0;
-  for (const engine::DrawCommand& command : list) {
+  for (const engine::DrawCommand& command : half) {
     textured += command.kind == engine::DrawCommand::Kind::Texture;
     shaded += command.kind == engine::DrawCommand::Kind::Shape;
   }
   EXPECT_GT(textured, 100);
   EXPECT_GT(shaded, 10);
+  EXPECT_NE(renderer->ReadPixels(5, 950, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}))
+      << "the old page, or its back folded over, still covers the top-left";
+  EXPECT_EQ(renderer->ReadPixels(530, 5, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}));
+  drawAt(0);
+  EXPECT_EQ(renderer->ReadPixels(530, 5, 1, 1).GetPixel(0, 0), RED_PIXEL) << "not yet turned";
+  drawAt(1);
+  EXPECT_EQ(renderer->ReadPixels(5, 950, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}))
+      << "turned away";
 }
 
 TEST_F(CaptureTest, TheRippleShowsTheCaptureUnlessTheLastScreenSkippedIt) {

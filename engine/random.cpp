@@ -8,7 +8,6 @@
 namespace engine {
 
 namespace {
-constexpr std::uint64_t MULTIPLIER = 6364136223846793005ULL;
 constexpr std::uint64_t STREAM = 1442695040888963407ULL;
 
 std::uint64_t EntropySeed() {
@@ -31,31 +30,18 @@ void Random::InitState(std::uint64_t seed) {
   NextU32();
 }
 
-std::uint32_t Random::NextU32() {
-  std::uint64_t old = state_;
-  state_ = old * MULTIPLIER + increment_;
-  auto xorShifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
-  auto rot = static_cast<std::uint32_t>(old >> 59U);
-  return (xorShifted >> rot) | (xorShifted << ((32U - rot) & 31U));
-}
-
 double Random::Value() {
   // 53 random bits: every value is a multiple of 2^-53 below 1.
   std::uint64_t bits = (static_cast<std::uint64_t>(NextU32()) << 21) ^ (NextU32() >> 11);
   return static_cast<double>(bits & ((1ULL << 53) - 1)) * 0x1.0p-53;
 }
 
-std::uint32_t Random::Below(std::uint32_t bound) {
-  if (bound == 0) return 0;
-  // Lemire's multiply-and-reject: exact uniformity without a division in the common case.
-  std::uint64_t product = static_cast<std::uint64_t>(NextU32()) * bound;
+std::uint32_t Random::BelowSlow(std::uint32_t bound, std::uint64_t product) {
   auto low = static_cast<std::uint32_t>(product);
-  if (low < bound) {
-    std::uint32_t threshold = (0U - bound) % bound;
-    while (low < threshold) {
-      product = static_cast<std::uint64_t>(NextU32()) * bound;
-      low = static_cast<std::uint32_t>(product);
-    }
+  std::uint32_t threshold = (0U - bound) % bound;
+  while (low < threshold) {
+    product = static_cast<std::uint64_t>(NextU32()) * bound;
+    low = static_cast<std::uint32_t>(product);
   }
   return static_cast<std::uint32_t>(product >> 32);
 }

@@ -15,14 +15,15 @@
 #include "content/remote_config_install.h"
 #include "core/common.h"
 #include "engine/backend/host.h"
-#include "engine/backend/sdl/sdl_platform.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/core/time.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
 #include "engine/random.h"
 #include "engine/script/script_driver.h"
+#include "engine/startup/program.h"
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
 #include "services/local_games_service.h"
@@ -49,11 +50,17 @@ fs::path AssetsFolder() {
   return TALLINO_ASSETS;
 }
 
-// Where the game keeps what it writes: --data-dir, SDL's folder for a window, none headless.
-fs::path DataFolder(const AppOptions& options) {
-  if (!options.dataDir.empty()) return options.dataDir;
-  if (options.headless) return {};
-  return engine::SdlPreferencePath("Tallino", "Tallino");
+// Moves a store that can't be opened out of the way (FILE.broken-SECONDS, logged) so a fresh one
+// can take its place; false when it can't be moved.
+bool MoveAside(const fs::path& file, const std::string& what) {
+  auto stamp = std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1);
+  fs::path aside = file;
+  aside += ".broken-" + std::to_string(stamp);
+  std::error_code error;
+  fs::rename(file, aside, error);
+  if (error) return false;
+  engine::Log::Warning(what + " moved aside to " + aside.string() + "; starting fresh");
+  return true;
 }
 
 // A store that can't be opened (a corrupt or unreadable file) is moved aside and the game
@@ -69,14 +76,7 @@ void OpenPreferences(const fs::path& folder) {
   } catch (const std::exception& error) {
     engine::Log::Warning(std::string("Preferences can't be opened: ") + error.what());
   }
-  fs::path file = folder / engine::Preferences::FILE_NAME;
-  auto stamp = std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1);
-  fs::path aside = file;
-  aside += ".broken-" + std::to_string(stamp);
-  std::error_code error;
-  fs::rename(file, aside, error);
-  if (!error) {
-    engine::Log::Warning("Preferences moved aside to " + aside.string() + "; starting fresh");
+  if (MoveAside(folder / engine::Preferences::FILE_NAME, "Preferences")) {
     try {
       engine::Preferences::SetShared(std::make_unique<engine::Preferences>(folder));
       return;
@@ -97,15 +97,6 @@ void SeedRandom(const AppOptions& options) {
   engine::Random::Shared().InitState(seed ^ 0xD1B54A32D192ED03ull);
 }
 
-std::unique_ptr<engine::AppHost> MakeHost(const AppOptions& options) {
-  engine::HostOptions host = notebook::HostLook();
-  host.title = "Tallino";
-  host.width = options.width;
-  host.height = options.height;
-  if (options.headless) return engine::MakeHeadlessHost(host);
-  return engine::MakeWindowHost(host);
-}
-
 std::shared_ptr<LocalGamesService> OpenGamesService(const fs::path& file) {
   auto service = std::make_shared<LocalGamesService>(file);
   service->SetScreens(screens::MakeGamesServiceScreens());
@@ -122,15 +113,11 @@ void InstallGamesService(const fs::path& data) {
   } catch (const std::exception& error) {
     engine::Log::Warning(std::string("Games store can't be opened: ") + error.what());
   }
-  auto stamp = std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1);
-  fs::path aside = file;
-  aside += ".broken-" + std::to_string(stamp);
-  std::error_code moved;
-  if (!file.empty()) fs::rename(file, aside, moved);
   try {
-    if (file.empty() || moved) throw std::runtime_error("it could not be moved aside");
+    if (file.empty() || !MoveAside(file, "Games store")) {
+      throw std::runtime_error("it could not be moved aside");
+    }
     GPGManager::SetDefaultService(OpenGamesService(file));
-    engine::Log::Warning("Games store moved aside to " + aside.string() + "; starting fresh");
   } catch (const std::exception& error) {
     engine::Log::Warning(std::string("Games service offline for this run: ") + error.what());
   }
@@ -152,71 +139,89 @@ void PrintNoDisplay() {
                "  tallino --headless --bot --mode train --level 0\n";
 }
 
-}  // namespace
+// Watches the frames for a benchmark: asks to quit once the observer says so.
+class FrameWatcher final : public engine::Behaviour {
+ public:
+  explicit FrameWatcher(FrameObserver observer) : observer_(std::move(observer)) {}
 
-int RunGame(const AppOptions& options, const FrameObserver& observer) {
-  std::unique_ptr<engine::LogCapture> capture;
-  if (!options.script.empty()) capture = std::make_unique<engine::LogCapture>();
-  if (!options.language.empty()) engine::Application::SetLanguageOverride(options.language);
+ protected:
+  void LateUpdate() override {
+    if (!observer_(engine::Runtime::Current())) engine::Application::Quit();
+  }
 
+ private:
+  FrameObserver observer_;
+};
+
+engine::ProgramOptions EngineOptions(const AppOptions& options) {
+  engine::ProgramOptions engineOptions;
+  engineOptions.headless = options.headless;
+  engineOptions.script = options.script;
+  engineOptions.dataDir = options.dataDir;
+  engineOptions.language = options.language;
+  engineOptions.width = options.width;
+  engineOptions.height = options.height;
+  engineOptions.frames = options.frames;
+  // A bot plays on real time, as a person would; a script on a virtual 60 fps clock.
+  engineOptions.realTime = options.bot || options.realTime;
+  return engineOptions;
+}
+
+// The game's services, once the data folder is known and before the first frame.
+void Prepare(const AppOptions& options, const fs::path& data) {
   fs::path assets = AssetsFolder();
-  fs::path data = DataFolder(options);
   engine::Application::SetVersion(TALLINO_VERSION);
   engine::Application::SetStreamingAssetsPath(assets);
-  if (!data.empty()) engine::Application::SetPersistentDataPath(data);
-  OpenPreferences(data);
   SeedRandom(options);
   LocalizationManager::SetDataFolder(assets);
   InstallRemoteConfig(RemoteConfigSources{options.config,
                                           data.empty() ? fs::path() : data / "config-cache.json",
                                           assets / "config" / "remote-config.json"});
-
-  std::unique_ptr<engine::AppHost> host = MakeHost(options);
-  if (host == nullptr) {
-    PrintNoDisplay();
-    return 1;
-  }
-  // A bot plays on real time, as a person would; a script on the host's 60 fps clock.
-  bool realTime = options.bot || options.realTime;
-  std::unique_ptr<engine::Clock> clock =
-      realTime ? std::make_unique<engine::RealClock>() : host->MakeClock();
-  engine::Runtime runtime(std::move(clock));
-  runtime.SetFrameHost(host.get());
-  if (!options.headless || realTime) runtime.GetTime().targetFrameRate = 60;
-  // A window on a still screen sleeps until something happens instead of redrawing.
-  runtime.SetIdleAllowed(!options.headless);
-
-  std::optional<engine::ScriptDriver> driver;
-  if (capture != nullptr) {
-    driver.emplace(runtime, *host, std::move(capture));
-    RegisterGameVerbs(*driver);
-  }
-  screens::RegisterAll(runtime.Scenes());
   InstallGamesService(data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
-  engine::AppHost* frames = host.get();
-  ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
-  // The host goes with this function: captures stop reading from it first.
-  struct PixelSourceReset {
-    ~PixelSourceReset() { ScreenshotManager::SetPixelSource(nullptr); }
-  } resetPixels;
-  MySceneManagerAPI::Install();
+}
+
+}  // namespace
+
+int RunGame(const AppOptions& options, const FrameObserver& observer) {
   std::optional<BotResult> botResult;
-  if (options.bot) StartBot(options, botResult);
-  runtime.Scenes().LoadScene(screens::SCENE_SPLASH);
-  if (driver) {
-    return engine::ScriptDriver::Report(driver->RunFile(options.script), std::cout, std::cerr);
-  }
-  if (observer) {
-    for (std::int64_t frame = 0; !runtime.QuitRequested(); ++frame) {
-      if (options.frames > 0 && frame >= options.frames) break;
-      runtime.Step();
-      if (!observer(runtime)) break;
+  engine::ProgramSettings settings;
+  settings.organization = "Tallino";
+  settings.application = "Tallino";
+  settings.host = notebook::HostLook();
+  settings.host.title = "Tallino";
+  settings.host.width = 540;
+  settings.host.height = 960;
+  settings.firstScene = std::string(screens::SCENE_SPLASH);
+  // A window on a still screen sleeps until something happens instead of redrawing.
+  settings.allowIdle = true;
+  settings.openPreferences = OpenPreferences;
+  settings.prepare = [&options](const engine::ProgramOptions&, const fs::path& data) {
+    Prepare(options, data);
+  };
+  settings.registerScenes = [&](engine::ProgramContext& context) {
+    if (context.driver != nullptr) RegisterGameVerbs(*context.driver);
+    screens::RegisterAll(context.runtime.Scenes());
+    engine::AppHost* frames = &context.host;
+    ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
+    MySceneManagerAPI::Install();
+    if (options.bot) StartBot(options, botResult);
+    if (observer) {
+      engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");
+      engine::DontDestroyOnLoad(watcher);
+      watcher.AddComponent<FrameWatcher>(observer);
     }
-  } else {
-    runtime.Run(options.frames > 0 ? options.frames : -1);
+  };
+  settings.finished = [&](engine::ProgramContext&) {
+    return options.bot ? ReportBot(botResult, std::cout, std::cerr) : 0;
+  };
+  int exitCode = engine::RunProgram(EngineOptions(options), settings);
+  // The host is gone with the run: captures stop reading from it.
+  ScreenshotManager::SetPixelSource(nullptr);
+  if (exitCode == engine::NO_WINDOW_EXIT) {
+    PrintNoDisplay();
+    return 1;
   }
-  if (options.bot) return ReportBot(botResult, std::cout, std::cerr);
-  return 0;
+  return exitCode;
 }

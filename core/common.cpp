@@ -1,6 +1,8 @@
 #include "core/common.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -50,4 +52,25 @@ void Common::ShuffleArray(TokenList& ar) {
     std::size_t j = random.Below(static_cast<std::uint32_t>(i + 1));
     std::swap(ar[i], ar[j]);
   }
+}
+
+void Common::SetRoomCode(std::optional<std::string> code) {
+  if (code && !code->empty() && code->size() < 3) code->insert(0, 3 - code->size(), '0');
+  roomCode = std::move(code);
+}
+
+std::string Common::GetUniqueId(int roomCodeLength) {
+  int length = roomCodeLength < 1 ? 1 : (roomCodeLength > 9 ? 9 : roomCodeLength);
+  std::int32_t max = 1;
+  for (int i = 0; i < length; ++i) max *= 10;
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count() % 86400;
+  auto ticks =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  engine::Random random(ticks);
+  std::int64_t r = 1 + random.Below(static_cast<std::uint32_t>(max - 1));
+  auto code = static_cast<std::int32_t>((r + seconds) % max);
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", length, code);
+  return text;
 }

@@ -64,4 +64,16 @@ class Common {
 
   // Fisher-Yates from the end, with a newly created generator.
   static void ShuffleArray(TokenList& ar);
+
+  // The friend room's code; absent until the first code is made.
+  static const std::optional<std::string>& RoomCode() { return roomCode; }
+  // A code that is not empty is padded on the left with 0 to at least 3 characters (7 becomes
+  // 007); an empty or absent one is stored as it is.
+  static void SetRoomCode(std::optional<std::string> code);
+  // A new room code of exactly roomCodeLength digits (1 to 9): a random draw plus the seconds
+  // since midnight UTC, so two codes made at once rarely meet.
+  static std::string GetUniqueId(int roomCodeLength);
+
+ private:
+  static inline std::optional<std::string> roomCode;
 };

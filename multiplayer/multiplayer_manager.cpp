@@ -6,8 +6,12 @@
 #include "core/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/logger.h"
+#include "core/utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
+#include "engine/core/scene_manager.h"
+#include "multiplayer/common_value_manager.h"
+#include "multiplayer/nexa_connector.h"
 #include "multiplayer/scores_manager.h"
 #include "services/gpg_manager.h"
 
@@ -37,12 +41,78 @@ void MultiplayerManager::Awake() {
     engine::Destroy(gameObject());
     return;
   }
+  Logger::Log("MultiplayerManager Awake");
   registered = engine::Handle<MultiplayerManager>(this);
   if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
 }
 
+void MultiplayerManager::Start() {
+  Logger::Log("MultiplayerManager Start");
+  nexaConnector = engine::Handle<NexaConnector>(engine::FindObjectOfType<NexaConnector>());
+}
+
 void MultiplayerManager::OnDestroy() {
-  if (registered.Get() == this) registered.Reset();
+  if (registered.Get() != this) return;
+  registered.Reset();
+  if (NexaConnector* connector = nexaConnector.Get()) {
+    connector->ResetInstanceAsync().TieTo(connector->HandleAs<NexaConnector>()).Forget();
+  }
+}
+
+NexaConnector* MultiplayerManager::Connector() {
+  // A connector made after this manager's first frame (the matchmaking screen's) is found too.
+  if (!nexaConnector) {
+    nexaConnector = engine::Handle<NexaConnector>(engine::FindObjectOfType<NexaConnector>());
+  }
+  return nexaConnector.Get();
+}
+
+void MultiplayerManager::StartMatchmaking(int level, std::string roomName) {
+  Matchmaking(level, std::move(roomName)).TieTo(HandleAs<MultiplayerManager>()).Forget();
+}
+
+engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName) {
+  Logger::Log("MultiplayerManager.StartMatchmaking called for room '" + roomName + "' and level " +
+              std::to_string(level));
+  NexaConnector* connector = Connector();
+  if (connector == nullptr) {
+    Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+    co_return;
+  }
+  engine::Handle<NexaConnector> held = connector->HandleAs<NexaConnector>();
+  co_await connector->ResetInstanceAsync().TieTo(held);
+  Logger::Log("MultiplayerManager.StartMatchmaking ResetInstance done");
+  while (held && !held->resetDone) co_await engine::NextFrameAsync();
+  if (!held) co_return;
+  Logger::Log("MultiplayerManager.StartMatchmaking nexaConnector.resetDone");
+  matchMakingStarted = true;
+  Logger::Log("MultiplayerManager StartMatchmaking in room '" + roomName + "' for level " +
+              std::to_string(level));
+  GameManager& session = GameManager::Instance();
+  UpdateLogUI(session.GameType == TYPE_OF_GAME::VS1 ? "Waiting yoUr friend..."
+                                                    : "Looking for a match...");
+  session.SetGames(session.LoadGames(session.level, false));
+  net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
+                                    {"Room", net::SessionProperty(roomName)}};
+  held->OnGameCanStart.Add([this] {
+    CreateMatch();
+    engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+  });
+  held->OnOpponentLeft.Add([this] {
+    if (CommonValueManager* holder = CommonValueManager::Instance()) holder->opponentOffline = true;
+    if (ScoresManager* panel = scoreManager.Get()) panel->OpponentOffline();
+  });
+  Logger::Log("MultiplayerManager.StartMatchmaking Calling nexaConnector.StartGame");
+  co_await held->StartGame(true, std::move(properties), 2, roomName).TieTo(held);
+}
+
+void MultiplayerManager::UpdateLogUI(const std::string& text) {
+  Utils::SetText(message, text);
+}
+
+void MultiplayerManager::StartQuickGame(engine::Handle<engine::ui::Text> statusLine) {
+  message = std::move(statusLine);
+  Logger::Log("MultiplayerManager.StartQuickGame");
 }
 
 void MultiplayerManager::SetOpponentName(std::string_view name) {
@@ -85,9 +155,14 @@ void MultiplayerManager::UpdateScores(const PlayerForMultiplayerMatch* player,
   SendMatchScore(gameCounter);
 }
 
-void MultiplayerManager::SendMatchScore(int) {
-  // This build has no session connector yet: every score stays on this device.
-  Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+void MultiplayerManager::SendMatchScore(int gameCounter) {
+  NexaConnector* connector = NexaConnector::Instance();
+  if (connector == nullptr) connector = engine::FindObjectOfType<NexaConnector>();
+  if (connector == nullptr) {
+    Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+    return;
+  }
+  connector->SendMatchScore(gameCounter, playerScore);
 }
 
 void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {

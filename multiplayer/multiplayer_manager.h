@@ -7,9 +7,12 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/core/task.h"
+#include "engine/ui/text.h"
 #include "multiplayer/multiplayer_match.h"
 
 class GameUIManager;
+class NexaConnector;
 class ScoresManager;
 
 // The long-lived match manager: creates the match, shows and sends the running score, passes
@@ -30,6 +33,17 @@ class MultiplayerManager final : public engine::Behaviour {
   bool opponentFinished = false;
   // Matchmaking is under way; the screens clear it when they open.
   bool matchMakingStarted = false;
+  // The matchmaking screen's status line, handed over when that screen opens.
+  engine::Handle<engine::ui::Text> message;
+  // Taken on the manager's first frame: the first live connector.
+  engine::Handle<NexaConnector> nexaConnector;
+
+  // Resets the connector, loads the level's whole list and starts or joins a session of the
+  // level and room; the play screen opens once the match's games are set. Returns at once.
+  void StartMatchmaking(int level, std::string roomName);
+  // Shows the text on the status line, when there is one.
+  void UpdateLogUI(const std::string& text);
+  void StartQuickGame(engine::Handle<engine::ui::Text> statusLine);
 
   const std::string& OpponentName() const { return opponentName; }
   // An empty or blank name is stored as "AnonymoUs".
@@ -56,9 +70,13 @@ class MultiplayerManager final : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:
+  engine::Task<void> Matchmaking(int level, std::string roomName);
+  NexaConnector* Connector();
+
   // Hands the player's progress to the session connector, the one way to the other device.
   void SendMatchScore(int gameCounter);
 

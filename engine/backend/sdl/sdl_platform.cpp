@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/log.h"
+#include "engine/platform/clipboard.h"
 
 namespace engine {
 
@@ -174,6 +175,25 @@ bool FeedSdlInput(Input& input, const SDL_Event& event, Vec2 windowSize, Vec2 dr
     default:
       return false;
   }
+}
+
+void SdlInstallClipboard() {
+  Clipboard::SetBackend({[](const std::string& text) {
+                           if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+                           Log::Warning(std::string("The clipboard takes no text: ") +
+                                        SDL_GetError());
+                           return false;
+                         },
+                         [] {
+                           char* text = SDL_GetClipboardText();
+                           std::string copy = text != nullptr ? text : "";
+                           SDL_free(text);
+                           return copy;
+                         }});
+}
+
+void SdlRemoveClipboard() {
+  Clipboard::SetBackend({});
 }
 
 }  // namespace engine

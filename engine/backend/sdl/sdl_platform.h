@@ -28,6 +28,11 @@ class SdlSleepControl {
   Subscription subscription_;
 };
 
+// Puts SDL's clipboard (the system's) behind engine::Clipboard; needs SDL video started.
+void SdlInstallClipboard();
+// Gives the clipboard back to the in-process one.
+void SdlRemoveClipboard();
+
 // The engine key for an SDL keycode; Key::Unknown for keys the engine doesn't name. The
 // Android back key reads as Escape.
 Key SdlKeyToKey(int keycode);

@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/sdl_audio.h"
 #include "engine/backend/sdl/sdl_host_setup.h"
 #include "engine/backend/sdl/sdl_imgui.h"
+#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/core/runtime.h"
@@ -42,6 +43,7 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
     return;
   }
   videoStarted_ = true;
+  SdlInstallClipboard();
   int width = std::max(1, options_.width);
   int height = std::max(1, options_.height);
   FitToDisplay(width, height);
@@ -77,6 +79,7 @@ SdlWindowHost::~SdlWindowHost() {
   imgui_.reset();
   renderer_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SdlRemoveClipboard();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/platform/clipboard.h"
+
 namespace engine {
 namespace {
 
@@ -118,6 +120,23 @@ TEST(SdlPlatform, FingersBecomeTouchesWithPhases) {
   EXPECT_EQ(input.Touches()[0].phase, Phase::Ended);
   input.BeginFrame();
   EXPECT_TRUE(input.Touches().empty());
+}
+
+TEST(SdlPlatform, ClipboardTextGoesThroughSdlAndBack) {
+  // The dummy driver keeps SDL's own clipboard: the round trip is SDL's, not the fallback's.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SdlInstallClipboard();
+  EXPECT_TRUE(Clipboard::SetText("Tallino \xE2\x9C\x93 room 007\nline two"));
+  EXPECT_EQ(Clipboard::GetText(), "Tallino \xE2\x9C\x93 room 007\nline two");
+  char* direct = SDL_GetClipboardText();
+  EXPECT_STREQ(direct, "Tallino \xE2\x9C\x93 room 007\nline two");
+  SDL_free(direct);
+  SdlRemoveClipboard();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Back on the in-process clipboard, which holds its own text.
+  EXPECT_TRUE(Clipboard::SetText("kept here"));
+  EXPECT_EQ(Clipboard::GetText(), "kept here");
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "multiplayer/quick_game_starter.h"
+
+#include <cctype>
+
+#include "core/click.h"
+#include "core/common.h"
+#include "core/game_manager.h"
+#include "core/logger.h"
+#include "core/utils.h"
+#include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
+#include "engine/core/time.h"
+#include "engine/platform/clipboard.h"
+#include "multiplayer/multiplayer_manager.h"
+#include "multiplayer/nexa_connector.h"
+
+namespace {
+
+void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* live = object.Get()) live->SetActive(shown);
+}
+
+bool Blank(const std::optional<std::string>& code) {
+  if (!code) return true;
+  for (unsigned char c : *code) {
+    if (std::isspace(c) == 0) return false;
+  }
+  return true;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first])) != 0) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])) != 0) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+void QuickGameStarter::Start() {
+  Logger::Log("QuickGameStarter Start: the matchmaking screen");
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  manager.message = message;
+  GameManager& session = GameManager::Instance();
+  bool friends = session.GameType == TYPE_OF_GAME::VS1;
+  Show(Match1vs1, friends);
+  if (NexaConnector* connector = NexaConnector::Instance()) {
+    waitingAnswers_ = connector->OnWaitingCount.Subscribe([this](std::uint32_t count) {
+      Utils::SetText(waitingCount, "Players waiting at this level: " + std::to_string(count));
+    });
+  }
+  if (friends && rematchPending && !Blank(Common::RoomCode())) {
+    // Two friends who both ask for a rematch meet again in the same room.
+    rematchPending = false;
+    Show(Match, false);
+    JoinRoom(*Common::RoomCode());
+    return;
+  }
+  rematchPending = false;
+  if (friends) {
+    Show(Match, false);
+    Utils::SetText(message, "Create the room or enter the code of the room created by your friend");
+    Common::SetRoomCode(Common::GetUniqueId(RoomCodeLenght));
+    Show(RoomCode, false);
+    Utils::SetText(textMatchCode, "room code: " + *Common::RoomCode());
+    Show(WaitTimer, false);
+    return;
+  }
+  Show(Match, true);
+  Show(WaitTimer, true);
+  Logger::Log("QuickGameStarter: matchmaking starts");
+  manager.StartMatchmaking(session.level, "");
+}
+
+void QuickGameStarter::Update() {
+  NexaConnector* connector = NexaConnector::Instance();
+  if (connector == nullptr || !connector->networkStarted) return;
+  sinceAsked_ += engine::Time::Current().unscaledDeltaTime;
+  if (sinceAsked_ < waitingCountEvery) return;
+  sinceAsked_ = 0;
+  connector->RequestWaitingCount(GameManager::Instance().level);
+}
+
+void QuickGameStarter::EnsureCode(const char* whoLogs) {
+  if (!Blank(Common::RoomCode())) return;
+  Logger::Log(std::string(whoLogs) + " RoomCode is null");
+  Common::SetRoomCode(Common::GetUniqueId(RoomCodeLenght));
+}
+
+void QuickGameStarter::CreateRoom() {
+  Logger::Log("QuickGameStarter.CreateRoom");
+  EnsureCode("QuickGameStarter.CreateRoom");
+  ::PlayClick();
+  Show(RoomCode, true);
+  StartRoom();
+}
+
+void QuickGameStarter::JoinRoom(const std::string&) {
+  Logger::Log("QuickGameStarter.JoinRoom");
+  EnsureCode("QuickGameStarter.JoinRoom");
+  Show(RoomCode, true);
+  Utils::SetText(textMatchCode, "room code: " + *Common::RoomCode());
+  StartRoom();
+}
+
+void QuickGameStarter::StartRoom() {
+  Show(CodeStuff, false);
+  Show(WaitTimer, true);
+  Show(ButtonCreate, false);
+  MultiplayerManager::Instance().StartMatchmaking(GameManager::Instance().level,
+                                                  Common::RoomCode().value_or(""));
+}
+
+std::string QuickGameStarter::ShareText() const {
+  return " Download Tallino and challenge me in a match! \n Are you smart enough? \n\n " +
+         storeLink;
+}
+
+void QuickGameStarter::ShareGame() {
+  ::PlayClick();
+  // On a desktop the invitation goes to the clipboard, to be pasted where the friend reads it.
+  bool copied = engine::Clipboard::SetText(ShareText());
+  Logger::Log(std::string("QuickGameStarter.ShareGame ") + SHARE_SUBJECT +
+              (copied ? " copied to the clipboard" : " could not be copied"));
+  Utils::SetText(shareNotice, copied ? "Invitation copied: paste it to your friend"
+                                     : "The invitation could not be copied");
+}
+
+void CodeValidatorAPI::Start() {
+  if (!nameInputField) {
+    nameInputField = engine::Handle<engine::ui::InputField>(
+        gameObject().GetComponentInChildren<engine::ui::InputField>(true));
+  }
+}
+
+void CodeValidatorAPI::OnTextSubmitted() {
+  engine::ui::InputField* field = nameInputField.Get();
+  Common::SetRoomCode(Trim(field != nullptr ? field->text() : std::string()));
+  auto* starter = engine::FindObjectOfType<QuickGameStarter>();
+  if (starter != nullptr) starter->JoinRoom(Common::RoomCode().value_or(""));
+}
+
+void NoMatchHidder::Start() {
+  TYPE_OF_GAME type = GameManager::Instance().GameType;
+  if (type != TYPE_OF_GAME::MATCH && type != TYPE_OF_GAME::VS1) gameObject().SetActive(false);
+}

@@ -49,13 +49,16 @@ void TapTileVerb(ScriptDriver& driver, const ScriptCommand& command) {
 }
 
 void SolveVerb(ScriptDriver& driver, const ScriptCommand& command) {
-  command.ExpectArgs(0, 0);
+  command.ExpectArgs(0, 1);
+  std::size_t most = command.args.empty()
+                         ? SIZE_MAX
+                         : static_cast<std::size_t>(command.IntArg(0, 1, GameUIManager::TILE_COUNT));
   GameUIManager& screen = RequireScreen();
   std::optional<TokenList> order = play::Arrangement(screen);
   if (!order)
     throw ScriptError("expected a game that can be solved from the tiles taken, found none");
   std::size_t done = play::TakenTokens().size();
-  for (std::size_t i = done; i < order->size(); ++i) {
+  for (std::size_t i = done; i < order->size() && i - done < most; ++i) {
     GameUIManager& live = RequireScreen();
     PostIt* tile = play::FreeTile(live, (*order)[i]);
     if (tile == nullptr) {

@@ -6,7 +6,8 @@ class ScriptDriver;
 
 // The game's verbs for the script driver, beside the standard ones:
 //   tap-tile TEXT                 taps the first enabled, untaken tile showing TEXT
-//   solve                         taps the rest of a true arrangement of the game on screen
+//   solve [TAPS]                  taps the rest of a true arrangement of the game on screen (at
+//                                 most TAPS tiles of it)
 //   type-keys TEXT                types TEXT with nothing focused, as keys of a keyboard
 //   expect-score N                the player's score in the current match
 //   expect-solution-entry I TEXT  the text of entry I (0..28) of the solution list

@@ -22,6 +22,9 @@
 #include "engine/platform/application.h"
 #include "engine/random.h"
 #include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "multiplayer/common_value_manager.h"
+#include "multiplayer/quick_game_starter.h"
 
 namespace {
 
@@ -65,9 +68,15 @@ class BotPlayer final : public engine::Behaviour {
     } else if (scene_ == Common::SCENE_SELECT) {
       if (*result_) {
         engine::Application::Quit();
+      } else if (options_.mode == "match") {
+        PressButton("StartMatchGame");
+      } else if (options_.mode == "friend") {
+        PressButton("Start1vs1Game");
       } else {
         PressButton("StarTrainGame");
       }
+    } else if (scene_ == Common::SCENE_MULTIPLAYER) {
+      EnterRoom();
     } else if (scene_ == Common::SCENE_GAME) {
       Play();
     }
@@ -75,7 +84,33 @@ class BotPlayer final : public engine::Behaviour {
 
  private:
   double StuckLimit() const {
+    if (scene_ == Common::SCENE_MULTIPLAYER) return options_.botWait;
     return scene_ == Common::SCENE_GAME ? STUCK_SECONDS + 400 : STUCK_SECONDS;
+  }
+
+  // A friend game: the given code typed and submitted, or a room of its own created.
+  void EnterRoom() {
+    if (options_.mode != "friend" || roomEntered_) return;
+    roomEntered_ = true;
+    if (options_.room.empty()) {
+      PressButton("ButtonCreate");
+      return;
+    }
+    engine::GameObject* entry = engine::Find("CodeEntry");
+    auto* field = entry != nullptr ? entry->GetComponent<engine::ui::InputField>() : nullptr;
+    if (field == nullptr) return;
+    field->SetText(options_.room);
+    field->Submit();
+  }
+
+  static BotResult::Match MatchEnd() {
+    BotResult::Match end;
+    if (CommonValueManager* holder = CommonValueManager::Instance()) {
+      end.opponentScore = holder->opponentScore;
+      end.won = holder->playerIsWinner;
+      end.opponentLeft = holder->opponentOffline;
+    }
+    return end;
   }
 
   void Play() {
@@ -86,7 +121,8 @@ class BotPlayer final : public engine::Behaviour {
       if (!finished_) {
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
-                       play::PlayerScore()};
+                       play::PlayerScore(), std::nullopt};
+        if (GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) done.match = MatchEnd();
         pending_ = done;
       }
       if (PressButton("ShowInterstitial")) *result_ = pending_;
@@ -130,6 +166,7 @@ class BotPlayer final : public engine::Behaviour {
   double sceneSince_ = 0;
   double nextMove_ = 0;
   bool finished_ = false;
+  bool roomEntered_ = false;
   BotResult pending_;
   TokenList plan_;
   engine::Random draws_;
@@ -155,6 +192,12 @@ int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::os
     return 1;
   }
   out << "level " << result->level << ", games solved " << result->solved << ", score "
-      << result->score << "\n";
+      << result->score;
+  if (result->match) {
+    out << ", opponent " << result->match->opponentScore << ", winner "
+        << (result->match->won ? "you" : "opponent");
+    if (result->match->opponentLeft) out << ", opponent left";
+  }
+  out << "\n";
   return 0;
 }

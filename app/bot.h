@@ -10,6 +10,13 @@ struct BotResult {
   int level = 0;
   int solved = 0;
   int score = 0;
+  // A match's end as this device saw it; none in training.
+  struct Match {
+    int opponentScore = 0;
+    bool won = false;
+    bool opponentLeft = false;
+  };
+  std::optional<Match> match;
 };
 
 // Starts the bot with the first scene: it goes from the splash through the menus into a round
@@ -18,6 +25,7 @@ struct BotResult {
 // then; it outlives the run.
 void StartBot(const AppOptions& options, std::optional<BotResult>& result);
 
-// The bot's one line on `out` ("level 2, games solved 7, score 12,345" style) and exit code 0,
-// or a line on `err` and 1 when no round was finished.
+// The bot's one line on `out` ("level 2, games solved 7, score 12345" style; a match adds
+// "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went) and exit
+// code 0, or a line on `err` and 1 when no round was finished.
 int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -25,6 +26,32 @@ const CLI::Validator SEED(
       return ParseSeed(text) ? std::string() : "expected a whole number from 0 to 2^64-1";
     },
     "UINT64");
+
+// HOST:PORT with a port from 1 to 65535; the host is a name or an IPv4 address.
+std::optional<std::pair<std::string, std::uint16_t>> ParseServer(const std::string& text) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  std::string port = text.substr(colon + 1);
+  unsigned value = 0;
+  const char* end = port.data() + port.size();
+  auto [stop, error] = std::from_chars(port.data(), end, value);
+  if (port.empty() || error != std::errc() || stop != end || value == 0 || value > 65535) {
+    return std::nullopt;
+  }
+  return std::pair{text.substr(0, colon), static_cast<std::uint16_t>(value)};
+}
+
+const CLI::Validator SERVER(
+    [](std::string& text) { return ParseServer(text) ? std::string() : "expected HOST:PORT"; },
+    "HOST:PORT");
+
+const CLI::Validator ROOM(
+    [](std::string& text) {
+      bool digits = !text.empty() && text.size() <= 9 &&
+                    text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? std::string() : "expected 1 to 9 digits";
+    },
+    "DIGITS");
 
 }  // namespace
 
@@ -59,7 +86,16 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")
       ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--mode", options.mode, "What the bot plays")->check(CLI::IsMember({"train"}));
+  app.add_option("--mode", options.mode, "What the bot plays: train, match or friend")
+      ->check(CLI::IsMember({"train", "match", "friend"}));
+  app.add_option("--room", options.room, "The friend room's code the bot joins (digits)")
+      ->check(ROOM);
+  app.add_option("--bot-wait", options.botWait,
+                 "Seconds the bot waits for an opponent before it gives up")
+      ->check(CLI::Range(1.0, 3600.0));
+  std::string server = "127.0.0.1:7777";
+  app.add_option("--server", server, "The tallino-server matches meet at, HOST:PORT")
+      ->check(SERVER);
   app.add_option("--level", options.level, "The bot's level: 0 Baby, 1 Student, 2 Genius")
       ->check(CLI::Range(0, 2));
   try {
@@ -70,5 +106,8 @@ int main(int argc, char** argv) {
     return error.get_exit_code() == 0 ? 0 : 2;
   }
   if (!seed.empty()) options.seed = ParseSeed(seed);
+  auto address = ParseServer(server);
+  options.serverHost = address->first;
+  options.serverPort = address->second;
   return RunGame(options);
 }

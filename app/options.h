@@ -26,8 +26,15 @@ struct AppOptions {
 
   // The bot plays by itself, from the splash to the end of a round.
   bool bot = false;
-  double botDelay = 0.4;  // seconds between taps
-  double botErrors = 0;   // wrong answers out of 1
-  std::string mode = "train";
+  double botDelay = 0.4;       // seconds between taps
+  double botErrors = 0;        // wrong answers out of 1
+  std::string mode = "train";  // train, match or friend
   int level = 0;
+  std::string room;  // the friend room's code; empty: the bot makes one
+  // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
+  double botWait = 120;
+
+  // The tallino-server matches meet at.
+  std::string serverHost = "127.0.0.1";
+  std::uint16_t serverPort = 7777;
 };

@@ -12,6 +12,7 @@
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/nexa_rpc_manager.h"
 #include "multiplayer/player_event_handler.h"
+#include "net/log.h"
 #include "services/gpg_manager.h"
 
 namespace {
@@ -40,6 +41,12 @@ void NexaConnector::Awake() {
   }
   registered = HandleAs<NexaConnector>();
   if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
+  // The session layer's own lines go to the engine log as they are, without the game's prefix.
+  net::SetLogSink([](net::LogLevel level, std::string_view line) {
+    if (level == net::LogLevel::INFO) engine::Log::Info(line);
+    if (level == net::LogLevel::WARNING) engine::Log::Warning(line);
+    if (level == net::LogLevel::ERROR) engine::Log::Error(line);
+  });
 }
 
 void NexaConnector::OnDestroy() {
@@ -78,6 +85,8 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
   std::uint64_t session = ++session_;
   sessionRunner_ = std::make_unique<net::SessionRunner>(sessionRunnerTemplate);
   Logger::Log("NexaConnector.StartGame sessionRunner instantiated");
+  Logger::Log("NexaConnector.StartGame server " + sessionRunnerTemplate.serverHost + ":" +
+              std::to_string(sessionRunnerTemplate.serverPort));
   net::StartGameArgs args;
   args.gameMode = net::GameMode::AUTO_HOST_OR_CLIENT;
   args.sessionName = joinRandomRoom ? std::string() : roomName;

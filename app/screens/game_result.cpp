@@ -5,13 +5,17 @@
 #include "app/screens/game_parts.h"
 #include "core/back_rotator.h"
 #include "core/back_to_main_script.h"
+#include "core/common.h"
+#include "core/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/stars_script.h"
 #include "core/timeout_text.h"
+#include "engine/core/scene_manager.h"
 #include "engine/random.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
+#include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
 #include "transitions/motion_settings.h"
 
@@ -132,6 +136,27 @@ void BuildPictures(GameObject& card, GameUIManager& controller) {
   controller.TimeoutText = HandleOf(result);
 }
 
+// In a match: the opponent's name and last known score under the player's, and in a friend's
+// match a rematch in the same room beside the way out.
+void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
+  ui::Text& name = MakeText("ScoreOpponentNameTimeout", card, {20, 364, 250, 32}, "", 24, {},
+                            engine::FontFace::Plain, engine::TextAlign::MiddleRight);
+  name.color = INK.WithAlpha(0.6f);
+  panel.ScoreOpponentNameTimeout = HandleOf(name);
+  ui::Text& theirs = MakeText("OpponentFinalScore", card, {280, 364, 120, 32}, "0", 28, {},
+                              engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  panel.opponentScoreText = HandleOf(theirs);
+  if (GameManager::Instance().GameType != TYPE_OF_GAME::VS1) return;
+  exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(410 + 40)});
+  GameObject& again = MakeNoteButton("Rematch", card, {252, 410, 150, 80}, MINT, 1.5f, "Rematch",
+                                     32, "game_rematch");
+  OnClick(again, [] {
+    QuickGameStarter::rematchPending = true;
+    GameManager::Renew();
+    engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
+  });
+}
+
 }  // namespace
 
 void BuildResult(GameObject& page, GameUIManager& controller) {
@@ -167,6 +192,12 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
     if (ui::Button* button = exitButton.Get()) button->SetInteractable(false);
     if (GameUIManager* s = screen.Get()) s->ShowInterstitial();
   });
+
+  auto* panel = page.GetComponentInChildren<ScoresManager>(true);
+  if (panel != nullptr && GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) {
+    panel->WinnerText = controller.TimeoutText;
+    BuildMatchLines(card, *panel, exit);
+  }
 
   ui::AnimationClip slide;
   slide.Add("BackTimeout", ui::AnimatedProperty::Active, {{0, 1}});

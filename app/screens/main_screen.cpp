@@ -8,6 +8,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
+#include "multiplayer/nexa_connector.h"
 #include "shell/level_preload_script.h"
 #include "shell/ui_version.h"
 
@@ -94,6 +95,8 @@ void BuildMain(engine::Scene) {
       .color = INK.WithAlpha(0.7f);
 
   GameObject& menu = GameObject::Create("MainStarter");
+  // No session outlives a match or a wait: arriving here gives the seat up.
+  menu.AddComponent<NexaDestroyer>();
   auto& starter = menu.AddComponent<MainStarter>();
   auto& preload = menu.AddComponent<LevelPreloadScript>();
   std::array<Handle<GameObject>*, 3> levelSlots{&preload.Level0, &preload.Level1, &preload.Level2};

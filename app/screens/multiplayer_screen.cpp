@@ -1,37 +1,195 @@
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "app/screens/fit_text.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
-#include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
+#include "core/game_manager.h"
+#include "core/text_waiter_timer.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "multiplayer/lumo_game_data_sync.h"
+#include "multiplayer/multiplayer_manager.h"
+#include "multiplayer/nexa_connector.h"
+#include "multiplayer/nexa_rpc_manager.h"
+#include "multiplayer/quick_game_starter.h"
 
 namespace screens {
 
-// Until the session service is in, the match buttons lead here: a page that says so and the way
-// back, so a tap never seems to do nothing.
-void BuildMultiplayer(engine::Scene) {
-  using namespace notebook;
-  GameObject& page = MakeScreen();
-  MakeHeading(page, "Matches", "matches_title");
-  ui::Text& words =
-      MakeText("Status", page, {70, 300, 400, 160},
-               "Matches against other players are not open yet. Train meanwhile: every round "
-               "counts on your scores.",
-               26, "matches_not_open", engine::FontFace::Plain, engine::TextAlign::UpperLeft);
-  words.gameObject().AddComponent<FitText>().wrap = true;
+namespace {
 
-  GameObject& controller = GameObject::Create("MultiplayerScreen");
-  controller.AddComponent<BackButtonPhone>();
+using namespace notebook;
+
+net::RunnerTemplate& MatchRunner() {
+  static net::RunnerTemplate runner = [] {
+    net::RunnerTemplate made;
+    made.objects.push_back(NexaRPCManager::Template());
+    // The replicated games list rides on a template of its own that nothing spawns: on the
+    // match object it would put the level's whole list back in place of the match's 30 games.
+    made.objects.push_back(
+        {std::string(LumoGameDataSync::OWNER), {}, {LumoGameDataSync::Declaration()}});
+    return made;
+  }();
+  return runner;
+}
+
+// Turns the waiting ring while it shows.
+class Spinner final : public engine::Behaviour {
+ public:
+  float degreesPerSecond = 180;
+
+ protected:
+  void Update() override {
+    if (auto* rect = gameObject().GetComponent<ui::RectTransform>()) {
+      rect->layout.rotation -= degreesPerSecond * engine::Time::Current().unscaledDeltaTime;
+    }
+  }
+};
+
+// The back key leaves for "Select", whose arrival resets the session: the seat is given up.
+class BackToSelectKey final : public engine::Behaviour {
+ public:
+  Handle<BackToMainScript> back;
+
+ protected:
+  void Update() override {
+    const engine::Input* input = engine::Input::Current();
+    if (input == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+    if (BackToMainScript* script = back.Get()) script->BackToSelect(false);
+  }
+};
+
+// The connector and its relay live across scenes: the first matchmaking screen makes them.
+void EnsureConnector() {
+  if (NexaConnector::Instance() != nullptr) return;
+  GameObject& object = GameObject::Create("NexaConnector");
+  auto& connector = object.AddComponent<NexaConnector>();
+  connector.sessionRunnerTemplate = MatchRunner();
+}
+
+GameObject& BuildWaitTimer(GameObject& page) {
+  GameObject& wait = MakeRect("WaitTimer", page, 0, 600, 540, 150);
+  GameObject& ring = MakeRect("Spinner", wait, 230, 0, 80, 80);
+  for (int i = 0; i < 8; ++i) {
+    float angle = static_cast<float>(i) * 0.785398f;
+    GameObject& dot = MakeRect("Dot" + std::to_string(i), ring, 34 + 30 * std::cos(angle),
+                               34 + 30 * std::sin(angle), 12, 12);
+    auto& face = dot.AddComponent<ui::Image>();
+    face.shape = ui::ImageShape::Circle;
+    face.color = INK.WithAlpha(0.2f + 0.1f * static_cast<float>(i));
+    face.raycastTarget = false;
+  }
+  ring.AddComponent<Spinner>();
+  ui::Text& sums = MakeText("Waiter", wait, {120, 90, 300, 50}, "", 30);
+  sums.color = BLUE;
+  sums.gameObject().AddComponent<TextWaiterTimer>();
+  return wait;
+}
+
+void BuildCodeEntry(GameObject& panel, QuickGameStarter& starter) {
+  GameObject& stuff = MakeRect("CodeStuff", panel, 0, 0, 540, 200);
+  MakeText("CodeCaption", stuff, {60, 0, 420, 30}, "Got a code from a friend?", 22,
+           "friend_code_caption", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  GameObject& entry = MakeRect("CodeEntry", stuff, 60, 34, 280, 70);
+  MakeCard(entry, WHITE.WithAlpha(0.9f), 0.12f, 3, 0.15f);
+  ui::Text& text = MakeLabel("Text", entry, {16, 0, 248, 66}, "", 38);
+  ui::Text& hint =
+      MakeText("Placeholder", entry, {16, 0, 248, 66}, "room code", 26, "friend_code_hint",
+               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  hint.color = INK.WithAlpha(0.4f);
+  auto& field = entry.AddComponent<ui::InputField>();
+  field.textComponent = HandleOf(text);
+  field.placeholder = HandleOf<ui::Graphic>(hint);
+  field.characterLimit = 12;
+  auto& validator = entry.AddComponent<CodeValidatorAPI>();
+  validator.nameInputField = HandleOf(field);
+  Handle<CodeValidatorAPI> submit = HandleOf(validator);
+  field.onSubmit.Add([submit](const std::string&) {
+    if (CodeValidatorAPI* v = submit.Get()) v->OnTextSubmitted();
+  });
+  GameObject& join =
+      MakeNoteButton("JoinRoom", stuff, {356, 30, 124, 78}, MINT, 1.5f, "Join", 30, "friend_join");
+  OnClick(join, submit, &CodeValidatorAPI::OnTextSubmitted);
+  starter.CodeStuff = stuff.GetHandle();
+}
+
+void BuildFriendPanel(GameObject& page, QuickGameStarter& starter) {
+  GameObject& panel = MakeRect("Match1vs1", page, 0, 250, 540, 340);
+  BuildCodeEntry(panel, starter);
+  GameObject& create = MakeNoteButton("ButtonCreate", panel, {60, 130, 260, 90}, YELLOW, -1.5f,
+                                      "Create a room", 30, "friend_create");
+  OnClick(create, HandleOf(starter), &QuickGameStarter::CreateRoom);
+  starter.ButtonCreate = create.GetHandle();
+  GameObject& share =
+      MakeNoteButton("ShareGame", panel, {340, 130, 140, 90}, PINK, 1, "Share", 30, "friend_share");
+  OnClick(share, HandleOf(starter), &QuickGameStarter::ShareGame);
+  ui::Text& notice =
+      MakeText("ShareNotice", panel, {40, 228, 460, 30}, "", 20, {}, engine::FontFace::Plain);
+  notice.color = GREEN;
+  starter.shareNotice = HandleOf(notice);
+
+  GameObject& room = MakeRect("RoomCode", panel, 0, 260, 540, 70);
+  ui::Text& code = MakeText("TextMatchCode", room, {40, 0, 460, 70}, "", 40);
+  code.color = RED;
+  starter.textMatchCode = HandleOf(code);
+  starter.RoomCode = room.GetHandle();
+  starter.Match1vs1 = panel.GetHandle();
+}
+
+}  // namespace
+
+void SetMatchServer(std::string host, std::uint16_t port) {
+  MatchRunner().serverHost = std::move(host);
+  MatchRunner().serverPort = port;
+  if (NexaConnector* connector = NexaConnector::Instance()) {
+    connector->sessionRunnerTemplate = MatchRunner();
+  }
+}
+
+void BuildMultiplayer(engine::Scene) {
+  EnsureConnector();
+  MultiplayerManager::Instance();
+  bool friends = GameManager::Instance().GameType == TYPE_OF_GAME::VS1;
+  GameObject& page = MakeScreen();
+  MakeHeading(page, friends ? "Play a friend" : "Random match",
+              friends ? "mode_friend" : "mode_match");
+
+  GameObject& controller = GameObject::Create("QuickGameStarter");
+  auto& starter = controller.AddComponent<QuickGameStarter>();
   auto& back = controller.AddComponent<BackToMainScript>();
+  controller.AddComponent<BackToSelectKey>().back = HandleOf(back);
+
+  GameObject& match = MakeRect("Match", page, 0, 250, 540, 200);
+  ui::Text& lookout = MakeText("Lookout", match, {60, 40, 420, 120},
+                               "Any player of your level who is looking now meets you here.", 24,
+                               "match_lookout", engine::FontFace::Plain);
+  lookout.gameObject().AddComponent<FitText>().wrap = true;
+  starter.Match = match.GetHandle();
+  BuildFriendPanel(page, starter);
+  starter.WaitTimer = BuildWaitTimer(page).GetHandle();
+
+  ui::Text& status =
+      MakeText("Status", page, {40, 770, 460, 60}, "", 26, {}, engine::FontFace::Plain);
+  status.gameObject().AddComponent<FitText>().wrap = true;
+  starter.message = HandleOf(status);
+  ui::Text& waiting =
+      MakeText("WaitingCount", page, {40, 830, 460, 30}, "", 20, {}, engine::FontFace::Plain);
+  waiting.color = INK.WithAlpha(0.55f);
+  starter.waitingCount = HandleOf(waiting);
+
   GameObject& backButton = MakeRoundButton("BackToSelect", page, {40, 40, 64, 64}, "←", WHITE, 34);
   Handle<BackToMainScript> target = HandleOf(back);
   OnClick(backButton, [target] {
     if (BackToMainScript* script = target.Get()) script->BackToSelect(false);
   });
-  GameObject& train = MakeNoteButton("BackToSelectNote", page, {150, 520, 240, 90}, YELLOW, -1.5f,
-                                     "Back", 34, "matches_back");
-  OnClick(train, [target] {
-    if (BackToMainScript* script = target.Get()) script->BackToSelect(false);
-  });
+  MakeMusicSwitch(page, 456, 40);
 }
 
 }  // namespace screens

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/scene_manager.h"
@@ -10,6 +12,8 @@ namespace screens {
 inline constexpr std::string_view SCENE_SPLASH = "Splash";
 
 void RegisterAll(engine::SceneManager& scenes);
+// Where matches meet: the tallino-server the matchmaking screen's sessions go to.
+void SetMatchServer(std::string host, std::uint16_t port);
 
 void BuildSplash(engine::Scene scene);
 void BuildMain(engine::Scene scene);

@@ -8,6 +8,7 @@
 #include "core/level_text_script.h"
 #include "core/play_starter.h"
 #include "engine/ui/image.h"
+#include "multiplayer/nexa_connector.h"
 
 namespace screens {
 
@@ -73,6 +74,8 @@ void BuildSelect(engine::Scene) {
   BuildLevelLabel(page);
 
   GameObject& controller = GameObject::Create("PlayStarter");
+  // No session outlives a match or a wait: arriving here gives the seat up.
+  controller.AddComponent<NexaDestroyer>();
   auto& starter = controller.AddComponent<PlayStarter>();
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();

@@ -11,12 +11,14 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/toggle.h"
+#include "shell/notebook.h"
 #include "tools/demo/demo_controller.h"
-#include "tools/demo/demo_page.h"
 
 namespace engine::demo {
 
 namespace {
+
+using namespace notebook;
 
 constexpr int LIST_ROWS = 30;
 constexpr float ROW_HEIGHT = 40;
@@ -145,7 +147,7 @@ void Build(Scene) {
   auto& canvas = canvasObject.AddComponent<ui::Canvas>();
   canvas.referenceResolution = PAGE_SIZE;
   auto& letterbox = canvasObject.AddComponent<ui::Image>();
-  letterbox.color = CLEAR_COLOR;
+  letterbox.color = LETTERBOX;
   letterbox.raycastTarget = false;
 
   GameObject& page = MakePage(canvasObject);
@@ -171,18 +173,10 @@ void Build(Scene) {
 }  // namespace
 
 HostOptions DemoHostOptions() {
-  HostOptions options;
+  HostOptions options = notebook::HostLook();
   options.title = "Tallino engine demo";
-  options.width = static_cast<int>(PAGE_SIZE.x);
-  options.height = static_cast<int>(PAGE_SIZE.y);
-  options.clearColor = CLEAR_COLOR;
-  options.textColor = INK;
-  options.displayFontPattern = "Comic Neue:bold";
-  options.plainFontPattern = "DejaVu Sans";
-  options.referenceSize = PAGE_SIZE;
-  options.letterboxColor = Color::Hex(0xC9C1AA);
-  options.guiStyle = {
-      PAPER, INK.WithAlpha(0.35f), INK, BLUE, YELLOW, Color::Hex(0xFFEE99), Color::Hex(0xF2D24B)};
+  options.width = static_cast<int>(notebook::PAGE_SIZE.x);
+  options.height = static_cast<int>(notebook::PAGE_SIZE.y);
   return options;
 }
 

@@ -1,0 +1,184 @@
+// Two-player matches as players have them: tallino bots, headless on real time, meeting through
+// a real tallino-server on 127.0.0.1, on a fixture of 40 games a level and 8-second rounds.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/match/bot_process.h"
+#include "tests/server/server_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CONFIG = std::string(TALLINO_FIXTURES) + "/match-config.json";
+
+// What a bot's one line says about its match.
+struct Line {
+  int level = 0;
+  int score = 0;
+  int opponent = 0;
+  bool won = false;
+  bool opponentLeft = false;
+};
+
+std::optional<Line> ParseLine(const std::string& out) {
+  static const std::regex line(
+      R"(level (\d), games solved \d+, score (\d+), opponent (\d+), winner (you|opponent)(, opponent left)?)");
+  std::smatch m;
+  if (!std::regex_search(out, m, line)) return std::nullopt;
+  return Line{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), m[4] == "you", m[5].matched};
+}
+
+// The games the bot played: the last list the session was given.
+std::string PlayedGames(const std::string& log) {
+  const std::string mark = "Updating GameManager.games: ";
+  std::size_t at = log.rfind(mark);
+  if (at == std::string::npos) return {};
+  std::size_t end = log.find('\n', at);
+  return log.substr(at + mark.size(), end - at - mark.size());
+}
+
+int CountGames(const std::string& list) {
+  if (list.size() < 4) return 0;
+  int count = 1;
+  for (std::size_t at = list.find("],["); at != std::string::npos; at = list.find("],[", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class Matches : public testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "1500"});
+    base = fs::path(testing::TempDir()) /
+           ("match_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(base);
+  }
+
+  // A bot of this mode and level (and room), in a data folder of its own.
+  std::unique_ptr<BotProcess> Bot(const std::string& mode, int level, const std::string& room = "",
+                                  double wait = 120) {
+    fs::path data = base / std::to_string(bots++);
+    fs::create_directories(data);
+    std::vector<std::string> args{"--headless",  "--bot",
+                                  "--bot-delay", "0.1",
+                                  "--mode",      mode,
+                                  "--level",     std::to_string(level),
+                                  "--config",    CONFIG,
+                                  "--data-dir",  data.string(),
+                                  "--server",    "127.0.0.1:" + std::to_string(server->Port()),
+                                  "--bot-wait",  std::to_string(wait)};
+    if (!room.empty()) {
+      args.push_back("--room");
+      args.push_back(room);
+    }
+    return std::make_unique<BotProcess>(TALLINO_PROGRAM, args);
+  }
+
+  // Both finished the match of the level: the same 30 games in the same order, each saw the
+  // other's running score and decided the winner from its own two numbers (a tie wins).
+  void ExpectOneMatch(BotProcess& a, BotProcess& b, int level) {
+    ASSERT_EQ(a.Wait(), 0) << a.Err();
+    ASSERT_EQ(b.Wait(), 0) << b.Err();
+    std::optional<Line> first = ParseLine(a.Out());
+    std::optional<Line> second = ParseLine(b.Out());
+    ASSERT_TRUE(first && second) << a.Out() << b.Out();
+    std::string games = PlayedGames(a.Err());
+    EXPECT_EQ(CountGames(games), 30) << games;
+    EXPECT_EQ(games, PlayedGames(b.Err()));
+    for (const Line* line : {&*first, &*second}) {
+      EXPECT_EQ(line->level, level);
+      EXPECT_GT(line->opponent, 0);
+      EXPECT_EQ(line->won, line->score >= line->opponent);
+    }
+    // What each saw of the other never exceeds where the other ended.
+    EXPECT_LE(first->opponent, second->score);
+    EXPECT_LE(second->opponent, first->score);
+  }
+
+  std::unique_ptr<ServerProcess> server;
+  fs::path base;
+  int bots = 0;
+};
+
+class MatchAtLevel : public Matches, public testing::WithParamInterface<int> {};
+
+TEST_P(MatchAtLevel, BothPlayTheSameGamesAndEachDecides) {
+  auto a = Bot("match", GetParam());
+  auto b = Bot("match", GetParam());
+  ExpectOneMatch(*a, *b, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MatchAtLevel, testing::Values(0, 1, 2));
+
+TEST_F(Matches, FriendsMeetByRoomCode) {
+  // A typed 042 pads to itself; the host is whoever asks first.
+  auto a = Bot("friend", 1, "042");
+  auto b = Bot("friend", 1, "042");
+  ExpectOneMatch(*a, *b, 1);
+}
+
+TEST_F(Matches, DifferentCodesOrLevelsNeverMeet) {
+  const std::string full = "NexaConnector.OnPlayerJoined CheckRoomIsReady, room is full!";
+  auto a = Bot("friend", 0, "111", 8);
+  auto b = Bot("friend", 0, "222", 8);
+  auto c = Bot("friend", 1, "111", 8);
+  auto d = Bot("match", 2, "", 8);
+  for (BotProcess* bot : {a.get(), b.get(), c.get(), d.get()}) {
+    EXPECT_EQ(bot->Wait(), 1);
+    EXPECT_NE(bot->Err().find("NexaConnector.OnPlayerJoined has nothing to do"), std::string::npos)
+        << bot->Err();
+    EXPECT_EQ(bot->Err().find(full), std::string::npos) << bot->Err();
+  }
+}
+
+TEST_F(Matches, AThirdPlayerNeverJoinsAFullRoom) {
+  auto a = Bot("friend", 0, "333");
+  auto b = Bot("friend", 0, "333");
+  ASSERT_TRUE(a->WaitForLog("MultiplayerManager.CreateMatch")) << a->Err();
+  ASSERT_TRUE(b->WaitForLog("MultiplayerManager.CreateMatch")) << b->Err();
+  auto c = Bot("friend", 0, "333", 6);
+  EXPECT_EQ(c->Wait(), 1);
+  EXPECT_NE(c->Err().find("NexaConnector.OnPlayerJoined has nothing to do"), std::string::npos)
+      << c->Err();
+  ExpectOneMatch(*a, *b, 0);
+}
+
+TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {
+  auto a = Bot("match", 0);
+  auto b = Bot("match", 0);
+  ASSERT_TRUE(b->WaitForLog("NexaConnector OnUpdateScore:")) << b->Err();
+  a->Kill();
+  ASSERT_EQ(b->Wait(), 0) << b->Err();
+  std::optional<Line> line = ParseLine(b->Out());
+  ASSERT_TRUE(line) << b->Out();
+  EXPECT_TRUE(line->opponentLeft) << b->Out();
+  EXPECT_EQ(line->won, line->score >= line->opponent);
+}
+
+TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
+  auto a = Bot("match", 0);
+  auto b = Bot("match", 0);
+  ASSERT_TRUE(a->WaitForLog("NexaConnector OnUpdateScore:")) << a->Err();
+  ASSERT_TRUE(b->WaitForLog("NexaConnector OnUpdateScore:")) << b->Err();
+  EXPECT_EQ(server->Stop(), 0);
+  for (BotProcess* bot : {a.get(), b.get()}) {
+    ASSERT_EQ(bot->Wait(), 0) << bot->Err();
+    std::optional<Line> line = ParseLine(bot->Out());
+    ASSERT_TRUE(line) << bot->Out();
+    EXPECT_TRUE(line->opponentLeft);
+    EXPECT_NE(bot->Err().find("Server down or connection lost"), std::string::npos);
+    // Back on "Select" after the round: the bot quits only there.
+    EXPECT_NE(bot->Err().find("name='Select'"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -135,11 +135,16 @@ class BotPlayer final : public engine::Behaviour {
   // on an operator, which can't be right.
   void TapNext(GameUIManager& screen) {
     TokenList taken = play::TakenTokens();
-    bool planFits =
-        plan_.size() > taken.size() && std::equal(taken.begin(), taken.end(), plan_.begin());
+    // Nothing taken: a new game, or the same one started over; plan it afresh.
+    bool planFits = !taken.empty() && plan_.size() > taken.size() &&
+                    std::equal(taken.begin(), taken.end(), plan_.begin());
     if (!planFits) {
       std::optional<TokenList> order = play::Arrangement(screen);
-      if (!order) return;
+      if (!order) {
+        // The tiles taken lead to no true equation: start the game over, as a player would.
+        PressButton("ReloadGameFromUI");
+        return;
+      }
       plan_ = *order;
       if (taken.empty() && draws_.Value() < options_.botErrors) MakeWrong(plan_);
     }

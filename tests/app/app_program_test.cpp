@@ -122,9 +122,11 @@ TEST_F(AppProgram, CorruptPreferencesAreMovedAside) {
 }
 
 TEST_F(AppProgram, BotPlaysARoundAndSaysHowItWent) {
-  ProgramResult result = Run({"--bot", "--bot-delay", "0.05", "--mode", "train", "--level", "0"});
+  // Five different games: the bot plans each one afresh and solves them all.
+  ProgramResult result = Run({"--bot", "--bot-delay", "0.02", "--mode", "train", "--level", "0"},
+                             FIXTURES + "/five-games-config.json");
   ASSERT_TRUE(Passed(result));
-  EXPECT_EQ(result.out.substr(0, 25), "level 0, games solved 2, ") << result.out;
+  EXPECT_EQ(result.out.substr(0, 25), "level 0, games solved 5, ") << result.out;
 }
 
 TEST_F(AppProgram, BadCommandLinesAreRefused) {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/backend/host.h"
+#include "engine/core/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace {
 
-engine::Renderer* CurrentRenderer() {
-  engine::AppHost* host = engine::AppHost::Current();
-  return host != nullptr ? host->GetRenderer() : nullptr;
+float Width(std::string_view text, float size, engine::FontFace face) {
+  return engine::ui::TextMetrics::Measure(text, size, face).x;
 }
 
 }  // namespace
@@ -22,14 +22,13 @@ void FitText::Start() {
 void FitText::LateUpdate() {
   auto* text = gameObject().GetComponent<engine::ui::Text>();
   auto* rect = gameObject().GetComponent<engine::ui::RectTransform>();
-  engine::Renderer* renderer = CurrentRenderer();
-  if (text == nullptr || rect == nullptr || renderer == nullptr || designed_ <= 0) return;
+  if (text == nullptr || rect == nullptr || designed_ <= 0) return;
   if (text->text == produced_) return;
   float room = rect->rect().width * 0.96f;
   if (wrap) {
     text->text = Wrapped(text->text, room);
   } else {
-    float width = renderer->MeasureText(text->text, designed_, text->face).x;
+    float width = Width(text->text, designed_, text->face);
     text->fontSize =
         width > room && width > 0 ? std::max(designed_ * room / width, 10.0f) : designed_;
   }
@@ -38,7 +37,6 @@ void FitText::LateUpdate() {
 
 // Greedy: as many words on a line as fit; a word longer than a line gets a line of its own.
 std::string FitText::Wrapped(const std::string& source, float width) const {
-  engine::Renderer* renderer = CurrentRenderer();
   const auto* text = gameObject().GetComponent<engine::ui::Text>();
   std::string out;
   std::string line;
@@ -48,7 +46,7 @@ std::string FitText::Wrapped(const std::string& source, float width) const {
     if (end == std::string::npos) end = source.size();
     std::string word = source.substr(start, end - start);
     std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && renderer->MeasureText(candidate, designed_, text->face).x > width) {
+    if (!line.empty() && Width(candidate, designed_, text->face) > width) {
       out += line + "\n";
       line = word;
     } else {

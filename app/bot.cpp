@@ -118,6 +118,11 @@ class BotPlayer final : public engine::Behaviour {
     if (screen == nullptr) return;
     ::Timer* timer = screen->Timer.Get();
     if (timer != nullptr && timer->timeout) {
+      if (options_.rematch && !rematched_ && PressButton("Rematch")) {
+        rematched_ = true;
+        plan_.clear();
+        return;
+      }
       if (!finished_) {
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
@@ -172,6 +177,7 @@ class BotPlayer final : public engine::Behaviour {
   double nextMove_ = 0;
   bool finished_ = false;
   bool roomEntered_ = false;
+  bool rematched_ = false;
   BotResult pending_;
   TokenList plan_;
   engine::Random draws_;

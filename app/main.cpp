@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"train", "match", "friend"}));
   app.add_option("--room", options.room, "The friend room's code the bot joins (digits)")
       ->check(ROOM);
+  app.add_flag("--rematch", options.rematch,
+               "After a friend game, ask once for a rematch in the same room");
   app.add_option("--bot-wait", options.botWait,
                  "Seconds the bot waits for an opponent before it gives up")
       ->check(CLI::Range(1.0, 3600.0));

@@ -31,6 +31,8 @@ struct AppOptions {
   std::string mode = "train";  // train, match or friend
   int level = 0;
   std::string room;  // the friend room's code; empty: the bot makes one
+  // After a friend game the bot asks once for a rematch and reports the second game.
+  bool rematch = false;
   // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
   double botWait = 120;
 

@@ -47,7 +47,9 @@ void QuickGameStarter::Start() {
   Show(Match1vs1, friends);
   if (NexaConnector* connector = NexaConnector::Instance()) {
     waitingAnswers_ = connector->OnWaitingCount.Subscribe([this](std::uint32_t count) {
-      Utils::SetText(waitingCount, "Players waiting at this level: " + std::to_string(count));
+      std::string text = "Players waiting at this level: " + std::to_string(count);
+      Logger::Log("QuickGameStarter " + text);
+      Utils::SetText(waitingCount, text);
     });
   }
   if (friends && rematchPending && !Blank(Common::RoomCode())) {

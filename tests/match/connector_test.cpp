@@ -173,6 +173,9 @@ TEST_F(ConnectorTest, AWaitForTheMatchObjectEndsWithItsSession) {
   EXPECT_FALSE(connector->SessionRunner()->IsServer());
   engine::Task<void> reset = connector->ResetInstanceAsync();
   ASSERT_TRUE(Until([&] { return reset.IsDone(); }, {bareHost.get()}));
+  // The seat is given up at once, long before a silent link would count as lost: the bare
+  // host hears that its session is down to itself.
+  EXPECT_TRUE(Until([&] { return bareHost->ActivePlayers().size() == 1; }, {bareHost.get()}));
 
   // A later session that this peer hosts: its own spawn must not answer the old wait.
   engine::Task<bool> hosting = Start("second");

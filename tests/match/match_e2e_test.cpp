@@ -1,6 +1,7 @@
 // Two-player matches as players have them: tallino bots, headless on real time, meeting through
 // a real tallino-server on 127.0.0.1, on a fixture of 40 games a level and 8-second rounds.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/match/bot_process.h"
 #include "tests/server/server_process.h"
@@ -36,22 +38,21 @@ std::optional<Line> ParseLine(const std::string& out) {
   return Line{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), m[4] == "you", m[5].matched};
 }
 
-// The games the bot played: the last list the session was given.
-std::string PlayedGames(const std::string& log) {
+// The games the bot played: the last list the session was given, each game as its tokens
+// without the "=" in order. The play screen reorders a game's tokens in place when it lays it
+// out, so a second match of the same run sees its games reordered: the same games all the same.
+std::vector<std::vector<int>> PlayedGames(const std::string& log) {
   const std::string mark = "Updating GameManager.games: ";
   std::size_t at = log.rfind(mark);
   if (at == std::string::npos) return {};
   std::size_t end = log.find('\n', at);
-  return log.substr(at + mark.size(), end - at - mark.size());
-}
-
-int CountGames(const std::string& list) {
-  if (list.size() < 4) return 0;
-  int count = 1;
-  for (std::size_t at = list.find("],["); at != std::string::npos; at = list.find("],[", at + 1)) {
-    ++count;
+  auto games = nlohmann::json::parse(log.substr(at + mark.size(), end - at - mark.size()))
+                   .get<std::vector<std::vector<int>>>();
+  for (auto& game : games) {
+    std::erase(game, -9);
+    std::sort(game.begin(), game.end());
   }
-  return count;
+  return games;
 }
 
 class Matches : public testing::Test {
@@ -65,7 +66,7 @@ class Matches : public testing::Test {
 
   // A bot of this mode and level (and room), in a data folder of its own.
   std::unique_ptr<BotProcess> Bot(const std::string& mode, int level, const std::string& room = "",
-                                  double wait = 120) {
+                                  double wait = 120, bool rematch = false) {
     fs::path data = base / std::to_string(bots++);
     fs::create_directories(data);
     std::vector<std::string> args{"--headless",  "--bot",
@@ -76,6 +77,7 @@ class Matches : public testing::Test {
                                   "--data-dir",  data.string(),
                                   "--server",    "127.0.0.1:" + std::to_string(server->Port()),
                                   "--bot-wait",  std::to_string(wait)};
+    if (rematch) args.push_back("--rematch");
     if (!room.empty()) {
       args.push_back("--room");
       args.push_back(room);
@@ -91,8 +93,8 @@ class Matches : public testing::Test {
     std::optional<Line> first = ParseLine(a.Out());
     std::optional<Line> second = ParseLine(b.Out());
     ASSERT_TRUE(first && second) << a.Out() << b.Out();
-    std::string games = PlayedGames(a.Err());
-    EXPECT_EQ(CountGames(games), 30) << games;
+    auto games = PlayedGames(a.Err());
+    EXPECT_EQ(games.size(), 30u);
     EXPECT_EQ(games, PlayedGames(b.Err()));
     for (const Line* line : {&*first, &*second}) {
       EXPECT_EQ(line->level, level);
@@ -126,6 +128,23 @@ TEST_F(Matches, FriendsMeetByRoomCode) {
   ExpectOneMatch(*a, *b, 1);
 }
 
+TEST_F(Matches, FriendsWhoBothAskForARematchMeetAgain) {
+  auto a = Bot("friend", 0, "5150", 120, true);
+  auto b = Bot("friend", 0, "5150", 120, true);
+  ExpectOneMatch(*a, *b, 0);
+  // Two matches each: the second in a session of its own, with the same code.
+  for (BotProcess* bot : {a.get(), b.get()}) {
+    std::string log = bot->Err();
+    std::size_t first = log.find("MultiplayerManager.CreateMatch match created");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("MultiplayerManager.CreateMatch match created", first + 1),
+              std::string::npos);
+    EXPECT_NE(
+        log.find("StartMatchmaking in room '5150'", log.find("QuickGameStarter.JoinRoom", first)),
+        std::string::npos);
+  }
+}
+
 TEST_F(Matches, DifferentCodesOrLevelsNeverMeet) {
   const std::string full = "NexaConnector.OnPlayerJoined CheckRoomIsReady, room is full!";
   auto a = Bot("friend", 0, "111", 8);
@@ -138,6 +157,8 @@ TEST_F(Matches, DifferentCodesOrLevelsNeverMeet) {
         << bot->Err();
     EXPECT_EQ(bot->Err().find(full), std::string::npos) << bot->Err();
   }
+  // While it waits, a player is told how many wait at its level, itself included.
+  EXPECT_TRUE(std::regex_search(a->Err(), std::regex("Players waiting at this level: [1-9]")));
 }
 
 TEST_F(Matches, AThirdPlayerNeverJoinsAFullRoom) {

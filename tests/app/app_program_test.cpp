@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
                            return name.substr(0, name.find('.'));
                          });
 
+TEST_F(AppProgram, FriendRoomScreenSharesJoinsAndLetsGo) {
+  // No server answers on port 1: the screen shows what it does while it waits.
+  EXPECT_TRUE(Passed(Script("friend_room.txt", {"--server", "127.0.0.1:1"})));
+}
+
 TEST_F(AppProgram, RestartKeepsThePreferences) {
   ASSERT_TRUE(Passed(Script("music_on.txt")));
   EXPECT_TRUE(Passed(Script("music_still_on.txt")));

@@ -117,6 +117,7 @@ void MultiplayerManager::StartQuickGame(engine::Handle<engine::ui::Text> statusL
 
 void MultiplayerManager::SetOpponentName(std::string_view name) {
   opponentName = Blank(name) ? "AnonymoUs" : std::string(name);
+  if (ScoresManager* panel = scoreManager.Get()) panel->ShowOpponentName();
 }
 
 void MultiplayerManager::CreateMatch() {

@@ -111,8 +111,8 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
   Logger::Log("NexaConnector.StartGame sessionRunner.StartGame called");
   const net::StartGameResult& result = started.Value();
   if (!result.ok) {
-    Logger::LogError(std::string("NexaConnector StartGame error: ") +
-                     net::ToString(result.shutdownReason));
+    Logger::Log(std::string("NexaConnector StartGame error: ") +
+                net::ToString(result.shutdownReason));
     co_return false;
   }
   Logger::Log(std::string("NexaConnector StartGame started successfully! This is the ") +

@@ -12,10 +12,13 @@ void ScoresManager::Start() {
   MultiplayerManager& manager = MultiplayerManager::Instance();
   manager.UpdateReferenceForScoreAndUIManager();
   if (Score* mine = ScorePlayerGame.Get()) mine->SetPlayerName("yOUR SCORE");
-  if (Score* theirs = ScoreOpponentGame.Get()) theirs->SetPlayerName(manager.OpponentName());
-  if (engine::ui::Text* name = ScoreOpponentNameTimeout.Get()) {
-    name->SetText(manager.OpponentName());
-  }
+  ShowOpponentName();
+}
+
+void ScoresManager::ShowOpponentName() {
+  const std::string& opponent = MultiplayerManager::Instance().OpponentName();
+  if (Score* theirs = ScoreOpponentGame.Get()) theirs->SetPlayerName(opponent);
+  if (engine::ui::Text* name = ScoreOpponentNameTimeout.Get()) name->SetText(opponent);
 }
 
 void ScoresManager::UpdateScores(int playerScore, int opponentScore) {

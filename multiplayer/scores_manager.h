@@ -24,6 +24,8 @@ class ScoresManager final : public engine::Behaviour {
   void UpdateScores(int playerScore, int opponentScore);
   void WinnerCheck(bool playerIsWinner);
   void OpponentOffline() { OpponentOfflineToDo = true; }
+  // Shows the manager's opponent name: the name may arrive after the panel started.
+  void ShowOpponentName();
 
  protected:
   void Start() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <SDL.h>
 
@@ -43,6 +44,15 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
     return;
   }
   videoStarted_ = true;
+  // With no display SDL falls back to drivers that draw nowhere: a window nobody sees is no
+  // window, unless SDL_VIDEODRIVER asked for one of them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver != nullptr && (std::string_view(driver) == "offscreen" ||
+                                         std::string_view(driver) == "dummy");
+  if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    Log::Error(std::string("No window: no display (SDL's video driver is ") + driver + ")");
+    return;
+  }
   SdlInstallClipboard();
   int width = std::max(1, options_.width);
   int height = std::max(1, options_.height);

@@ -185,9 +185,12 @@ void GameUIManager::UpdateSolutionList() {
         cover->SetActive(p < o && last - o <= i && i < last - p);
       }
       bool reachedByBoth = i >= last - o;
-      if (engine::ui::Text* text = list->EntryText(i)) text->color = reachedByBoth ? RED : GREEN;
+      engine::ui::Text* text = list->EntryText(i);
+      if (text != nullptr) text->color = reachedByBoth ? RED : GREEN;
+      // The sign repeats the colour of an equation written there; a blank entry has none.
       if (engine::ui::Text* mark = list->EntryMark(i)) {
-        mark->SetText(reachedByBoth ? "\u2022" : "\u2713");
+        bool written = text != nullptr && !text->text.empty();
+        mark->SetText(!written ? "" : reachedByBoth ? "\u2022" : "\u2713");
         mark->color = reachedByBoth ? RED : GREEN;
       }
     }

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -75,17 +74,7 @@ void EnsureConnector() {
 
 GameObject& BuildWaitTimer(GameObject& page) {
   GameObject& wait = MakeRect("WaitTimer", page, 0, 600, 540, 150);
-  GameObject& ring = MakeRect("Spinner", wait, 230, 0, 80, 80);
-  for (int i = 0; i < 8; ++i) {
-    float angle = static_cast<float>(i) * 0.785398f;
-    GameObject& dot = MakeRect("Dot" + std::to_string(i), ring, 34 + 30 * std::cos(angle),
-                               34 + 30 * std::sin(angle), 12, 12);
-    auto& face = dot.AddComponent<ui::Image>();
-    face.shape = ui::ImageShape::Circle;
-    face.color = INK.WithAlpha(0.2f + 0.1f * static_cast<float>(i));
-    face.raycastTarget = false;
-  }
-  ring.AddComponent<Spinner>();
+  MakeSpinnerRing("Spinner", wait, 230, 0).AddComponent<Spinner>();
   ui::Text& sums = MakeText("Waiter", wait, {120, 90, 300, 50}, "", 30);
   sums.color = BLUE;
   sums.gameObject().AddComponent<TextWaiterTimer>();
@@ -97,17 +86,9 @@ void BuildCodeEntry(GameObject& panel, QuickGameStarter& starter) {
   MakeText("CodeCaption", stuff, {60, 0, 420, 30}, "Got a code from a friend?", 22,
            "friend_code_caption", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
       .color = INK.WithAlpha(0.6f);
-  GameObject& entry = MakeRect("CodeEntry", stuff, 60, 34, 280, 70);
-  MakeCard(entry, WHITE.WithAlpha(0.9f), 0.12f, 3, 0.15f);
-  ui::Text& text = MakeLabel("Text", entry, {16, 0, 248, 66}, "", 38);
-  ui::Text& hint =
-      MakeText("Placeholder", entry, {16, 0, 248, 66}, "room code", 26, "friend_code_hint",
-               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
-  hint.color = INK.WithAlpha(0.4f);
-  auto& field = entry.AddComponent<ui::InputField>();
-  field.textComponent = HandleOf(text);
-  field.placeholder = HandleOf<ui::Graphic>(hint);
-  field.characterLimit = 12;
+  GameObject& entry =
+      MakeTextField("CodeEntry", stuff, {60, 34, 280, 70}, 38, "room code", "friend_code_hint", 12);
+  auto& field = *entry.GetComponent<ui::InputField>();
   auto& validator = entry.AddComponent<CodeValidatorAPI>();
   validator.nameInputField = HandleOf(field);
   Handle<CodeValidatorAPI> submit = HandleOf(validator);

@@ -32,21 +32,13 @@ void BuildNameField(GameObject& page) {
   MakeText("NameCaption", page, {60, 420, 420, 30}, "Your name", 22, "profile_name",
            engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
       .color = INK.WithAlpha(0.6f);
-  GameObject& object = MakeRect("NameField", page, 60, 454, 420, 70);
-  MakeCard(object, WHITE.WithAlpha(0.9f), 0.12f, 3, 0.15f);
+  GameObject& object = MakeTextField("NameField", page, {60, 454, 420, 70}, 34, "Type your name",
+                                     "profile_name_hint", 30);
   GameObject& underline = MakeRect("Underline", object, 14, 56, 392, 2);
   auto& line = underline.AddComponent<ui::Image>();
   line.color = INK.WithAlpha(0.5f);
   line.raycastTarget = false;
-  ui::Text& text = MakeLabel("Text", object, {16, 0, 388, 66}, "", 34);
-  ui::Text& hint =
-      MakeText("Placeholder", object, {16, 0, 388, 66}, "Type your name", 26, "profile_name_hint",
-               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
-  hint.color = INK.WithAlpha(0.4f);
-  auto& field = object.AddComponent<ui::InputField>();
-  field.textComponent = HandleOf(text);
-  field.placeholder = HandleOf<ui::Graphic>(hint);
-  field.characterLimit = 30;
+  auto& field = *object.GetComponent<ui::InputField>();
   auto& validator = object.AddComponent<NameValidatorAPI>();
   auto& manager = object.AddComponent<InputFieldManager>();
   Handle<InputFieldManager> saver = HandleOf(manager);

@@ -53,17 +53,7 @@ void BuildLevelLabel(GameObject& page) {
 
 // A busy indicator: a ring of dots, turned by the mode selection while matchmaking starts.
 GameObject& BuildSpinner(GameObject& page) {
-  GameObject& spinner = MakeRect("Spinner", page, 230, 760, 80, 80);
-  for (int i = 0; i < 8; ++i) {
-    float angle = static_cast<float>(i) * 0.785398f;
-    GameObject& dot = MakeRect("Dot" + std::to_string(i), spinner, 34 + 30 * std::cos(angle),
-                               34 + 30 * std::sin(angle), 12, 12);
-    auto& face = dot.AddComponent<ui::Image>();
-    face.shape = ui::ImageShape::Circle;
-    face.color = INK.WithAlpha(0.2f + 0.1f * static_cast<float>(i));
-    face.raycastTarget = false;
-  }
-  return spinner;
+  return MakeSpinnerRing("Spinner", page, 230, 760);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "app/screens/widgets.h"
 
+#include <cmath>
 #include <utility>
 
 #include "app/screens/overlays.h"
 #include "core/button_scaler.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "shell/audio_manager.h"
 #include "shell/localized_text.h"
@@ -117,6 +119,37 @@ GameObject& MakeMusicSwitch(GameObject& parent, float x, float y) {
   auto& stroke = slash.AddComponent<ui::Image>();
   stroke.color = RED;
   stroke.raycastTarget = false;
+  return object;
+}
+
+GameObject& MakeSpinnerRing(std::string name, GameObject& parent, float x, float y) {
+  GameObject& ring = MakeRect(std::move(name), parent, x, y, 80, 80);
+  for (int i = 0; i < 8; ++i) {
+    float angle = static_cast<float>(i) * 0.785398f;
+    GameObject& dot = MakeRect("Dot" + std::to_string(i), ring, 34 + 30 * std::cos(angle),
+                               34 + 30 * std::sin(angle), 12, 12);
+    auto& face = dot.AddComponent<ui::Image>();
+    face.shape = ui::ImageShape::Circle;
+    face.color = INK.WithAlpha(0.2f + 0.1f * static_cast<float>(i));
+    face.raycastTarget = false;
+  }
+  return ring;
+}
+
+GameObject& MakeTextField(std::string name, GameObject& parent, Rect at, float size,
+                          std::string_view hint, std::string_view hintKey,
+                          std::size_t characterLimit) {
+  GameObject& object = MakeRect(std::move(name), parent, at.x, at.y, at.width, at.height);
+  MakeCard(object, WHITE.WithAlpha(0.9f), 0.12f, 3, 0.15f);
+  Rect inside{16, 0, at.width - 32, at.height - 4};
+  ui::Text& text = MakeLabel("Text", object, inside, "", size);
+  ui::Text& placeholder = MakeText("Placeholder", object, inside, hint, 26, hintKey,
+                                   engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  placeholder.color = INK.WithAlpha(0.4f);
+  auto& field = object.AddComponent<ui::InputField>();
+  field.textComponent = HandleOf(text);
+  field.placeholder = HandleOf<ui::Graphic>(placeholder);
+  field.characterLimit = characterLimit;
   return object;
 }
 

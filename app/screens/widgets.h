@@ -64,6 +64,15 @@ void OnClick(GameObject& button, Handle<B> target, void (B::*operation)()) {
 // The music switch with its on and off icons, found again by their tags after every scene load.
 GameObject& MakeMusicSwitch(GameObject& parent, float x, float y);
 
+// A ring of eight dots, darkening round the ring: a busy indicator (something turns it).
+GameObject& MakeSpinnerRing(std::string name, GameObject& parent, float x, float y);
+
+// A text field on a paper card: the engine's field with its caret, the typed text in `size` and
+// a hint in the plain face while it is empty. The field is on the returned object.
+GameObject& MakeTextField(std::string name, GameObject& parent, Rect at, float size,
+                          std::string_view hint, std::string_view hintKey,
+                          std::size_t characterLimit);
+
 // A rounded paper card on the object: `radius` a fraction of the shorter side, a soft shadow
 // `lift` units down-right.
 ui::Image& MakeCard(GameObject& object, Color color, float radius, float lift, float shade = 0.2f);

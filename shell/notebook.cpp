@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/ui/canvas.h"
+
 namespace notebook {
 
 namespace {
@@ -73,6 +75,16 @@ GameObject& MakePage(GameObject& canvas) {
   }
   Decoration("Margin", page, {MARGIN_X, 0, 2, PAGE_SIZE.y}, MARGIN);
   return page;
+}
+
+GameObject& MakeCanvasPage() {
+  GameObject& canvasObject = GameObject::Create("Canvas");
+  canvasObject.AddComponent<ui::RectTransform>();
+  canvasObject.AddComponent<ui::Canvas>().referenceResolution = PAGE_SIZE;
+  auto& letterbox = canvasObject.AddComponent<ui::Image>();
+  letterbox.color = LETTERBOX;
+  letterbox.raycastTarget = false;
+  return MakePage(canvasObject);
 }
 
 ui::Text& MakeLabel(std::string name, GameObject& parent, Rect at, std::string_view text,

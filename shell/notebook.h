@@ -45,6 +45,8 @@ GameObject& MakeRect(std::string name, GameObject& parent, float x, float y, flo
 
 // The page filling the canvas's reference rect: paper, grid and margin, none taking the pointer.
 GameObject& MakePage(GameObject& canvas);
+// A canvas scaled to the page, the letterbox around it, and the page on it; returns the page.
+GameObject& MakeCanvasPage();
 
 ui::Text& MakeLabel(std::string name, GameObject& parent, Rect at, std::string_view text,
                     float size, FontFace face = FontFace::Display,

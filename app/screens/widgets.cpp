@@ -5,7 +5,6 @@
 
 #include "app/screens/overlays.h"
 #include "core/button_scaler.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
@@ -27,14 +26,7 @@ void MakePressable(GameObject& object) {
 }  // namespace
 
 GameObject& MakeScreen() {
-  GameObject& canvasObject = GameObject::Create("Canvas");
-  canvasObject.AddComponent<ui::RectTransform>();
-  auto& canvas = canvasObject.AddComponent<ui::Canvas>();
-  canvas.referenceResolution = PAGE_SIZE;
-  auto& letterbox = canvasObject.AddComponent<ui::Image>();
-  letterbox.color = LETTERBOX;
-  letterbox.raycastTarget = false;
-  GameObject& page = MakePage(canvasObject);
+  GameObject& page = MakeCanvasPage();
   page.SetTag("ScreenShotTarget");
   AddPageTurn();
   return page;

@@ -6,7 +6,6 @@
 #include "engine/platform/application.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
@@ -142,15 +141,7 @@ void BuildFooter(GameObject& page, DemoController& controller) {
 }
 
 void Build(Scene) {
-  GameObject& canvasObject = GameObject::Create("Canvas");
-  canvasObject.AddComponent<ui::RectTransform>();
-  auto& canvas = canvasObject.AddComponent<ui::Canvas>();
-  canvas.referenceResolution = PAGE_SIZE;
-  auto& letterbox = canvasObject.AddComponent<ui::Image>();
-  letterbox.color = LETTERBOX;
-  letterbox.raycastTarget = false;
-
-  GameObject& page = MakePage(canvasObject);
+  GameObject& page = MakeCanvasPage();
   MakeLabel("Title", page, {60, 26, 370, 62}, "Engine demo", 46);
   MakeLabel("Subtitle", page, {60, 88, 380, 28}, "every part of the engine on one page", 18,
             FontFace::Plain)

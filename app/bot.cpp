@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/play_helpers.h"
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/timer.h"

@@ -13,7 +13,7 @@
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
 #include "content/remote_config_install.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"

@@ -1,8 +1,8 @@
 #include "app/play_helpers.h"
 
-#include "core/arrangement_solver.h"
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/arrangement_solver.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "engine/core/lookup.h"
 #include "multiplayer/multiplayer_manager.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 class GameUIManager;
 class PostIt;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/play_helpers.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/solution_list_script.h"

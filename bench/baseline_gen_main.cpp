@@ -17,7 +17,7 @@
 #include "content/level_keys.h"
 #include "content/operation_generator.h"
 #include "content/remote_config_manager.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/log.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "content/operation_generator.h"
-#include "core/common.h"
-#include "core/equation_solver.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/logger.h"
 
 namespace {
 

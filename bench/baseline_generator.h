@@ -3,7 +3,7 @@
 #include <chrono>
 #include <span>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 // The generation loop written the straightforward way, the yardstick of the real one: a linear
 // uniqueness scan over the accepted games and the text evaluation of every candidate. It takes

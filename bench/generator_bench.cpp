@@ -13,7 +13,7 @@
 
 #include "bench/baseline_generator.h"
 #include "content/operation_generator.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/log.h"
 
 namespace {

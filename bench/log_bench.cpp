@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/log.h"
 
 namespace {

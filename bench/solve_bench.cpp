@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
-#include "core/equation_solver.h"
+#include "core/rules/equation_solver.h"
 #include "engine/log.h"
 
 namespace {

@@ -1,11 +1,16 @@
-# An include root per lower layer: a folder in the build tree holding only a link to the layer's
-# source folder. A layer's targets include from it instead of the project root, so
-# "#include \"core/common.h\"" from engine/ finds nothing and the build fails.
-function(tallino_layer_root layer out)
-  set(root ${CMAKE_BINARY_DIR}/layers/${layer})
-  file(MAKE_DIRECTORY ${root})
-  if(NOT EXISTS ${root}/${layer})
-    file(CREATE_LINK ${TALLINO_ROOT}/${layer} ${root}/${layer} SYMBOLIC)
-  endif()
+# An include root per lower floor: a folder in the build tree holding only links to the source
+# folders that floor may see. A floor's targets include from its roots instead of the project
+# root, so "#include \"shell/notebook.h\"" from core/rules/ finds nothing and the build fails.
+#   tallino_layer_root(NAME OUT FOLDER...)  FOLDER is a path under the project root, such as
+#   engine or core/rules; OUT receives the root to give target_include_directories.
+function(tallino_layer_root name out)
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  foreach(folder IN LISTS ARGN)
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+      file(CREATE_LINK ${TALLINO_ROOT}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
   set(${out} ${root} PARENT_SCOPE)
 endfunction()

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/remote_config_service.h"
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 // A configuration document or file that can't be used; the message names the file and the key.
 class ConfigError : public std::runtime_error {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/equation_solver.h"
-#include "core/errors.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/errors.h"
 
 namespace {
 

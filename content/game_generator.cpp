@@ -8,7 +8,7 @@
 #include "content/operation_generator.h"
 #include "content/remote_config_manager.h"
 #include "content/remote_config_service.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "content/level_file.h"
 
 #include "content/config_document.h"
-#include "core/equation_solver.h"
+#include "core/rules/equation_solver.h"
 #include "engine/file.h"
 
 namespace {

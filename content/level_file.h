@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 // A level file (level0.json ..) as the content tool reads it back: only its true equations.
 struct LevelFile {

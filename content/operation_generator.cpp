@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/common.h"
-#include "core/equation_solver.h"
-#include "core/errors.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/errors.h"
+#include "core/rules/logger.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <unordered_set>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 #include "engine/random.h"
 
 // Builds a list of distinct games under a level's bounds and acceptance rules.

@@ -2,12 +2,11 @@
 
 #include "content/config_document.h"
 #include "content/level_keys.h"
-#include "core/common.h"
-#include "core/equation_solver.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/logger.h"
 #include "engine/file.h"
 #include "engine/log.h"
-#include "shell/player_prefs_manager.h"
 
 namespace {
 
@@ -37,11 +36,12 @@ RemoteConfigManager& RemoteConfigManager::instance() {
   return manager;
 }
 
-engine::Task<void> RemoteConfigManager::FetchConfigs(std::function<void()> callback) {
+engine::Task<void> RemoteConfigManager::FetchConfigs(std::string playerId,
+                                                     std::function<void()> callback) {
   try {
     std::shared_ptr<RemoteConfigService> service = RemoteConfigService::Shared();
     co_await service->InitializeAsync();
-    service->SetCustomUserID(PlayerPrefsManager::PlayerId());
+    service->SetCustomUserID(playerId);
     service->FetchCompleted().Add(
         [this](const ConfigResponse& response) { ApplyRemoteSettings(response); });
     co_await service->FetchConfigsAsync(UserAttributes{}, AppAttributes{});

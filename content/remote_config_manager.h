@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/remote_config_service.h"
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 #include "engine/core/task.h"
 
 struct CurrencySpec {
@@ -30,10 +30,10 @@ class RemoteConfigManager {
   // The one manager, created on first access.
   static RemoteConfigManager& instance();
 
-  // Starts the service, names the player to it, and fetches; each completed fetch rebuilds the
+  // Starts the service, names the player (`playerId`) to it, and fetches; each completed fetch rebuilds the
   // three lists of Common from what the service holds. `callback` runs once, only after a
   // successful fetch. The task always completes normally: errors are logged.
-  engine::Task<void> FetchConfigs(std::function<void()> callback);
+  engine::Task<void> FetchConfigs(std::string playerId, std::function<void()> callback);
 
   // Writes level0.json .. level2.txt into the directory (the current one by default) from the
   // three lists of Common, replaced as one set: all six are written beside their destinations

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "core/common.h"
-#include "core/errors.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/errors.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "core/post_it.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"

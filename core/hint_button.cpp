@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/arrangement_solver.h"
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/arrangement_solver.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "core/post_it.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/input.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/click.h"
-#include "core/common.h"
-#include "core/game_manager.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/scene_manager.h"

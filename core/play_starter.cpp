@@ -1,8 +1,8 @@
 #include "core/play_starter.h"
 
 #include "core/click.h"
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"

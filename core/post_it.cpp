@@ -1,6 +1,6 @@
 #include "core/post_it.h"
 
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/core/game_object.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "core/back_rotator.h"
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "core/stars_script.h"
 #include "core/text_waiter_timer.h"
 #include "core/timeout_text.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/number_format.h"
+#include "core/rules/number_format.h"
 #include "engine/core/time.h"
 
 namespace {

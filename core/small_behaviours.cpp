@@ -3,7 +3,7 @@
 
 #include "core/arrows_script.h"
 #include "core/button_scaler.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/reset_text.h"
 #include "core/ripple_effect_manager.h"
 #include "core/test_rotate.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/animator.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "core/equation_solver.h"
+#include "core/rules/equation_solver.h"
 #include "engine/log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,8 +1,8 @@
 #include "multiplayer/lumo_game_data_sync.h"
 
-#include "core/game_manager.h"
-#include "core/logger.h"
-#include "core/tokens.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
+#include "core/rules/tokens.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
-#include "core/logger.h"
-#include "core/utils.h"
+#include "core/rules/logger.h"
+#include "core/rules/utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/scene_manager.h"

@@ -1,8 +1,8 @@
 #include "multiplayer/multiplayer_match.h"
 
-#include "core/common.h"
-#include "core/errors.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/errors.h"
+#include "core/rules/logger.h"
 #include "multiplayer/multiplayer_manager.h"
 
 namespace {

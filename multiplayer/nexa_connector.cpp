@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_manager.h"
-#include "core/logger.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/time.h"

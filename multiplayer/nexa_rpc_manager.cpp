@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_manager.h"
-#include "core/logger.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
 #include "engine/random.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "multiplayer/player_event_handler.h"
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 
 class PlayerEventHandler::Forwarder final : public net::SessionCallbacks {
  public:

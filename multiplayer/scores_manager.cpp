@@ -1,7 +1,7 @@
 #include "multiplayer/scores_manager.h"
 
-#include "core/logger.h"
-#include "core/number_format.h"
+#include "core/rules/logger.h"
+#include "core/rules/number_format.h"
 #include "core/score.h"
 #include "core/timeout_text.h"
 #include "engine/core/game_object.h"

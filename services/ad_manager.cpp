@@ -1,7 +1,7 @@
 #include "services/ad_manager.h"
 
 #include "content/remote_config_service.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/core/game_object.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"

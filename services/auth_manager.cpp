@@ -1,6 +1,6 @@
 #include "services/auth_manager.h"
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "shell/player_prefs_manager.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"
 

@@ -1,6 +1,6 @@
 #include "shell/level_preload_script.h"
 
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/ui/toggle.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/json_input.h"
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/file.h"
 #include "engine/platform/application.h"

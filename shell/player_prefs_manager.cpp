@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/platform/preferences.h"
 #include "shell/exception_text.h"
 

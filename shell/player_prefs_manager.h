@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/common.h"
+#include "core/rules/common.h"
 
 // The values that survive a restart, each with a typed read and write over the engine's shared
 // preference store. Nothing is cached: every read goes to the store. A failed write never

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "content/remote_config_manager.h"
-#include "core/common.h"
-#include "core/logger.h"
+#include "core/rules/common.h"
+#include "core/rules/logger.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "services/auth_manager.h"
+#include "shell/player_prefs_manager.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ engine::Routine SplashLoader::StartSequence() {
     authCompleted = true;
     // The routine ends with its owner; the callback may come later, so it goes through a handle.
     engine::Handle<SplashLoader> self = HandleAs<SplashLoader>();
-    co_await RemoteConfigManager::instance().FetchConfigs([self] {
+    co_await RemoteConfigManager::instance().FetchConfigs(PlayerPrefsManager::PlayerId(), [self] {
       if (SplashLoader* splash = self.Get()) splash->fetchCompleted = true;
     });
     fetchCompleted = true;

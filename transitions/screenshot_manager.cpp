@@ -1,6 +1,6 @@
 #include "transitions/screenshot_manager.h"
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/scene_manager.h"

@@ -3,7 +3,7 @@
 #include "app/screens/fit_text.h"
 #include "app/screens/game_parts.h"
 #include "core/arrows_script.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/score.h"
 #include "core/scroll_view_smoothed.h"

@@ -5,7 +5,7 @@
 #include "app/screens/game_parts.h"
 #include "app/screens/screens.h"
 #include "core/camera_adapter.h"
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/hint_button.h"
 #include "core/keyboard_play.h"

@@ -3,7 +3,7 @@
 
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/main_starter.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/image.h"

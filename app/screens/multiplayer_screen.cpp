@@ -6,7 +6,7 @@
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "core/back_to_main_script.h"
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/text_waiter_timer.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"

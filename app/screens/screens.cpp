@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/common.h"
+#include "core/rules/common.h"
 
 namespace screens {
 

@@ -9,8 +9,8 @@
 
 #include "app/screens/screens.h"
 #include "content/config_document.h"
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "engine/core/lookup.h"

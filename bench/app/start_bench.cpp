@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/game_program.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"

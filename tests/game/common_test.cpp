@@ -1,4 +1,4 @@
-#include "core/common.h"
+#include "core/rules/common.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 #include "engine/log.h"
 
 TEST(Common, ConvertItemShowsDivisionAsColon) {

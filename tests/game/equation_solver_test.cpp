@@ -1,4 +1,4 @@
-#include "core/equation_solver.h"
+#include "core/rules/equation_solver.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/equation_solver.h"
-#include "core/errors.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/errors.h"
 
 TEST(EquationUtil, ZeroBoundsGiveZerosWithAForcedTimes) {
   EquationUtil::Rng.InitState(1);

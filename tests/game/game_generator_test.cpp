@@ -9,8 +9,8 @@
 #include "content/operation_generator.h"
 #include "content/remote_config_manager.h"
 #include "content/remote_config_service.h"
-#include "core/common.h"
-#include "core/errors.h"
+#include "core/rules/common.h"
+#include "core/rules/errors.h"
 #include "engine/file.h"
 #include "engine/log.h"
 

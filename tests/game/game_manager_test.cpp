@@ -1,4 +1,4 @@
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 
 #include <gtest/gtest.h>
 

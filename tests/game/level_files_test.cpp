@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/remote_config_manager.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/file.h"
 #include "engine/log.h"
 

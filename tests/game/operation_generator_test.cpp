@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/common.h"
-#include "core/equation_solver.h"
-#include "core/errors.h"
+#include "core/rules/common.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/errors.h"
 #include "engine/log.h"
 
 using OG = OperationGenerator;

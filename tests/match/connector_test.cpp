@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/runtime.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/hint_button.h"
 #include "core/keyboard_play.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/errors.h"
+#include "core/rules/errors.h"
 #include "core/score.h"
 #include "core/timeout_text.h"
 #include "engine/core/game_object.h"

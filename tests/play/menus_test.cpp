@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/game_end_manager.h"
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/main_starter.h"
 #include "core/timeout_text.h"
 #include "engine/ui/toggle.h"

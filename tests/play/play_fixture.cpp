@@ -1,8 +1,8 @@
 #include "tests/play/play_fixture.h"
 
-#include "core/arrangement_solver.h"
+#include "core/rules/arrangement_solver.h"
 #include "core/arrows_script.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/score.h"

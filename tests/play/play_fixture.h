@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "content/remote_config_service.h"
-#include "core/game_manager.h"
-#include "core/tokens.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/tokens.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
 #include "engine/event.h"

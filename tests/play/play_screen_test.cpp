@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/common.h"
-#include "core/game_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/score.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"

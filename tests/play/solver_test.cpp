@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/arrangement_solver.h"
-#include "core/equation_solver.h"
+#include "core/rules/arrangement_solver.h"
+#include "core/rules/equation_solver.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_manager.h"
-#include "core/number_format.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/number_format.h"
 #include "core/score.h"
 #include "core/timer.h"
 #include "engine/audio/audio_backend.h"

@@ -12,7 +12,7 @@
 
 #include "content/config_document.h"
 #include "content/remote_config_service.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/runtime.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "core/ripple_effect_manager.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/game_object.h"

@@ -9,8 +9,9 @@
 #include "content/config_document.h"
 #include "content/layered_remote_config.h"
 #include "content/remote_config_manager.h"
-#include "core/common.h"
+#include "core/rules/common.h"
 #include "engine/file.h"
+#include "shell/player_prefs_manager.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
@@ -38,7 +39,8 @@ class RemoteConfigTest : public ShellTest {
   bool Fetch() {
     bool called = false;
     engine::Task<void> task =
-        RemoteConfigManager::instance().FetchConfigs([&called] { called = true; });
+        RemoteConfigManager::instance().FetchConfigs(PlayerPrefsManager::PlayerId(),
+                                                     [&called] { called = true; });
     for (int frame = 0; frame < 600 && !task.IsDone(); ++frame) Frames(1);
     EXPECT_TRUE(task.IsDone());
     EXPECT_FALSE(task.HasError()) << "the fetch never carries its error to the awaiter";

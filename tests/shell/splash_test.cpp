@@ -3,7 +3,7 @@
 
 #include "content/config_document.h"
 #include "content/remote_config_service.h"
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"

@@ -1,4 +1,4 @@
-#include "core/equation_solver.h"
+#include "core/rules/equation_solver.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 #include <muParser.h>
 
-#include "core/logger.h"
+#include "core/rules/logger.h"
 
 namespace {
 

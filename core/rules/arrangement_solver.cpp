@@ -1,4 +1,4 @@
-#include "core/arrangement_solver.h"
+#include "core/rules/arrangement_solver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/game_manager.h"
+#include "core/rules/game_manager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/equation_solver.h"
-#include "core/logger.h"
+#include "core/rules/equation_solver.h"
+#include "core/rules/logger.h"
 #include "engine/random.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/logger.h"
+#include "core/rules/logger.h"
 
 #include "engine/log.h"
 

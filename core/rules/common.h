@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 #include "engine/random.h"
 
 enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2 };

@@ -1,4 +1,4 @@
-#include "core/common.h"
+#include "core/rules/common.h"
 
 #include <array>
 #include <chrono>

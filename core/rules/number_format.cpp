@@ -1,4 +1,4 @@
-#include "core/number_format.h"
+#include "core/rules/number_format.h"
 
 std::string FormatThousands(std::int64_t value) {
   // Unsigned negation is defined for the lowest value too.

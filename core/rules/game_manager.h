@@ -4,8 +4,8 @@
 #include <optional>
 #include <span>
 
-#include "core/common.h"
-#include "core/tokens.h"
+#include "core/rules/common.h"
+#include "core/rules/tokens.h"
 #include "engine/event.h"
 
 // The game in progress, independent of any screen: level, game type, the games to play in

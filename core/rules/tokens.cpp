@@ -1,4 +1,4 @@
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 GameListPtr MakeGameList(const std::vector<TokenList>& games) {
   auto list = std::make_shared<GameList>();

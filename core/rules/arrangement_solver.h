@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 // Finds an order of a game's tiles that is a true equation: number, operator, ..., number, and
 // the result last, as the play screen checks it (real division, only a whole final value

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/tokens.h"
+#include "core/rules/tokens.h"
 
 // Turns tokens into their text form and back, and computes the whole-number value of an
 // expression. Stateless; safe on any thread.

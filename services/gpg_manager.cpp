@@ -11,15 +11,6 @@ namespace {
 
 using Ids = std::array<std::string_view, 3>;
 
-constexpr Ids HIGH_SCORES = {GPGSlds::leaderboard_baby_high_scores,
-                             GPGSlds::leaderboard_student_high_scores,
-                             GPGSlds::leaderboard_genius_high_scores};
-constexpr Ids TOTAL_MATCHES = {GPGSlds::leaderboard_baby_total_matches,
-                               GPGSlds::leaderboard_student_total_matches,
-                               GPGSlds::leaderboard_genius_total_matches};
-constexpr Ids RANKINGS = {GPGSlds::leaderboard_baby_league_champions,
-                          GPGSlds::leaderboard_student_league_champions,
-                          GPGSlds::leaderboard_genius_league_champions};
 constexpr Ids FIRST_MATCH = {GPGSlds::achievement_baby_challenger,
                              GPGSlds::achievement_student_competitor,
                              GPGSlds::achievement_genius_contender};
@@ -129,13 +120,13 @@ void GPGManager::ShowAchievements() {
 }
 
 std::string GPGManager::GetLeaderboardIdHS(int level) {
-  return Pick(HIGH_SCORES, level);
+  return std::string(GameRegistration::Board(BoardKind::HIGH_SCORE, level));
 }
 std::string GPGManager::GetLeaderboardIdTM(int level) {
-  return Pick(TOTAL_MATCHES, level);
+  return std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level));
 }
 std::string GPGManager::GetLeaderboardIdRK(int level) {
-  return Pick(RANKINGS, level);
+  return std::string(GameRegistration::Board(BoardKind::RANKING, level));
 }
 
 void GPGManager::PostHighScore(std::int64_t score, int level) {

@@ -8,43 +8,7 @@
 #include "engine/log.h"
 #include "services/gpg_slds.h"
 
-namespace {
-
-bool Known(const std::vector<std::string>& ids, const std::string& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-}  // namespace
-
 LocalGamesService::LocalGamesService(const std::filesystem::path& file) : store_(file) {}
-
-const std::vector<std::string>& LocalGamesService::Leaderboards() {
-  static const std::vector<std::string> ids{
-      std::string(GPGSlds::leaderboard_baby_high_scores),
-      std::string(GPGSlds::leaderboard_baby_total_matches),
-      std::string(GPGSlds::leaderboard_baby_league_champions),
-      std::string(GPGSlds::leaderboard_student_high_scores),
-      std::string(GPGSlds::leaderboard_student_total_matches),
-      std::string(GPGSlds::leaderboard_student_league_champions),
-      std::string(GPGSlds::leaderboard_genius_high_scores),
-      std::string(GPGSlds::leaderboard_genius_total_matches),
-      std::string(GPGSlds::leaderboard_genius_league_champions)};
-  return ids;
-}
-
-const std::vector<std::string>& LocalGamesService::Achievements() {
-  static const std::vector<std::string> ids{std::string(GPGSlds::achievement_welcome),
-                                            std::string(GPGSlds::achievement_baby_challenger),
-                                            std::string(GPGSlds::achievement_babys_first_points),
-                                            std::string(GPGSlds::achievement_baby_champion),
-                                            std::string(GPGSlds::achievement_student_competitor),
-                                            std::string(GPGSlds::achievement_students_first_score),
-                                            std::string(GPGSlds::achievement_student_victory),
-                                            std::string(GPGSlds::achievement_genius_contender),
-                                            std::string(GPGSlds::achievement_genius_awakens),
-                                            std::string(GPGSlds::achievement_genius_grandmaster)};
-  return ids;
-}
 
 void LocalGamesService::Debug(const std::string& line) const {
   if (debug_) engine::Log::Info("Games service: " + line);
@@ -101,7 +65,7 @@ void LocalGamesService::LoadScores(const std::string& leaderboardId,
   ScoreData data{ResponseStatus::Success, std::nullopt};
   if (!profile_) {
     data.status = ResponseStatus::NotAuthorized;
-  } else if (!Known(Leaderboards(), leaderboardId)) {
+  } else if (!GameRegistration::IsBoard(leaderboardId)) {
     data.status = ResponseStatus::InternalError;
   } else {
     try {
@@ -120,7 +84,7 @@ void LocalGamesService::LoadScores(const std::string& leaderboardId,
 void LocalGamesService::ReportScore(std::int64_t value, const std::string& leaderboardId,
                                     std::function<void(bool)> done) {
   bool stored = false;
-  if (profile_ && Known(Leaderboards(), leaderboardId)) {
+  if (profile_ && GameRegistration::IsBoard(leaderboardId)) {
     try {
       store_.SetScore(*profile_, leaderboardId, value);
       stored = true;
@@ -137,7 +101,7 @@ void LocalGamesService::ReportScore(std::int64_t value, const std::string& leade
 void LocalGamesService::UnlockAchievement(const std::string& achievementId,
                                           std::function<void(bool)> done) {
   bool unlocked = false;
-  if (profile_ && Known(Achievements(), achievementId)) {
+  if (profile_ && GameRegistration::IsAchievement(achievementId)) {
     try {
       store_.Unlock(*profile_, achievementId, static_cast<std::int64_t>(std::time(nullptr)));
       unlocked = true;
@@ -153,11 +117,11 @@ void LocalGamesService::UnlockAchievement(const std::string& achievementId,
 void LocalGamesService::ShowLeaderboardsUI() {
   if (!screens_) return;
   std::vector<BoardView> boards;
-  const auto& ids = Leaderboards();
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    BoardView board{static_cast<int>(i / 3), static_cast<int>(i % 3), ids[i], {}, {}};
-    board.top = store_.Top(ids[i], 3);
-    if (profile_) board.own = store_.Own(*profile_, ids[i]);
+  for (const LeaderboardInfo& entry : GameRegistration::BOARDS) {
+    const std::string id(entry.id);
+    BoardView board{entry.level, static_cast<int>(entry.kind), id, {}, {}};
+    board.top = store_.Top(id, 3);
+    if (profile_) board.own = store_.Own(*profile_, id);
     boards.push_back(std::move(board));
   }
   screens_->ShowLeaderboards(profile_ ? store_.ProfileName(*profile_) : std::string(),
@@ -167,8 +131,10 @@ void LocalGamesService::ShowLeaderboardsUI() {
 void LocalGamesService::ShowAchievementsUI() {
   if (!screens_) return;
   std::vector<AchievementState> list;
-  for (const std::string& id : Achievements())
+  for (const AchievementInfo& entry : GameRegistration::ACHIEVEMENTS) {
+    const std::string id(entry.id);
     list.push_back({id, profile_ ? store_.UnlockedAt(*profile_, id) : std::nullopt});
+  }
   screens_->ShowAchievements(profile_ ? store_.ProfileName(*profile_) : std::string(),
                              std::move(list));
 }

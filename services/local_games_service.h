@@ -58,10 +58,6 @@ class LocalGamesService final : public GamesService {
   void ShowLeaderboardsUI() override;
   void ShowAchievementsUI() override;
 
-  // The nine leaderboards and ten achievements the game has, in screen order.
-  static const std::vector<std::string>& Leaderboards();
-  static const std::vector<std::string>& Achievements();
-
  private:
   void Debug(const std::string& line) const;
 

@@ -181,19 +181,9 @@ void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardVie
 }
 
 std::string Title(const std::string& id) {
-  static const std::map<std::string, std::string, std::less<>> titles{
-      {std::string(GPGSlds::achievement_welcome), "Welcome"},
-      {std::string(GPGSlds::achievement_baby_challenger), "Baby challenger"},
-      {std::string(GPGSlds::achievement_babys_first_points), "Baby's first points"},
-      {std::string(GPGSlds::achievement_baby_champion), "Baby champion"},
-      {std::string(GPGSlds::achievement_student_competitor), "Student competitor"},
-      {std::string(GPGSlds::achievement_students_first_score), "Student's first score"},
-      {std::string(GPGSlds::achievement_student_victory), "Student victory"},
-      {std::string(GPGSlds::achievement_genius_contender), "Genius contender"},
-      {std::string(GPGSlds::achievement_genius_awakens), "Genius awakens"},
-      {std::string(GPGSlds::achievement_genius_grandmaster), "Genius grandmaster"}};
-  auto found = titles.find(id);
-  return found != titles.end() ? found->second : id;
+  for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
+    if (achievement.id == id) return std::string(achievement.title);
+  return id;
 }
 
 std::string DateOf(std::int64_t seconds) {

@@ -1,6 +1,5 @@
 #include <array>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/play_helpers.h"
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/timer.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"

@@ -1,9 +1,9 @@
 #include "app/play_helpers.h"
 
+#include "core/game_ui_manager.h"
 #include "core/rules/arrangement_solver.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
-#include "core/game_ui_manager.h"
 #include "engine/core/lookup.h"
 #include "multiplayer/multiplayer_manager.h"
 

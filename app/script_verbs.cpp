@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/play_helpers.h"
-#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
 #include "core/solution_list_script.h"
 #include "engine/core/lookup.h"
 #include "engine/script/script_driver.h"
@@ -50,9 +50,10 @@ void TapTileVerb(ScriptDriver& driver, const ScriptCommand& command) {
 
 void SolveVerb(ScriptDriver& driver, const ScriptCommand& command) {
   command.ExpectArgs(0, 1);
-  std::size_t most = command.args.empty()
-                         ? SIZE_MAX
-                         : static_cast<std::size_t>(command.IntArg(0, 1, GameUIManager::TILE_COUNT));
+  std::size_t most =
+      command.args.empty()
+          ? SIZE_MAX
+          : static_cast<std::size_t>(command.IntArg(0, 1, GameUIManager::TILE_COUNT));
   GameUIManager& screen = RequireScreen();
   std::optional<TokenList> order = play::Arrangement(screen);
   if (!order)

@@ -30,9 +30,9 @@ class RemoteConfigManager {
   // The one manager, created on first access.
   static RemoteConfigManager& instance();
 
-  // Starts the service, names the player (`playerId`) to it, and fetches; each completed fetch rebuilds the
-  // three lists of Common from what the service holds. `callback` runs once, only after a
-  // successful fetch. The task always completes normally: errors are logged.
+  // Starts the service, names the player (`playerId`) to it, and fetches; each completed fetch
+  // rebuilds the three lists of Common from what the service holds. `callback` runs once, only
+  // after a successful fetch. The task always completes normally: errors are logged.
   engine::Task<void> FetchConfigs(std::string playerId, std::function<void()> callback);
 
   // Writes level0.json .. level2.txt into the directory (the current one by default) from the

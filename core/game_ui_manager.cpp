@@ -4,18 +4,18 @@
 #include <string>
 
 #include "content/remote_config_service.h"
-#include "core/click.h"
+#include "core/post_it.h"
 #include "core/rules/common.h"
 #include "core/rules/errors.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
-#include "core/post_it.h"
 #include "core/timer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
+#include "shell/click.h"
 
 namespace {
 

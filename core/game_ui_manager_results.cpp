@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
 #include "core/rules/common.h"
 #include "core/rules/errors.h"
 #include "core/rules/game_manager.h"
-#include "core/game_ui_manager.h"
 #include "core/rules/logger.h"
-#include "core/post_it.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"
 #include "core/stars_script.h"

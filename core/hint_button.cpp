@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
 #include "core/rules/arrangement_solver.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
-#include "core/game_ui_manager.h"
 #include "core/rules/logger.h"
-#include "core/post_it.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/input.h"
 #include "multiplayer/multiplayer_manager.h"

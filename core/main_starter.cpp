@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "core/click.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
@@ -15,6 +14,7 @@
 #include "services/ad_manager.h"
 #include "services/auth_manager.h"
 #include "services/gpg_manager.h"
+#include "shell/click.h"
 #include "shell/level_preload_script.h"
 
 void MainStarter::Start() {

@@ -3,17 +3,17 @@
 
 #include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
-#include "core/click.h"
-#include "core/rules/common.h"
 #include "core/game_end_manager.h"
-#include "core/rules/game_manager.h"
 #include "core/level_text_script.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/timeout_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/input.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/click.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "core/play_starter.h"
 
-#include "core/click.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/click.h"
 
 void PlayStarter::Start() {
   if (engine::GameObject* shown = spinner.Get()) shown->SetActive(false);

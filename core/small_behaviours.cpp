@@ -3,9 +3,9 @@
 
 #include "core/arrows_script.h"
 #include "core/button_scaler.h"
-#include "core/rules/common.h"
 #include "core/reset_text.h"
 #include "core/ripple_effect_manager.h"
+#include "core/rules/common.h"
 #include "core/test_rotate.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"

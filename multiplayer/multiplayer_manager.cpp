@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
+#include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
 #include "core/rules/utils.h"
 #include "engine/core/game_object.h"

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "core/click.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
@@ -13,6 +12,7 @@
 #include "engine/platform/clipboard.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/nexa_connector.h"
+#include "shell/click.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
-#include "core/rules/common.h"
 #include "core/main_starter.h"
+#include "core/rules/common.h"
 #include "engine/core/scene_manager.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"

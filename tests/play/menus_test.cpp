@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "core/game_end_manager.h"
-#include "core/rules/game_manager.h"
 #include "core/main_starter.h"
+#include "core/rules/game_manager.h"
 #include "core/timeout_text.h"
 #include "engine/ui/toggle.h"
 #include "multiplayer/common_value_manager.h"

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/score.h"
 #include "core/solution_list_script.h"
 #include "core/timer.h"

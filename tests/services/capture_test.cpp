@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/rules/common.h"
 #include "core/ripple_effect_manager.h"
+#include "core/rules/common.h"
 #include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"

@@ -38,9 +38,8 @@ class RemoteConfigTest : public ShellTest {
   // Runs a fetch to its end; whether its callback ran.
   bool Fetch() {
     bool called = false;
-    engine::Task<void> task =
-        RemoteConfigManager::instance().FetchConfigs(PlayerPrefsManager::PlayerId(),
-                                                     [&called] { called = true; });
+    engine::Task<void> task = RemoteConfigManager::instance().FetchConfigs(
+        PlayerPrefsManager::PlayerId(), [&called] { called = true; });
     for (int frame = 0; frame < 600 && !task.IsDone(); ++frame) Frames(1);
     EXPECT_TRUE(task.IsDone());
     EXPECT_FALSE(task.HasError()) << "the fetch never carries its error to the awaiter";

@@ -1,4 +1,4 @@
-#include "core/click.h"
+#include "shell/click.h"
 
 #include "shell/audio_manager.h"
 

@@ -1,7 +1,11 @@
-# Fails when a source of a lower floor includes a header above it, or climbs out of its folder
-# with "../" where the include roots cannot see it. Each floor's quoted includes must name one of
-# the folders it may see; angle-bracket includes must not name a folder of the project.
+# Fails when a source includes a header of a floor above its own. The lower floors (engine/,
+# core/rules/, net/, server/) must not climb out of their folder with "../" where their include
+# roots cannot see it, their quoted includes must name a folder they may see, and their
+# angle-bracket includes no folder of the project. The game's folders above its rules are
+# floors too, checked the same way.
 #   cmake -DROOT=<project root> -P check_layering.cmake
+cmake_policy(SET CMP0057 NEW)
+
 set(project_folders engine core content shell services multiplayer transitions app net server tools
                     tests bench fuzz)
 list(JOIN project_folders "|" project_pattern)
@@ -31,6 +35,37 @@ foreach(floor engine core/rules net server)
     endforeach()
   endforeach()
 endforeach()
+# The game's floors above its rules, from the bottom: a folder includes its own floor and those
+# below it. The few arrows that run up are the design's own, named one by one:
+# - the splash waits for the account start-up and the profile shows the account's id;
+# - the match model drives the play screen and its score panel.
+set(game_floors content shell services transitions multiplayer core app)
+set(arrows_up
+    "shell/splash_loader.cpp>services/auth_manager.h"
+    "shell/player_info_manager.cpp>services/auth_manager.h"
+    "multiplayer/multiplayer_manager.cpp>core/game_ui_manager.h"
+    "multiplayer/scores_manager.cpp>core/score.h"
+    "multiplayer/scores_manager.cpp>core/timeout_text.h")
+set(below "core/rules|engine|net")
+foreach(floor IN LISTS game_floors)
+  # core/ is the play screen's floor; its rules are core/rules/, checked above.
+  file(GLOB sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)
+  if(NOT floor STREQUAL "core")
+    file(GLOB_RECURSE sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)
+  endif()
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH shown ${ROOT} ${source})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" header "${line}")
+      if(NOT header MATCHES "^(${floor}|${below})/" AND NOT "${shown}>${header}" IN_LIST arrows_up)
+        string(APPEND faults "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+  string(APPEND below "|${floor}")
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "A lower floor includes above itself:\n${faults}")
+  message(FATAL_ERROR "A floor includes above itself:\n${faults}")
 endif()

@@ -11,11 +11,6 @@
 
 namespace {
 
-engine::Handle<AdManager>& Registered() {
-  static engine::Handle<AdManager> instance;
-  return instance;
-}
-
 std::shared_ptr<AdsService>& DefaultService() {
   static std::shared_ptr<AdsService> service;
   return service;
@@ -25,22 +20,11 @@ constexpr int DEFERRED_WAITS = 30;
 
 }  // namespace
 
-AdManager* AdManager::Instance() {
-  return Registered().Get();
-}
-
 void AdManager::SetDefaultService(std::shared_ptr<AdsService> service) {
   DefaultService() = std::move(service);
 }
 
-void AdManager::Awake() {
-  if (AdManager* other = Instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<AdManager>();
-  registered_ = true;
-  engine::DontDestroyOnLoad(gameObject());
+void AdManager::AwakeInstance() {
   service_ =
       DefaultService() ? DefaultService() : std::make_shared<TestAdNetwork>(TestAdFill::NoFill);
   service_->Initialize([] {});
@@ -59,14 +43,12 @@ void AdManager::Start() {
   showEveryNMatch = RemoteEveryNMatch();
 }
 
-void AdManager::OnDestroy() {
-  if (!registered_) return;
+void AdManager::OnDestroyInstance() {
   loaded_.Reset();
   activeChanged_.Reset();
   DropBanner();
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd.reset();
-  if (Registered().Get() == this) Registered().Reset();
 }
 
 int AdManager::RemoteEveryNMatch() {

@@ -13,11 +13,6 @@
 
 namespace {
 
-engine::Handle<LocalizationManager>& Registered() {
-  static engine::Handle<LocalizationManager> instance;
-  return instance;
-}
-
 std::filesystem::path& ConfiguredFolder() {
   static std::filesystem::path folder;
   return folder;
@@ -31,10 +26,6 @@ bool IsLettersOnly(std::string_view name) {
 }
 
 }  // namespace
-
-LocalizationManager* LocalizationManager::instance() {
-  return Registered().Get();
-}
 
 void LocalizationManager::SetDataFolder(std::filesystem::path folder) {
   ConfiguredFolder() = std::move(folder);
@@ -50,19 +41,6 @@ std::string LocalizationManager::DeviceLanguageFileName() {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return name;
-}
-
-void LocalizationManager::Awake() {
-  if (LocalizationManager* other = instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<LocalizationManager>();
-  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
-}
-
-void LocalizationManager::OnDestroy() {
-  if (Registered().Get() == this) Registered().Reset();
 }
 
 void LocalizationManager::LoadLocalizedText(const std::string& fileName) {

@@ -2,7 +2,6 @@
 
 #include "content/remote_config_service.h"
 #include "core/rules/common.h"
-#include "engine/core/game_object.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"

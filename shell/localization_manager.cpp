@@ -7,7 +7,6 @@
 
 #include "content/json_input.h"
 #include "core/rules/logger.h"
-#include "engine/core/game_object.h"
 #include "engine/file.h"
 #include "engine/platform/application.h"
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-engine::Handle<MultiplayerManager> registered;
-
 bool Blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isspace(c) != 0; });
@@ -26,24 +24,8 @@ bool Blank(std::string_view text) {
 
 }  // namespace
 
-MultiplayerManager& MultiplayerManager::Instance() {
-  if (MultiplayerManager* live = registered.Get()) return *live;
-  if (auto* found = engine::FindObjectOfType<MultiplayerManager>()) return *found;
-  engine::GameObject& object = engine::GameObject::Create("MultiplayerManager");
-  auto& made = object.AddComponent<MultiplayerManager>();
-  registered = engine::Handle<MultiplayerManager>(&made);
-  return made;
-}
-
-void MultiplayerManager::Awake() {
-  MultiplayerManager* live = registered.Get();
-  if (live != nullptr && live != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
+void MultiplayerManager::AwakeInstance() {
   Logger::Log("MultiplayerManager Awake");
-  registered = engine::Handle<MultiplayerManager>(this);
-  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
 }
 
 void MultiplayerManager::Start() {
@@ -51,9 +33,7 @@ void MultiplayerManager::Start() {
   nexaConnector = engine::Handle<NexaConnector>(engine::FindObjectOfType<NexaConnector>());
 }
 
-void MultiplayerManager::OnDestroy() {
-  if (registered.Get() != this) return;
-  registered.Reset();
+void MultiplayerManager::OnDestroyInstance() {
   if (NexaConnector* connector = nexaConnector.Get()) {
     connector->ResetInstanceAsync().TieTo(connector->HandleAs<NexaConnector>()).Forget();
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/task.h"
 #include "engine/ui/text.h"
 #include "multiplayer/multiplayer_match.h"
@@ -18,11 +18,11 @@ class ScoresManager;
 // The long-lived match manager: creates the match, shows and sends the running score, passes
 // the opponent's reports to the play screen and decides the winner. One lives across scenes; a
 // later copy destroys its own object.
-class MultiplayerManager final : public engine::Behaviour {
+class MultiplayerManager final : public engine::SingleInstance<MultiplayerManager> {
  public:
-  // The registered manager; else the first live one; else a new object "MultiplayerManager"
-  // kept across scenes. Needs a running Runtime.
-  static MultiplayerManager& Instance();
+  // The registered manager; else the first live one, registered now; else a new object
+  // "MultiplayerManager" kept across scenes. Needs a running Runtime.
+  static MultiplayerManager& Instance() { return EnsureInstance("MultiplayerManager"); }
 
   // The local player's score as last shown on the panel: what the opponent is sent.
   std::int32_t playerScore = 0;
@@ -69,9 +69,9 @@ class MultiplayerManager final : public engine::Behaviour {
   void UpdateReferenceForScoreAndUIManager();
 
  protected:
-  void Awake() override;
+  void AwakeInstance() override;
   void Start() override;
-  void OnDestroy() override;
+  void OnDestroyInstance() override;
 
  private:
   engine::Task<void> Matchmaking(int level, std::string roomName);

@@ -17,8 +17,6 @@
 
 namespace {
 
-engine::Handle<NexaConnector> registered;
-
 // Subscribes `handler` to `event` and keeps the way to take it off again.
 template <class Event, class Handler>
 void Keep(std::vector<std::function<void()>>& undo, Event& event, Handler handler) {
@@ -28,19 +26,8 @@ void Keep(std::vector<std::function<void()>>& undo, Event& event, Handler handle
 
 }  // namespace
 
-NexaConnector* NexaConnector::Instance() {
-  return registered.Get();
-}
-
-void NexaConnector::Awake() {
+void NexaConnector::AwakeInstance() {
   engine::Time::Current().targetFrameRate = 60;
-  NexaConnector* live = registered.Get();
-  if (live != nullptr && live != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  registered = HandleAs<NexaConnector>();
-  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
   // The session layer's own lines go to the engine log as they are, without the game's prefix.
   net::SetLogSink([](net::LogLevel level, std::string_view line) {
     if (level == net::LogLevel::INFO) engine::Log::Info(line);
@@ -49,9 +36,7 @@ void NexaConnector::Awake() {
   });
 }
 
-void NexaConnector::OnDestroy() {
-  if (registered.Get() != this) return;
-  registered.Reset();
+void NexaConnector::OnDestroyInstance() {
   UnsubscribeAll();
   DestroyMirrors();
 }

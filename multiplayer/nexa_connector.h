@@ -9,6 +9,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/task.h"
 #include "engine/event.h"
 #include "net/session_runner.h"
@@ -20,10 +21,10 @@ class PlayerEventHandler;
 // match message object once the room is full and the client wait for it, passes the messages
 // on to the match, watches the link, and tears it all down before the next matchmaking. One
 // lives across scenes; a later copy destroys its own object.
-class NexaConnector final : public engine::Behaviour {
+class NexaConnector final : public engine::SingleInstance<NexaConnector> {
  public:
   // The registered connector, or null.
-  static NexaConnector* Instance();
+  static NexaConnector* Instance() { return LiveInstance(); }
 
   // What each session's runner is made from: the server and the networked templates.
   net::RunnerTemplate sessionRunnerTemplate;
@@ -67,10 +68,10 @@ class NexaConnector final : public engine::Behaviour {
   void HandleOpponentName(const std::string& opponentName);
 
  protected:
-  void Awake() override;
+  void AwakeInstance() override;
   void Update() override;
   void FixedUpdate() override;
-  void OnDestroy() override;
+  void OnDestroyInstance() override;
 
  private:
   void UpdateLogUI(const std::string& message);

@@ -2,7 +2,6 @@
 
 #include "content/remote_config_service.h"
 #include "core/rules/common.h"
-#include "engine/core/game_object.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"
@@ -10,11 +9,6 @@
 #include "services/test_ad_network.h"
 
 namespace {
-
-engine::Handle<AdManager>& Registered() {
-  static engine::Handle<AdManager> instance;
-  return instance;
-}
 
 std::shared_ptr<AdsService>& DefaultService() {
   static std::shared_ptr<AdsService> service;
@@ -25,22 +19,11 @@ constexpr int DEFERRED_WAITS = 30;
 
 }  // namespace
 
-AdManager* AdManager::Instance() {
-  return Registered().Get();
-}
-
 void AdManager::SetDefaultService(std::shared_ptr<AdsService> service) {
   DefaultService() = std::move(service);
 }
 
-void AdManager::Awake() {
-  if (AdManager* other = Instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<AdManager>();
-  registered_ = true;
-  engine::DontDestroyOnLoad(gameObject());
+void AdManager::AwakeInstance() {
   service_ =
       DefaultService() ? DefaultService() : std::make_shared<TestAdNetwork>(TestAdFill::NoFill);
   service_->Initialize([] {});
@@ -59,14 +42,12 @@ void AdManager::Start() {
   showEveryNMatch = RemoteEveryNMatch();
 }
 
-void AdManager::OnDestroy() {
-  if (!registered_) return;
+void AdManager::OnDestroyInstance() {
   loaded_.Reset();
   activeChanged_.Reset();
   DropBanner();
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd.reset();
-  if (Registered().Get() == this) Registered().Reset();
 }
 
 int AdManager::RemoteEveryNMatch() {

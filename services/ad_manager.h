@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/behaviour.h"
 #include "engine/core/routine.h"
+#include "engine/core/single_instance.h"
 #include "engine/event.h"
 #include "services/ads_service.h"
 
@@ -13,7 +13,7 @@
 // later copy destroys its own object. The banner is rebuilt one frame after every scene load
 // while it is wanted; an interstitial shows on one end-of-match request out of every
 // "showAdsEveryNMatch", never while a scene is being replaced.
-class AdManager final : public engine::Behaviour {
+class AdManager final : public engine::SingleInstance<AdManager> {
  public:
   // The network's published sample units: the production identifiers hold the test ones.
   std::string adUnitIdBannerAndroid = "ca-app-pub-3940256099942544/6300978111";
@@ -28,7 +28,7 @@ class AdManager final : public engine::Behaviour {
   AdPosition bannerPosition = AdPosition::Bottom;
 
   // The registered manager, or null when none lives.
-  static AdManager* Instance();
+  static AdManager* Instance() { return LiveInstance(); }
   // The ads service a manager made later uses; without one, a test network that never fills.
   static void SetDefaultService(std::shared_ptr<AdsService> service);
 
@@ -48,9 +48,9 @@ class AdManager final : public engine::Behaviour {
   int ShowEveryNMatch() const { return showEveryNMatch; }
 
  protected:
-  void Awake() override;
+  void AwakeInstance() override;
   void Start() override;
-  void OnDestroy() override;
+  void OnDestroyInstance() override;
 
  private:
   static int RemoteEveryNMatch();
@@ -77,5 +77,4 @@ class AdManager final : public engine::Behaviour {
   std::shared_ptr<AdsService> service_;
   engine::Subscription loaded_;
   engine::Subscription activeChanged_;
-  bool registered_ = false;
 };

@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/behaviour.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/task.h"
 
 // The player's account state that the start-up screens wait for and read: two stored sign-in
 // flags and the local player identifier. Every read goes to the preferences. It talks to no
 // remote service. One lives across scenes; a later copy destroys its own object.
-class AuthManager final : public engine::Behaviour {
+class AuthManager final : public engine::SingleInstance<AuthManager> {
  public:
-  // The registered manager: else the first live one, else a new object "AuthManager" kept across
-  // scenes. Needs a running Runtime.
-  static AuthManager& Instance();
+  // The registered manager: else the first live one, registered now; else a new object
+  // "AuthManager" kept across scenes. Needs a running Runtime.
+  static AuthManager& Instance() { return EnsureInstance("AuthManager"); }
 
   bool IsActive() const;
   // Stores the flag, then logs "AuthManager: Set IsActive True" (or False).
@@ -28,10 +28,6 @@ class AuthManager final : public engine::Behaviour {
 
   // Completes at once, doing nothing.
   engine::Task<void> Initialize();
-
- protected:
-  void Awake() override;
-  void OnDestroy() override;
 
  private:
   std::optional<std::string> _googleIdToken;

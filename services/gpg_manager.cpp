@@ -41,21 +41,16 @@ std::shared_ptr<GamesService>& DefaultService() {
 
 }  // namespace
 
-GPGManager& GPGManager::Instance() {
-  static GPGManager* manager = [] {
-    auto* made = new GPGManager();  // lives as long as the process, like the service it fronts
-    made->AutoLogin();
-    return made;
-  }();
-  return *manager;
-}
-
 void GPGManager::SetDefaultService(std::shared_ptr<GamesService> service) {
   DefaultService() = std::move(service);
 }
 
 GPGManager::GPGManager()
     : service_(DefaultService() ? DefaultService() : std::make_shared<OfflineGamesService>()) {}
+
+void GPGManager::Start() {
+  AutoLogin();
+}
 
 void GPGManager::SetService(std::shared_ptr<GamesService> service) {
   service_ = std::move(service);

@@ -4,19 +4,25 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/single_instance.h"
 #include "services/games_service.h"
 
 // The game's side of the games service: sign-in, the three leaderboards of each level (high
 // score, total matches, a running-average ranking) and the ten achievements. It keeps no game
 // data: every posting loads the player's current entry, computes the new value and reports it.
-// Operations return at once and finish in the service's completions. Main thread only.
-class GPGManager {
+// Operations return at once and finish in the service's completions. One lives across scenes
+// and starts the automatic sign-in on its first frame; a later copy destroys its own object.
+// Main thread only.
+class GPGManager final : public engine::SingleInstance<GPGManager> {
  public:
-  // The one manager; made on first use, when it also starts the automatic sign-in.
-  static GPGManager& Instance();
+  // The registered manager; else the first live one, registered now; else a new object
+  // "GPGManager" kept across scenes. Needs a running Runtime.
+  static GPGManager& Instance() { return EnsureInstance("GPGManager"); }
   // The service a manager made later starts with (the offline one when none is set), so the
   // program can choose it before anything signs in.
   static void SetDefaultService(std::shared_ptr<GamesService> service);
+
+  GPGManager();
 
   // The service it talks to; null stands for a missing service entry point. Offline by default.
   void SetService(std::shared_ptr<GamesService> service);
@@ -39,9 +45,10 @@ class GPGManager {
   void UnlockFirstScore(int level);
   void UnlockWinner(int level);
 
- private:
-  GPGManager();
+ protected:
+  void Start() override;
 
+ private:
   static std::string GetLeaderboardIdHS(int level);
   static std::string GetLeaderboardIdTM(int level);
   static std::string GetLeaderboardIdRK(int level);

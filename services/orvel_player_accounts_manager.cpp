@@ -1,7 +1,6 @@
 #include "services/orvel_player_accounts_manager.h"
 
-#include "engine/core/game_object.h"
-#include "engine/core/lookup.h"
+#include "engine/core/single_instance.h"
 #include "engine/log.h"
 #include "shell/player_prefs_manager.h"
 
@@ -13,16 +12,7 @@ engine::Handle<OrvelPlayerAccountsManager>& Registered() {
 }  // namespace
 
 OrvelPlayerAccountsManager& OrvelPlayerAccountsManager::Instance() {
-  if (OrvelPlayerAccountsManager* live = Registered().Get()) return *live;
-  if (auto* found = engine::FindObjectOfType<OrvelPlayerAccountsManager>()) {
-    Registered() = found->HandleAs<OrvelPlayerAccountsManager>();
-    return *found;
-  }
-  engine::GameObject& object = engine::GameObject::Create("OrvelPlayerAccountsManager");
-  engine::DontDestroyOnLoad(object);
-  auto& made = object.AddComponent<OrvelPlayerAccountsManager>();
-  Registered() = made.HandleAs<OrvelPlayerAccountsManager>();
-  return made;
+  return engine::FindOrCreateInstance(Registered(), "OrvelPlayerAccountsManager");
 }
 
 void OrvelPlayerAccountsManager::Start() {

@@ -2,30 +2,9 @@
 
 #include "engine/core/game_object.h"
 
-namespace {
-engine::Handle<AudioManager>& Registered() {
-  static engine::Handle<AudioManager> instance;
-  return instance;
-}
-}  // namespace
-
-AudioManager* AudioManager::Instance() {
-  return Registered().Get();
-}
-
-void AudioManager::Awake() {
-  if (AudioManager* other = Instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<AudioManager>();
-  engine::DontDestroyOnLoad(gameObject());
+void AudioManager::AwakeInstance() {
   _audioSource = engine::Handle<engine::AudioSource>(
       gameObject().GetComponentInChildren<engine::AudioSource>(true));
-}
-
-void AudioManager::OnDestroy() {
-  if (Registered().Get() == this) Registered().Reset();
 }
 
 void AudioManager::PlayClickSound() {

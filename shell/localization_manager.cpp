@@ -7,16 +7,10 @@
 
 #include "content/json_input.h"
 #include "core/rules/logger.h"
-#include "engine/core/game_object.h"
 #include "engine/file.h"
 #include "engine/platform/application.h"
 
 namespace {
-
-engine::Handle<LocalizationManager>& Registered() {
-  static engine::Handle<LocalizationManager> instance;
-  return instance;
-}
 
 std::filesystem::path& ConfiguredFolder() {
   static std::filesystem::path folder;
@@ -32,10 +26,6 @@ bool IsLettersOnly(std::string_view name) {
 
 }  // namespace
 
-LocalizationManager* LocalizationManager::instance() {
-  return Registered().Get();
-}
-
 void LocalizationManager::SetDataFolder(std::filesystem::path folder) {
   ConfiguredFolder() = std::move(folder);
 }
@@ -50,19 +40,6 @@ std::string LocalizationManager::DeviceLanguageFileName() {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return name;
-}
-
-void LocalizationManager::Awake() {
-  if (LocalizationManager* other = instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<LocalizationManager>();
-  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
-}
-
-void LocalizationManager::OnDestroy() {
-  if (Registered().Get() == this) Registered().Reset();
 }
 
 void LocalizationManager::LoadLocalizedText(const std::string& fileName) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/behaviour.h"
+#include "engine/core/single_instance.h"
 #include "engine/ui/text.h"
 
 // A language file that can't be used: not JSON, without "items", a repeated key.
@@ -18,10 +18,10 @@ class LocalizationError : public std::runtime_error {
 // The screen texts of the device language: the language file <data folder>/lang/<NAME>.json
 // ({"items": [{"key": ..., "value": ...}, ...]}) as a key-to-text map. One lives across scenes;
 // a later copy destroys its own object. Main thread only.
-class LocalizationManager final : public engine::Behaviour {
+class LocalizationManager final : public engine::SingleInstance<LocalizationManager> {
  public:
   // The registered manager, or null.
-  static LocalizationManager* instance();
+  static LocalizationManager* instance() { return LiveInstance(); }
 
   // The shipped-data folder (the program's assets/); until set, the application's
   // StreamingAssetsPath.
@@ -44,10 +44,6 @@ class LocalizationManager final : public engine::Behaviour {
 
   // The device language's name as the language files are named: "ENGLISH".
   static std::string DeviceLanguageFileName();
-
- protected:
-  void Awake() override;
-  void OnDestroy() override;
 
  private:
   bool Lookup(const std::string& key, std::string& found);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr int REBIND_ATTEMPTS = 10;
 
-engine::Handle<MusicManager>& Registered() {
-  static engine::Handle<MusicManager> instance;
-  return instance;
-}
-
 // The switch of a tagged object: on it, else its nearest ancestor, else its first descendant.
 engine::ui::Toggle* ToggleOf(engine::GameObject* object) {
   if (object == nullptr) return nullptr;
@@ -25,29 +20,7 @@ engine::ui::Toggle* ToggleOf(engine::GameObject* object) {
 
 }  // namespace
 
-MusicManager* MusicManager::Instance() {
-  return Registered().Get();
-}
-
-bool MusicManager::Duplicate() const {
-  return Registered().Get() != this;
-}
-
-void MusicManager::Awake() {
-  if (MusicManager* other = Instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<MusicManager>();
-  if (gameObject().Parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
-}
-
-void MusicManager::OnDestroy() {
-  if (Registered().Get() == this) Registered().Reset();
-}
-
 void MusicManager::OnEnable() {
-  if (Duplicate()) return;
   engine::Handle<MusicManager> self = HandleAs<MusicManager>();
   sceneLoaded_ = engine::SceneManager::Current().sceneLoaded.Subscribe([self](engine::Scene, auto) {
     if (MusicManager* manager = self.Get()) manager->SafeStartRebind();
@@ -60,7 +33,6 @@ void MusicManager::OnDisable() {
 }
 
 void MusicManager::Start() {
-  if (Duplicate()) return;
   _audio = engine::Handle<engine::AudioSource>(gameObject().GetComponent<engine::AudioSource>());
   ApplyMusicState(PlayerPrefsManager::GetMusicStatus());
   SafeStartRebind();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "engine/core/single_instance.h"
 #include "engine/event.h"
 #include "engine/ui/toggle.h"
 
@@ -14,7 +14,7 @@
 // source on its own object, keeps the switch's choice in the preferences, and after every scene
 // load finds that scene's switch and icons again by their tags (inactive ones included),
 // retrying once a frame for up to 10 frames. A later copy destroys its own object.
-class MusicManager final : public engine::Behaviour {
+class MusicManager final : public engine::SingleInstance<MusicManager> {
  public:
   engine::Handle<engine::ui::Toggle> musicToggle;
   engine::Handle<engine::GameObject> musicOnIcon;
@@ -24,7 +24,7 @@ class MusicManager final : public engine::Behaviour {
   std::string iconTagOn = "MusicOnImage";
 
   // The registered manager, or null.
-  static MusicManager* Instance();
+  static MusicManager* Instance() { return LiveInstance(); }
 
   // The first object of the loaded scenes with the tag, inactive ones included, skipping
   // objects with hide flags and objects outside a valid scene; null for an empty tag.
@@ -33,12 +33,10 @@ class MusicManager final : public engine::Behaviour {
   bool Rebinding() const { return _pendingRebind.IsRunning(); }
 
  protected:
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   void SafeStartRebind();
@@ -50,7 +48,6 @@ class MusicManager final : public engine::Behaviour {
   void ApplyMusicState(bool musicOn);
   void UpdateIcon(bool musicOn);
   void SyncUIFromState();
-  bool Duplicate() const;
 
   engine::Handle<engine::AudioSource> _audio;
   engine::RoutineHandle _pendingRebind;

@@ -12,11 +12,6 @@
 
 namespace {
 
-engine::Handle<ScreenshotManager>& Registered() {
-  static engine::Handle<ScreenshotManager> instance;
-  return instance;
-}
-
 std::function<engine::Renderer*()>& PixelSource() {
   static std::function<engine::Renderer*()> source;
   return source;
@@ -32,28 +27,16 @@ const char* ModeName(engine::LoadSceneMode mode) {
 
 }  // namespace
 
-ScreenshotManager* ScreenshotManager::Instance() {
-  return Registered().Get();
-}
-
 void ScreenshotManager::SetPixelSource(std::function<engine::Renderer*()> source) {
   PixelSource() = std::move(source);
 }
 
-void ScreenshotManager::Awake() {
-  if (ScreenshotManager* other = Instance(); other != nullptr && other != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  Registered() = HandleAs<ScreenshotManager>();
-  registered_ = true;
-  engine::DontDestroyOnLoad(gameObject());
+void ScreenshotManager::AwakeInstance() {
   sceneLoaded_ = engine::SceneManager::Current().sceneLoaded.Subscribe(
       [this](engine::Scene, engine::LoadSceneMode) { OnSceneLoaded(); });
 }
 
 void ScreenshotManager::OnEnable() {
-  if (!registered_) return;
   beforeLoad_ = SceneLoadHooks::BeforeLoad().Subscribe(
       [this](const std::string& name, int index, engine::LoadSceneParameters p, bool must) {
         OnBeforeLoad(name, index, p, must);
@@ -64,10 +47,9 @@ void ScreenshotManager::OnDisable() {
   beforeLoad_.Reset();
 }
 
-void ScreenshotManager::OnDestroy() {
+void ScreenshotManager::OnDestroyInstance() {
   beforeLoad_.Reset();
   sceneLoaded_.Reset();
-  if (registered_ && Registered().Get() == this) Registered().Reset();
 }
 
 void ScreenshotManager::OnBeforeLoad(const std::string& name, int index,

@@ -8,6 +8,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/event.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -18,11 +19,11 @@
 // Photographs the marked part of the screen ("ScreenShotTarget") at the end of the frame in which
 // a scene load is asked for, keeps the latest capture, and hands it to the page-curl book of the
 // scene that loads next. One lives across scenes; a later copy destroys its own object.
-class ScreenshotManager final : public engine::Behaviour {
+class ScreenshotManager final : public engine::SingleInstance<ScreenshotManager> {
  public:
   static constexpr const char* TARGET_TAG = "ScreenShotTarget";
 
-  static ScreenshotManager* Instance();
+  static ScreenshotManager* Instance() { return LiveInstance(); }
   // Where captures read the screen's pixels: the renderer of the frame being drawn, or null
   // when there is none (no capture then).
   static void SetPixelSource(std::function<engine::Renderer*()> source);
@@ -47,10 +48,10 @@ class ScreenshotManager final : public engine::Behaviour {
                                      bool transparentBackground, int delayFrames);
 
  protected:
-  void Awake() override;
+  void AwakeInstance() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
+  void OnDestroyInstance() override;
 
  private:
   void OnBeforeLoad(const std::string& name, int index, engine::LoadSceneParameters p,
@@ -61,7 +62,6 @@ class ScreenshotManager final : public engine::Behaviour {
 
   bool showPreview = true;
   float previewSize = 200;
-  bool registered_ = false;
   engine::Subscription beforeLoad_;
   engine::Subscription sceneLoaded_;
 };

@@ -158,6 +158,28 @@ TEST_F(ServicesTest, PostingsKeepTheLeaderboardsAsTheStore) {
   gpg.SetService(std::make_shared<OfflineGamesService>());
 }
 
+TEST_F(ServicesTest, TheGamesManagerBelongsToItsRuntimeAndSignsInOnItsFirstFrame) {
+  auto service = std::make_shared<FakeGamesService>();
+  service->signedIn = false;
+  GPGManager::SetDefaultService(service);
+  GPGManager& gpg = GPGManager::Instance();
+  EXPECT_EQ(gpg.gameObject().Name(), "GPGManager");
+  EXPECT_EQ(gpg.gameObject().Scene().GetHandle(), engine::Scene::PERSISTENT_HANDLE);
+  EXPECT_FALSE(log.Contains("GPGManager.Login"));
+  Frames(1);
+  EXPECT_EQ(CountLines("GPGManager.Login"), 1) << "the automatic sign-in, on its first frame";
+  EXPECT_TRUE(log.Contains("GPGManager Sign-in failed isLogged:False status:Canceled"));
+  service->signedIn = true;
+  EXPECT_TRUE(gpg.IsLoggedIn()) << "the manager talks to the service chosen before it was made";
+
+  {
+    engine::Runtime later(std::make_unique<engine::ManualClock>());
+    GPGManager::SetDefaultService(nullptr);
+    EXPECT_FALSE(GPGManager::Instance().IsLoggedIn()) << "a new runtime makes its own manager";
+  }
+  EXPECT_EQ(&GPGManager::Instance(), &gpg);
+}
+
 TEST_F(ServicesTest, AccountsReadThePreferences) {
   AuthManager& auth = AuthManager::Instance();
   Frames(1);

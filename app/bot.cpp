@@ -117,6 +117,7 @@ class BotPlayer final : public engine::Behaviour {
     GameUIManager* screen = play::Screen();
     if (screen == nullptr) return;
     ::Timer* timer = screen->Timer.Get();
+    WatchTimeout(timer);
     if (timer != nullptr && timer->timeout) {
       if (options_.rematch && !rematched_ && PressButton("Rematch")) {
         rematched_ = true;
@@ -127,13 +128,25 @@ class BotPlayer final : public engine::Behaviour {
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
                        play::PlayerScore(), std::nullopt};
-        if (GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) done.match = MatchEnd();
+        if (GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN)
+          done.match = decided_ ? *decided_ : MatchEnd();
         pending_ = done;
       }
       if (PressButton("ShowInterstitial")) *result_ = pending_;
       return;
     }
     TapNext(*screen);
+  }
+
+  // A device decides its match at its own time-out from the scores it knows then; a score of the
+  // opponent's that arrives before the bot's next frame would not match that decision. So the
+  // bot takes the result in the time-out itself, after the play screen (which subscribed first)
+  // has decided.
+  void WatchTimeout(::Timer* timer) {
+    if (timer == nullptr || watched_.Get() == timer) return;
+    watched_ = engine::Handle<::Timer>(timer);
+    decided_.reset();
+    onTimeout_ = timer->OnTimeout.Subscribe([this](::Timer&) { decided_ = MatchEnd(); });
   }
 
   // Follows a plan for the game on screen: a true order, or (with the error share) one that ends
@@ -178,6 +191,9 @@ class BotPlayer final : public engine::Behaviour {
   bool finished_ = false;
   bool roomEntered_ = false;
   bool rematched_ = false;
+  engine::Handle<::Timer> watched_;
+  engine::Subscription onTimeout_;
+  std::optional<BotResult::Match> decided_;
   BotResult pending_;
   TokenList plan_;
   engine::Random draws_;

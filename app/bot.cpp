@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "app/play_helpers.h"
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
+#include "core/rules/round_rules.h"
 #include "core/timer.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -127,7 +128,9 @@ class BotPlayer final : public engine::Behaviour {
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
                        play::PlayerScore(), std::nullopt};
-        if (GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) done.match = MatchEnd();
+        if (RoundRules::Current().botReport == RoundRules::BotReport::ScoreAndMatchEnd) {
+          done.match = MatchEnd();
+        }
         pending_ = done;
       }
       if (PressButton("ShowInterstitial")) *result_ = pending_;

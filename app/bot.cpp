@@ -11,6 +11,7 @@
 #include "core/post_it.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
+#include "core/rules/round_rules.h"
 #include "core/timer.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -128,8 +129,9 @@ class BotPlayer final : public engine::Behaviour {
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
                        play::PlayerScore(), std::nullopt};
-        if (GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN)
+        if (RoundRules::Current().botReport == RoundRules::BotReport::ScoreAndMatchEnd) {
           done.match = decided_ ? *decided_ : MatchEnd();
+        }
         pending_ = done;
       }
       if (PressButton("ShowInterstitial")) *result_ = pending_;

@@ -11,6 +11,7 @@
 #include "core/rules/errors.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"
 #include "core/stars_script.h"
@@ -98,8 +99,8 @@ void GameUIManager::OnTimeout() {
 
 void GameUIManager::PostRoundScores() {
   GameManager& session = GameManager::Instance();
-  bool training = session.GameType == TYPE_OF_GAME::TRAIN;
-  if (training) {
+  const RoundRules& rules = RoundRules::Of(session.GameType);
+  if (rules.resultCard == RoundRules::ResultCard::Picture) {
     if (::TimeoutText* picture = TimeoutText.Get()) picture->Timeout();
   }
   MultiplayerMatch* match = CurrentMatch();
@@ -107,13 +108,13 @@ void GameUIManager::PostRoundScores() {
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
   GPGManager& games = GPGManager::Instance();
-  if (!training) {
+  if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");
     MultiplayerManager::Instance().PlayerTimeout(true);
-    games.PostTotalMatches(score, session.level);
-    games.UnlockFirstMatch(session.level);
   }
-  games.PostHighScore(score, session.level);
+  if (rules.boards.totalMatches) games.PostTotalMatches(score, session.level);
+  if (rules.boards.firstMatch) games.UnlockFirstMatch(session.level);
+  if (rules.boards.highScore) games.PostHighScore(score, session.level);
 }
 
 void GameUIManager::ShowMatchResult() {
@@ -164,10 +165,10 @@ void GameUIManager::InsertSolution() {
       list != nullptr ? list->EntryText(Common::NUMBER_OF_SOLUTION_START - k) : nullptr;
   engine::ui::Text* line = Solution.Get();
   if (entry != nullptr && line != nullptr) entry->SetText(line->GetText());
-  if (GameManager::Instance().GameType == TYPE_OF_GAME::TRAIN) {
-    ScrollListTo(k);
-  } else {
+  if (RoundRules::Current().opponentPanel) {
     UpdateSolutionList();
+  } else {
+    ScrollListTo(k);
   }
 }
 

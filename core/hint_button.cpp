@@ -8,6 +8,7 @@
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/input.h"
 #include "multiplayer/multiplayer_manager.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int EQUAL = ToToken(OPERATOR::EQUAL);
 
-bool Training() {
-  return GameManager::Instance().GameType == TYPE_OF_GAME::TRAIN;
+bool HintsAllowed() {
+  return RoundRules::Current().hintsAllowed;
 }
 
 TokenList Taken() {
@@ -41,7 +42,7 @@ void Charge() {
 }  // namespace
 
 void HintButton::Start() {
-  if (!Training()) gameObject().SetActive(false);
+  if (!HintsAllowed()) gameObject().SetActive(false);
 }
 
 void HintButton::Update() {
@@ -51,7 +52,7 @@ void HintButton::Update() {
 
 bool HintButton::ShowHint() {
   GameUIManager* screen = game.Get();
-  if (screen == nullptr || !Training() || screen->RoundEnded()) return false;
+  if (screen == nullptr || !HintsAllowed() || screen->RoundEnded()) return false;
   TokenList taken = Taken();
   std::optional<TokenList> arrangement = ArrangementSolver::Solve(screen->TilesOnScreen(), taken);
   if (!arrangement) {

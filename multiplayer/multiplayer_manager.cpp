@@ -6,6 +6,7 @@
 #include "core/game_ui_manager.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "core/rules/utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
@@ -69,8 +70,9 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   Logger::Log("MultiplayerManager StartMatchmaking in room '" + roomName + "' for level " +
               std::to_string(level));
   GameManager& session = GameManager::Instance();
-  UpdateLogUI(session.GameType == TYPE_OF_GAME::VS1 ? "Waiting yoUr friend..."
-                                                    : "Looking for a match...");
+  UpdateLogUI(RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom
+                  ? "Waiting yoUr friend..."
+                  : "Looking for a match...");
   session.SetGames(session.LoadGames(session.level, false));
   net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
                                     {"Room", net::SessionProperty(roomName)}};

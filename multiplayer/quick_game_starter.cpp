@@ -5,6 +5,7 @@
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "core/rules/utils.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
@@ -43,7 +44,7 @@ void QuickGameStarter::Start() {
   MultiplayerManager& manager = MultiplayerManager::Instance();
   manager.message = message;
   GameManager& session = GameManager::Instance();
-  bool friends = session.GameType == TYPE_OF_GAME::VS1;
+  bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;
   Show(Match1vs1, friends);
   if (NexaConnector* connector = NexaConnector::Instance()) {
     waitingAnswers_ = connector->OnWaitingCount.Subscribe([this](std::uint32_t count) {
@@ -144,6 +145,5 @@ void CodeValidatorAPI::OnTextSubmitted() {
 }
 
 void NoMatchHidder::Start() {
-  TYPE_OF_GAME type = GameManager::Instance().GameType;
-  if (type != TYPE_OF_GAME::MATCH && type != TYPE_OF_GAME::VS1) gameObject().SetActive(false);
+  if (RoundRules::Current().meeting == RoundRules::Meeting::Alone) gameObject().SetActive(false);
 }

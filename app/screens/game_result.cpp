@@ -8,6 +8,7 @@
 #include "core/game_ui_manager.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
+#include "core/rules/round_rules.h"
 #include "core/stars_script.h"
 #include "core/timeout_text.h"
 #include "engine/core/scene_manager.h"
@@ -146,7 +147,7 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
   ui::Text& theirs = MakeText("OpponentFinalScore", card, {280, 364, 120, 32}, "0", 28, {},
                               engine::FontFace::Display, engine::TextAlign::MiddleLeft);
   panel.opponentScoreText = HandleOf(theirs);
-  if (GameManager::Instance().GameType != TYPE_OF_GAME::VS1) return;
+  if (RoundRules::Current().resultCard != RoundRules::ResultCard::OpponentAndRematch) return;
   exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(410 + 40)});
   GameObject& again = MakeNoteButton("Rematch", card, {252, 410, 150, 80}, MINT, 1.5f, "Rematch",
                                      32, "game_rematch");
@@ -194,7 +195,7 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
   });
 
   auto* panel = page.GetComponentInChildren<ScoresManager>(true);
-  if (panel != nullptr && GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) {
+  if (panel != nullptr && RoundRules::Current().resultCard != RoundRules::ResultCard::Picture) {
     panel->WinnerText = controller.TimeoutText;
     BuildMatchLines(card, *panel, exit);
   }

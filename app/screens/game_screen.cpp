@@ -9,7 +9,7 @@
 #include "core/hint_button.h"
 #include "core/keyboard_play.h"
 #include "core/level_text_script.h"
-#include "core/rules/game_manager.h"
+#include "core/rules/round_rules.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/image.h"
@@ -74,7 +74,7 @@ void BuildCamera() {
 }  // namespace
 
 void BuildGame(engine::Scene) {
-  bool training = GameManager::Instance().GameType == TYPE_OF_GAME::TRAIN;
+  const RoundRules& rules = RoundRules::Current();
   BuildCamera();
   GameObject::Create("CommonValueManager").AddComponent<CommonValueManager>();
   GameObject& page = MakeScreen();
@@ -85,13 +85,13 @@ void BuildGame(engine::Scene) {
 
   BuildLevelLabel(page);
   game::BuildTimer(page, controller);
-  game::BuildScores(page, !training);
+  game::BuildScores(page, rules.opponentPanel);
   game::BuildSolutionLine(page, controller);
   game::BuildSolutionList(page, controller);
   game::BuildTiles(page, controller);
   GameObject& reset = MakeRoundButton("ReloadGameFromUI", page, {238, 878, 64, 64}, "↻", WHITE, 36);
   OnClick(reset, HandleOf(controller), &GameUIManager::ReloadGameFromUI);
-  if (training) BuildHint(page, controller);
+  if (rules.hintsAllowed) BuildHint(page, controller);
   object.AddComponent<KeyboardPlay>().game = HandleOf(controller);
 
   game::BuildResult(page, controller);

@@ -6,7 +6,7 @@
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "core/back_to_main_script.h"
-#include "core/rules/game_manager.h"
+#include "core/rules/round_rules.h"
 #include "core/text_waiter_timer.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -137,7 +137,7 @@ void SetMatchServer(std::string host, std::uint16_t port) {
 void BuildMultiplayer(engine::Scene) {
   EnsureConnector();
   MultiplayerManager::Instance();
-  bool friends = GameManager::Instance().GameType == TYPE_OF_GAME::VS1;
+  bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;
   GameObject& page = MakeScreen();
   MakeHeading(page, friends ? "Play a friend" : "Random match",
               friends ? "mode_friend" : "mode_match");

@@ -1,0 +1,75 @@
+#include "core/rules/round_rules.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
+
+namespace {
+
+using Meeting = RoundRules::Meeting;
+using ResultCard = RoundRules::ResultCard;
+using BotReport = RoundRules::BotReport;
+
+constexpr RoundRules MATCH_ROW{
+    .type = TYPE_OF_GAME::MATCH,
+    .name = "match",
+    .hintsAllowed = false,
+    .boards = {.highScore = true, .totalMatches = true, .firstMatch = true},
+    .countsAsMatch = true,
+    .opponentPanel = true,
+    .resultCard = ResultCard::Opponent,
+    .botReport = BotReport::ScoreAndMatchEnd,
+    .meeting = Meeting::RandomMatch,
+};
+
+constexpr RoundRules TRAIN_ROW{
+    .type = TYPE_OF_GAME::TRAIN,
+    .name = "training",
+    .hintsAllowed = true,
+    .boards = {.highScore = true, .totalMatches = false, .firstMatch = false},
+    .countsAsMatch = false,
+    .opponentPanel = false,
+    .resultCard = ResultCard::Picture,
+    .botReport = BotReport::Score,
+    .meeting = Meeting::Alone,
+};
+
+constexpr RoundRules VS1_ROW{
+    .type = TYPE_OF_GAME::VS1,
+    .name = "friend match",
+    .hintsAllowed = false,
+    .boards = {.highScore = true, .totalMatches = true, .firstMatch = true},
+    .countsAsMatch = true,
+    .opponentPanel = true,
+    .resultCard = ResultCard::OpponentAndRematch,
+    .botReport = BotReport::ScoreAndMatchEnd,
+    .meeting = Meeting::FriendRoom,
+};
+
+}  // namespace
+
+// No default: a game type added without its row here is a compile error, whatever the flags.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+const RoundRules& RoundRules::Of(TYPE_OF_GAME type) {
+  switch (type) {
+    case TYPE_OF_GAME::MATCH:
+      return MATCH_ROW;
+    case TYPE_OF_GAME::TRAIN:
+      return TRAIN_ROW;
+    case TYPE_OF_GAME::VS1:
+      return VS1_ROW;
+  }
+  // A value cast from an int that names no game type: never the match path by default.
+  std::string message =
+      "RoundRules: no row for game type " + std::to_string(static_cast<int>(type));
+  Logger::LogError(message);
+  throw std::invalid_argument(message);
+}
+#pragma GCC diagnostic pop
+
+const RoundRules& RoundRules::Current() {
+  return Of(GameManager::Instance().GameType);
+}

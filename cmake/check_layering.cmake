@@ -2,18 +2,19 @@
 # with "../" where the include roots cannot see it. Each floor's quoted includes must name one of
 # the folders it may see; angle-bracket includes must not name a folder of the project.
 #   cmake -DROOT=<project root> -P check_layering.cmake
-set(project_folders engine core content shell services multiplayer transitions app net server tools
+set(project_folders base engine core content shell services multiplayer transitions app net server tools
                     tests bench fuzz)
 list(JOIN project_folders "|" project_pattern)
 
 # floor: the folders it may include from
-set(sees_engine "engine")
-set(sees_core/rules "core/rules|engine")
-set(sees_net "net")
-set(sees_server "server|net")
+set(sees_base "base")
+set(sees_engine "engine|base")
+set(sees_core/rules "core/rules|engine|base")
+set(sees_net "net|base")
+set(sees_server "server|net|base")
 
 set(faults "")
-foreach(floor engine core/rules net server)
+foreach(floor base engine core/rules net server)
   file(GLOB_RECURSE sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")

@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
+#include "core/rules/common.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"
 #include "engine/ui/scroll_rect.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

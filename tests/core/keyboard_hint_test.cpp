@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/hint_button.h"
 #include "core/keyboard_play.h"
 #include "core/post_it.h"
+#include "core/rules/game_manager.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -5,13 +5,13 @@
 #include "core/back_to_main_script.h"
 #include "core/button_scaler.h"
 #include "core/camera_adapter.h"
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/level_text_script.h"
 #include "core/message_box.h"
 #include "core/play_starter.h"
 #include "core/ripple_effect_manager.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/selector.h"
 #include "core/selector_group.h"
 #include "core/swipe_manager.h"
@@ -22,7 +22,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/scripted_gui.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -2,17 +2,17 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/score.h"
 #include "core/solution_list_script.h"
 #include "core/timer.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/scores_manager.h"
 #include "services/ad_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

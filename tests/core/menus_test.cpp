@@ -2,14 +2,14 @@
 #include <vector>
 
 #include "core/game_end_manager.h"
-#include "core/rules/game_manager.h"
 #include "core/main_starter.h"
+#include "core/rules/game_manager.h"
 #include "core/timeout_text.h"
 #include "engine/ui/toggle.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "shell/level_preload_script.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
-#include "core/rules/arrangement_solver.h"
 #include "core/arrows_script.h"
-#include "core/rules/common.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/arrangement_solver.h"
+#include "core/rules/common.h"
 #include "core/score.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"

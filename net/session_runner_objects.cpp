@@ -152,11 +152,12 @@ void SessionRunner::SendText(NetworkObject& object, std::size_t index, std::stri
 void SessionRunner::NotifyLocalChanges() {
   auto changes = std::move(localChanges_);
   localChanges_.clear();
-  for (const auto& [id, name] : changes) {
-    auto it = objects_.find(id);
+  // Not a structured binding: clang 14 cannot capture one in the lambda.
+  for (const auto& change : changes) {
+    auto it = objects_.find(change.first);
     if (it == objects_.end()) continue;
     auto object = it->second;
-    Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *object, name); });
+    Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *object, change.second); });
   }
 }
 

@@ -1,23 +1,24 @@
-# Fails when a source includes a header of a floor above its own. The lower floors (engine/,
-# core/rules/, net/, server/) must not climb out of their folder with "../" where their include
-# roots cannot see it, their quoted includes must name a folder they may see, and their
-# angle-bracket includes no folder of the project. The game's folders above its rules are
-# floors too, checked the same way.
+# Fails when a source includes a header of a floor above its own. The lower floors (base/,
+# engine/, core/rules/, net/, server/) must not climb out of their folder with "../" where their
+# include roots cannot see it, their quoted includes must name a folder they may see, and their
+# angle-bracket includes no folder of the project. The game's folders above its rules are floors
+# too, checked the same way.
 #   cmake -DROOT=<project root> -P check_layering.cmake
 cmake_policy(SET CMP0057 NEW)
 
-set(project_folders engine core content shell services multiplayer transitions app net server tools
-                    tests bench fuzz)
+set(project_folders base engine core content shell services multiplayer transitions app net server
+                    tools tests bench fuzz)
 list(JOIN project_folders "|" project_pattern)
 
 # floor: the folders it may include from
-set(sees_engine "engine")
-set(sees_core/rules "core/rules|engine")
-set(sees_net "net")
-set(sees_server "server|net")
+set(sees_base "base")
+set(sees_engine "engine|base")
+set(sees_core/rules "core/rules|engine|base")
+set(sees_net "net|base")
+set(sees_server "server|net|base")
 
 set(faults "")
-foreach(floor engine core/rules net server)
+foreach(floor base engine core/rules net server)
   file(GLOB_RECURSE sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
@@ -46,7 +47,7 @@ set(arrows_up
     "multiplayer/multiplayer_manager.cpp>core/game_ui_manager.h"
     "multiplayer/scores_manager.cpp>core/score.h"
     "multiplayer/scores_manager.cpp>core/timeout_text.h")
-set(below "core/rules|engine|net")
+set(below "core/rules|engine|net|base")
 foreach(floor IN LISTS game_floors)
   # core/ is the play screen's floor; its rules are core/rules/, checked above.
   file(GLOB sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)

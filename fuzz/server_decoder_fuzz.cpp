@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "net/protocol.h"
-#include "net/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (auto direction : {net::Direction::TO_SERVER, net::Direction::TO_CLIENT}) {

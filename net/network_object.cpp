@@ -1,7 +1,7 @@
 #include "net/network_object.h"
 
+#include "base/utf8.h"
 #include "net/session_runner.h"
-#include "net/utf8.h"
 
 namespace net {
 
@@ -57,7 +57,7 @@ const std::string& NetworkObject::GetText(std::string_view name) const {
 void NetworkObject::SetText(std::string_view name, std::string_view value) {
   const std::size_t index = TextIndex(name);
   if (!HasStateAuthority()) return;
-  runner_->SendText(*this, index, std::string(TruncateCodePoints(value, PROPERTY_MAX_CHARS)));
+  runner_->SendText(*this, index, std::string(base::TruncateCodePoints(value, PROPERTY_MAX_CHARS)));
 }
 
 std::shared_ptr<NetworkObject> ReplicatedText::Spawned() const {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf8.h"
 #include "net/log.h"
 #include "net/session_runner.h"
-#include "net/utf8.h"
 
 namespace net {
 
@@ -117,7 +117,7 @@ RpcResult SessionRunner::SendRpc(NetworkObject& object, std::string_view rpc,
                   "text of " + std::to_string(text.size()) + " bytes over " +
                       std::to_string(RPC_TEXT_MAX_BYTES));
   }
-  if (!IsValidUtf8(text)) {
+  if (!base::IsValidUtf8(text)) {
     return refuse(RpcResult::INVALID_UTF8, NoticeCode::INVALID_TEXT, "text is not UTF-8");
   }
   // Does any other peer hold a target role? Proxies always might.
@@ -138,7 +138,7 @@ RpcResult SessionRunner::SendRpc(NetworkObject& object, std::string_view rpc,
 }
 
 void SessionRunner::SendText(NetworkObject& object, std::size_t index, std::string value) {
-  if (!IsValidUtf8(value)) {
+  if (!base::IsValidUtf8(value)) {
     Refuse(NoticeCode::INVALID_TEXT, object.Info().texts[index].name + ": text is not UTF-8");
     return;
   }
@@ -152,12 +152,12 @@ void SessionRunner::SendText(NetworkObject& object, std::size_t index, std::stri
 void SessionRunner::NotifyLocalChanges() {
   auto changes = std::move(localChanges_);
   localChanges_.clear();
+  // Not a structured binding: clang 14 cannot capture one in the lambda.
   for (const auto& change : changes) {
     auto it = objects_.find(change.first);
     if (it == objects_.end()) continue;
     auto object = it->second;
-    const auto& name = change.second;
-    Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *object, name); });
+    Notify([&](SessionCallbacks& t) { t.OnTextChanged(*this, *object, change.second); });
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/utf8.h"
+#include "base/utf8.h"
 
 namespace net {
 
@@ -81,11 +81,11 @@ bool Reader::Text(std::string& value, std::size_t maxBytes, std::size_t maxCodeP
     return false;
   }
   std::string_view bytes(reinterpret_cast<const char*>(data_ + position_), length);
-  if (!IsValidUtf8(bytes)) {
+  if (!base::IsValidUtf8(bytes)) {
     Fail(std::string("invalid UTF-8 in ") + field);
     return false;
   }
-  if (CountCodePoints(bytes) > maxCodePoints) {
+  if (base::CountCodePoints(bytes) > maxCodePoints) {
     Fail(std::string(field) + " over " + std::to_string(maxCodePoints) + " characters");
     return false;
   }

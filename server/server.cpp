@@ -6,7 +6,7 @@
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
-#include "net/utf8.h"
+#include "base/utf8.h"
 #include "server/printable.h"
 
 namespace server {
@@ -30,7 +30,7 @@ std::string AddressOf(const ENetPeer* peer) {
 
 // A reason as the wire carries it: a refusal may quote a peer's name, so cut between sequences.
 std::string Detail(const std::string& why) {
-  return std::string(net::TruncateBytes(why, net::DETAIL_MAX_BYTES));
+  return std::string(base::TruncateBytes(why, net::DETAIL_MAX_BYTES));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "engine/ui/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ std::optional<std::int64_t> GamesStore::UnlockedAt(std::int64_t profile,
 }
 
 std::optional<std::string> CleanDisplayName(std::string_view typed) {
-  if (!engine::ui::IsValidUtf8(typed)) return std::nullopt;
+  if (!base::IsValidUtf8(typed)) return std::nullopt;
   std::size_t first = typed.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   std::string_view name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);

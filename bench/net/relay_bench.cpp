@@ -8,24 +8,18 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include <enet/enet.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bench/net/load_client.h"
 #include "net/enet_library.h"
 #include "net/protocol.h"
 #include "net/types.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -45,30 +39,43 @@ std::vector<std::uint8_t> Call(std::uint32_t rpc) {
 }
 
 struct Child {
-  pid_t pid = -1;
+  std::unique_ptr<ChildProcess> process;
   std::uint16_t port = 0;
-  void Stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
+  pid_t Pid() const { return process->Pid(); }
+  void Stop() { process->Stop(); }
 };
+
+// Waits for the child's first line naming its port; the bench cannot go on without it.
+std::uint16_t ListeningPort(const ChildProcess& process) {
+  const std::regex listening(R"(listening on [0-9.]+:(\d+))");
+  std::uint16_t port = 0;
+  process.WaitForOutput(
+      [&](const std::string& output) {
+        std::smatch match;
+        if (!std::regex_search(output, match, listening)) return false;
+        port = static_cast<std::uint16_t>(std::stoi(match[1]));
+        return true;
+      },
+      30);
+  if (port == 0) {
+    std::fprintf(stderr, "no port from the child: %s\n", process.Out().c_str());
+    std::exit(1);
+  }
+  return port;
+}
 
 // A raw ENet echo server in a child process: every packet goes back to its sender.
 Child StartEcho() {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
   Child child;
-  child.pid = fork();
-  if (child.pid == 0) {
+  child.process = std::make_unique<ChildProcess>([] {
     net::EnetLibrary enet;
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     ENetHost* host = enet_host_create(&address, ENET_PROTOCOL_MAXIMUM_PEER_ID, 1, 0, 0);
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
-    if (write(fds[1], &bound.port, sizeof bound.port) != sizeof bound.port) _exit(1);
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(bound.port));
+    std::fflush(stdout);
     for (;;) {
       ENetEvent event;
       int got = enet_host_service(host, &event, 10);
@@ -83,47 +90,24 @@ Child StartEcho() {
       }
       enet_host_flush(host);
     }
-  }
-  if (read(fds[0], &child.port, sizeof child.port) != sizeof child.port) std::exit(1);
-  close(fds[0]);
-  close(fds[1]);
+    return 0;
+  });
+  child.port = ListeningPort(*child.process);
   return child;
 }
 
 Child StartServer(const std::string& program) {
-  const std::string log = "/tmp/tallino-relay-bench-" + std::to_string(getpid()) + ".log";
-  const int fd = open(log.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  std::vector<std::string> args = {program, "--port", "0", "--http-port", "0", "--rate", "1e9",
-                                   "--burst", "1e9", "--max-peers", "4000", "--max-sessions",
-                                   "4000",
-                                   // 2,000 connections opening at once keep the loader busy for
-                                   // longer than the default 5 s to say hello
-                                   "--hello-timeout-ms", "60000"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, 2);
-  posix_spawn_file_actions_adddup2(&actions, fd, 1);
+  const std::vector<std::string> args = {"--port", "0", "--http-port", "0", "--rate", "1e9",
+                                         "--burst", "1e9", "--max-peers", "4000", "--max-sessions",
+                                         "4000",
+                                         // 2,000 connections opening at once keep the loader busy
+                                         // for longer than the default 5 s to say hello
+                                         "--hello-timeout-ms", "60000"};
+  ChildProcess::Options options;
+  options.errorToOutput = true;
   Child child;
-  if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", program.c_str());
-    std::exit(1);
-  }
-  close(fd);
-  const std::regex listening(R"(listening on [0-9.]+:(\d+))");
-  for (int i = 0; i < 500 && child.port == 0; ++i) {
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch match;
-    const std::string s = text.str();
-    if (std::regex_search(s, match, listening)) child.port = std::stoi(match[1]);
-    std::this_thread::sleep_for(10ms);
-  }
-  std::remove(log.c_str());
-  if (child.port == 0) std::exit(1);
+  child.process = std::make_unique<ChildProcess>(program, args, options);
+  child.port = ListeningPort(*child.process);
   return child;
 }
 
@@ -259,7 +243,7 @@ Samples Parallel(std::size_t threads, std::size_t matches, Run run) {
 void IdleSessionMemory(const std::string& program, std::size_t sessions) {
   Child server = StartServer(program);
   std::this_thread::sleep_for(200ms);
-  const long base = RssKiB(server.pid);
+  const long base = RssKiB(server.Pid());
   std::size_t answers = 0;  // start results and joins
   const auto count = [&](std::size_t, const std::uint8_t* data, std::size_t size) {
     auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
@@ -268,7 +252,7 @@ void IdleSessionMemory(const std::string& program, std::size_t sessions) {
   LoadClient load(server.port, sessions, net::Encode(net::Hello{}));
   if (!load.ConnectAll(20s)) std::exit(1);
   for (int i = 0; i < 20; ++i) load.Poll(10, count);
-  const long peers = RssKiB(server.pid);
+  const long peers = RssKiB(server.Pid());
   for (std::size_t i = 0; i < sessions; ++i) {
     net::StartGame start;
     start.properties.ints = {{"Level", static_cast<std::int32_t>(i % 3)}};
@@ -277,7 +261,7 @@ void IdleSessionMemory(const std::string& program, std::size_t sessions) {
   }
   PollUntil(load, count, [&] { return answers >= sessions * 2; });
   for (int i = 0; i < 20; ++i) load.Poll(10, count);
-  const long withSessions = RssKiB(server.pid);
+  const long withSessions = RssKiB(server.Pid());
   std::printf("\nidle sessions: %zu, each with its waiting host\n", sessions);
   std::printf("  server RSS: %ld KiB at start, %ld KiB with the peers, %ld KiB with sessions\n",
               base, peers, withSessions);

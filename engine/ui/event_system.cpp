@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "base/utf8.h"
 #include "engine/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/utf8.h"
 
 namespace engine::ui {
 
@@ -153,7 +153,7 @@ void EventSystem::SendKeyboard(const Input& input) {
   if (selected == nullptr) return;
   std::string_view typed = input.TypedText();
   if (!typed.empty()) {
-    if (IsValidUtf8(typed)) {
+    if (base::IsValidUtf8(typed)) {
       ExecuteOn<IKeyboardHandler>(*selected, [&](IKeyboardHandler& h) { h.OnTextInput(typed); });
     } else {
       Log::Warning("UI: typed text refused: not valid UTF-8");

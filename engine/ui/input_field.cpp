@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/log.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/utf8.h"
 
 namespace engine::ui {
 
@@ -86,7 +86,7 @@ void InputField::OnDeselect() {
 
 void InputField::OnTextInput(std::string_view typed) {
   if (!focused_) return;
-  if (!IsValidUtf8(typed)) {
+  if (!base::IsValidUtf8(typed)) {
     Log::Warning("InputField: typed text refused: not valid UTF-8");
     return;
   }
@@ -99,9 +99,9 @@ void InputField::Insert(std::string_view typed) {
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) kept.push_back(c);
   }
   if (characterLimit > 0) {
-    std::size_t have = CountCodePoints(text_);
+    std::size_t have = base::CountCodePoints(text_);
     std::size_t room = have < characterLimit ? characterLimit - have : 0;
-    kept.resize(FirstCodePoints(kept, room).size());
+    kept.resize(base::TruncateCodePoints(kept, room).size());
   }
   if (kept.empty()) return;
   std::string next = text_;
@@ -116,7 +116,7 @@ void InputField::OnKeyDown(Key key) {
   switch (key) {
     case Key::Backspace: {
       if (caret_ == 0) break;
-      std::size_t from = PreviousCodePoint(text_, caret_);
+      std::size_t from = base::PreviousCodePoint(text_, caret_);
       std::string next = text_;
       next.erase(from, caret_ - from);
       Assign(next, true);
@@ -125,7 +125,7 @@ void InputField::OnKeyDown(Key key) {
     }
     case Key::Delete: {
       if (caret_ >= text_.size()) break;
-      std::size_t to = NextCodePoint(text_, caret_);
+      std::size_t to = base::NextCodePoint(text_, caret_);
       std::string next = text_;
       next.erase(caret_, to - caret_);
       std::size_t caret = caret_;
@@ -134,10 +134,10 @@ void InputField::OnKeyDown(Key key) {
       break;
     }
     case Key::Left:
-      MoveCaret(PreviousCodePoint(text_, caret_));
+      MoveCaret(base::PreviousCodePoint(text_, caret_));
       break;
     case Key::Right:
-      MoveCaret(NextCodePoint(text_, caret_));
+      MoveCaret(base::NextCodePoint(text_, caret_));
       break;
     case Key::Home:
       MoveCaret(0);
@@ -157,11 +157,12 @@ void InputField::OnKeyDown(Key key) {
 }
 
 void InputField::Assign(std::string_view value, bool notify) {
-  if (!IsValidUtf8(value)) {
+  if (!base::IsValidUtf8(value)) {
     Log::Warning("InputField: text refused: not valid UTF-8");
     return;
   }
-  std::string_view kept = characterLimit > 0 ? FirstCodePoints(value, characterLimit) : value;
+  std::string_view kept =
+      characterLimit > 0 ? base::TruncateCodePoints(value, characterLimit) : value;
   if (kept == text_) return;
   text_.assign(kept);
   // A text set from outside puts the caret at its end; an edit moves it itself afterwards.

@@ -1,6 +1,6 @@
 #include "engine/ui/text_metrics.h"
 
-#include "engine/ui/utf8.h"
+#include "base/utf8.h"
 
 namespace engine::ui {
 
@@ -15,7 +15,7 @@ TextMetrics::Measurer& Installed() {
 
 Vec2 TextMetrics::Measure(std::string_view text, float pixels, FontFace face) {
   if (Installed()) return Installed()(text, pixels, face);
-  return {0.55f * pixels * static_cast<float>(CountCodePoints(text)), 1.2f * pixels};
+  return {0.55f * pixels * static_cast<float>(base::CountCodePoints(text)), 1.2f * pixels};
 }
 
 void TextMetrics::SetMeasurer(Measurer measurer) {

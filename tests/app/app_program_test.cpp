@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tools/run_program.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "tests/support/child_process.h"
 
 // A real tallino-server on 127.0.0.1 with free ports, its log in a file of its own. Stopped with
 // SIGTERM when the object goes.
@@ -25,8 +26,7 @@ class ServerProcess {
   std::string Get(const std::string& path, int* status = nullptr) const;
 
  private:
-  pid_t pid_ = -1;
-  std::string logPath_;
+  std::unique_ptr<ChildProcess> process_;
   std::uint16_t port_ = 0;
   std::uint16_t httpPort_ = 0;
 };

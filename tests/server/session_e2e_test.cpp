@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/utf8.h"
+#include "base/utf8.h"
 #include "tests/server/server_process.h"
 #include "tests/server/session_support.h"
 
@@ -170,7 +170,7 @@ TEST(SessionE2E, ALateJoinerReceivesObjectsAndTexts) {
   for (int i = 0; i < 300; ++i) text += "\xC3\xA9";
   object->SetText("_GamesData", text);
   EXPECT_EQ(object->GetText("_GamesData").size(), 256u);
-  EXPECT_TRUE(net::IsValidUtf8(object->GetText("_GamesData")));
+  EXPECT_TRUE(base::IsValidUtf8(object->GetText("_GamesData")));
   EXPECT_TRUE(host.journal->textsChanged.empty()) << "never inside the writer's own call";
   host->Poll();
   EXPECT_EQ(host.journal->textsChanged, std::vector<std::string>{"_GamesData"});

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/tools/run_program.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file.h"
-#include "tests/tools/run_program.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

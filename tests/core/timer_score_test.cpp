@@ -9,7 +9,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/audio/sounds.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/solution_list_script.h"
 #include "engine/ui/scroll_rect.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/post_it.h"
 #include "core/rules/game_manager.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

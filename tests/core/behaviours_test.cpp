@@ -22,7 +22,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/scripted_gui.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

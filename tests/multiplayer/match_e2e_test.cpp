@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/match/bot_process.h"
 #include "tests/server/server_process.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +65,9 @@ class Matches : public testing::Test {
   }
 
   // A bot of this mode and level (and room), in a data folder of its own.
-  std::unique_ptr<BotProcess> Bot(const std::string& mode, int level, const std::string& room = "",
-                                  double wait = 120, bool rematch = false) {
+  std::unique_ptr<ChildProcess> Bot(const std::string& mode, int level,
+                                    const std::string& room = "", double wait = 120,
+                                    bool rematch = false) {
     fs::path data = base / std::to_string(bots++);
     fs::create_directories(data);
     std::vector<std::string> args{"--headless",  "--bot",
@@ -82,12 +83,12 @@ class Matches : public testing::Test {
       args.push_back("--room");
       args.push_back(room);
     }
-    return std::make_unique<BotProcess>(TALLINO_PROGRAM, args);
+    return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
 
   // Both finished the match of the level: the same 30 games in the same order, each saw the
   // other's running score and decided the winner from its own two numbers (a tie wins).
-  void ExpectOneMatch(BotProcess& a, BotProcess& b, int level) {
+  void ExpectOneMatch(ChildProcess& a, ChildProcess& b, int level) {
     ASSERT_EQ(a.Wait(), 0) << a.Err();
     ASSERT_EQ(b.Wait(), 0) << b.Err();
     std::optional<Line> first = ParseLine(a.Out());
@@ -133,7 +134,7 @@ TEST_F(Matches, FriendsWhoBothAskForARematchMeetAgain) {
   auto b = Bot("friend", 0, "5150", 120, true);
   ExpectOneMatch(*a, *b, 0);
   // Two matches each: the second in a session of its own, with the same code.
-  for (BotProcess* bot : {a.get(), b.get()}) {
+  for (ChildProcess* bot : {a.get(), b.get()}) {
     std::string log = bot->Err();
     std::size_t first = log.find("MultiplayerManager.CreateMatch match created");
     ASSERT_NE(first, std::string::npos);
@@ -151,7 +152,7 @@ TEST_F(Matches, DifferentCodesOrLevelsNeverMeet) {
   auto b = Bot("friend", 0, "222", 8);
   auto c = Bot("friend", 1, "111", 8);
   auto d = Bot("match", 2, "", 8);
-  for (BotProcess* bot : {a.get(), b.get(), c.get(), d.get()}) {
+  for (ChildProcess* bot : {a.get(), b.get(), c.get(), d.get()}) {
     EXPECT_EQ(bot->Wait(), 1);
     EXPECT_NE(bot->Err().find("NexaConnector.OnPlayerJoined has nothing to do"), std::string::npos)
         << bot->Err();
@@ -164,8 +165,8 @@ TEST_F(Matches, DifferentCodesOrLevelsNeverMeet) {
 TEST_F(Matches, AThirdPlayerNeverJoinsAFullRoom) {
   auto a = Bot("friend", 0, "333");
   auto b = Bot("friend", 0, "333");
-  ASSERT_TRUE(a->WaitForLog("MultiplayerManager.CreateMatch")) << a->Err();
-  ASSERT_TRUE(b->WaitForLog("MultiplayerManager.CreateMatch")) << b->Err();
+  ASSERT_TRUE(a->WaitForText("MultiplayerManager.CreateMatch", 120, true)) << a->Err();
+  ASSERT_TRUE(b->WaitForText("MultiplayerManager.CreateMatch", 120, true)) << b->Err();
   auto c = Bot("friend", 0, "333", 6);
   EXPECT_EQ(c->Wait(), 1);
   EXPECT_NE(c->Err().find("NexaConnector.OnPlayerJoined has nothing to do"), std::string::npos)
@@ -176,7 +177,7 @@ TEST_F(Matches, AThirdPlayerNeverJoinsAFullRoom) {
 TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {
   auto a = Bot("match", 0);
   auto b = Bot("match", 0);
-  ASSERT_TRUE(b->WaitForLog("NexaConnector OnUpdateScore:")) << b->Err();
+  ASSERT_TRUE(b->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << b->Err();
   a->Kill();
   ASSERT_EQ(b->Wait(), 0) << b->Err();
   std::optional<Line> line = ParseLine(b->Out());
@@ -188,10 +189,10 @@ TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {
 TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
   auto a = Bot("match", 0);
   auto b = Bot("match", 0);
-  ASSERT_TRUE(a->WaitForLog("NexaConnector OnUpdateScore:")) << a->Err();
-  ASSERT_TRUE(b->WaitForLog("NexaConnector OnUpdateScore:")) << b->Err();
+  ASSERT_TRUE(a->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << a->Err();
+  ASSERT_TRUE(b->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << b->Err();
   EXPECT_EQ(server->Stop(), 0);
-  for (BotProcess* bot : {a.get(), b.get()}) {
+  for (ChildProcess* bot : {a.get(), b.get()}) {
     ASSERT_EQ(bot->Wait(), 0) << bot->Err();
     std::optional<Line> line = ParseLine(bot->Out());
     ASSERT_TRUE(line) << bot->Out();

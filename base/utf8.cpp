@@ -1,8 +1,8 @@
-#include "net/utf8.h"
+#include "base/utf8.h"
 
-#include <cstdint>
+#include <algorithm>
 
-namespace net {
+namespace base {
 
 namespace {
 
@@ -15,8 +15,8 @@ int SequenceLength(unsigned char lead) {
   return 0;
 }
 
-bool IsContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ bool IsValidUtf8(std::string_view text) {
     const int length = SequenceLength(lead);
     if (length == 0 || i + length > text.size()) return false;
     for (int k = 1; k < length; ++k) {
-      if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return false;
+      if (!IsContinuation(text[i + k])) return false;
     }
     if (length >= 3) {
       const auto second = static_cast<unsigned char>(text[i + 1]);
@@ -44,17 +44,35 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::size_t CountCodePoints(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text) {
-    if (!IsContinuation(static_cast<unsigned char>(c))) ++count;
-  }
-  return count;
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+bool EraseLastCodePoint(std::string& text) {
+  if (text.empty()) return false;
+  text.erase(PreviousCodePoint(text, text.size()));
+  return true;
+}
+
+std::size_t PreviousCodePoint(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  if (index == 0) return 0;
+  --index;
+  while (index > 0 && IsContinuation(text[index])) --index;
+  return index;
+}
+
+std::size_t NextCodePoint(std::string_view text, std::size_t index) {
+  if (index >= text.size()) return text.size();
+  ++index;
+  while (index < text.size() && IsContinuation(text[index])) ++index;
+  return index;
 }
 
 std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePoints) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsContinuation(static_cast<unsigned char>(text[i]))) continue;
+    if (IsContinuation(text[i])) continue;
     if (seen == maxCodePoints) return text.substr(0, i);
     ++seen;
   }
@@ -64,8 +82,8 @@ std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePo
 std::string_view TruncateBytes(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   std::size_t end = maxBytes;
-  while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
+  while (end > 0 && IsContinuation(text[end])) --end;
   return text.substr(0, end);
 }
 
-}  // namespace net
+}  // namespace base

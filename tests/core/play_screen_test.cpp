@@ -12,7 +12,7 @@
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/scores_manager.h"
 #include "services/ad_manager.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

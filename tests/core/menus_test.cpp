@@ -9,7 +9,7 @@
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "shell/level_preload_script.h"
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 namespace play::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/play/play_fixture.h"
+#include "tests/core/play_fixture.h"
 
 #include "core/arrows_script.h"
 #include "core/game_ui_manager.h"

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/play_helpers.h"
-#include "core/rules/common.h"
-#include "core/rules/game_manager.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "core/rules/common.h"
+#include "core/rules/game_manager.h"
 #include "core/timer.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -210,5 +210,10 @@ int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::os
     if (result->match->opponentLeft) out << ", opponent left";
   }
   out << "\n";
+  // A round without a solved game means the bot could not play it (no games, no assets).
+  if (result->solved == 0) {
+    err << "tallino: the bot solved no game\n";
+    return 1;
+  }
   return 0;
 }

@@ -50,3 +50,35 @@ if(HELP2MAN AND GZIP)
 else()
   message(WARNING "help2man or gzip not found: no man pages (Debian package help2man)")
 endif()
+
+# Debian packages (`./tallino.sh package`, or cpack -G DEB in a build): "tallino" holds the game
+# and the content tool, "tallino-server" the session server. Their library dependencies are
+# worked out from the programs by dpkg-shlibdeps; the fonts the game draws with are named.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tallino)
+set(CPACK_PACKAGE_VENDOR Tallino)
+set(CPACK_PACKAGE_CONTACT "Tallino developers <developers@tallino.invalid>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game server)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME tallino)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-comic-neue, fonts-dejavu-core")
+set(CPACK_COMPONENT_GAME_DESCRIPTION
+    "arithmetic puzzle game: tap the tiles in the order of a true equation\n\
+Each game is an equation such as 3 + 4 * 2 = 11 whose numbers and operators lie on shuffled\n\
+tiles; tap them in the order of a true equation before the round's clock runs out. Training\n\
+alone, realtime matches and matches against a friend. Holds the game (tallino) and its\n\
+content tool (tallino-gen).")
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME tallino-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_SERVER_DESCRIPTION
+    "session server of Tallino's two-player matches\n\
+Sessions, matchmaking and relayed calls of Tallino's realtime matches over ENet, with an HTTP\n\
+side for health, metrics and the remote configuration.")
+include(CPack)

@@ -2,15 +2,16 @@
 # Installs the Debian packages this machine lacks: those the build needs (scripts/packages.txt)
 # and a player needs at run time (packages-run.txt); with --test, the tests' tools as well
 # (packages-test.txt); with --fuzz, the tests' and those of the fuzz build (packages-fuzz.txt:
-# clang and libFuzzer).
+# clang and libFuzzer); with --package, the Debian packaging tools (packages-package.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$here/packages.txt" "$here/packages-run.txt")
 case "${1:-}" in
   --test) lists+=("$here/packages-test.txt") ;;
   --fuzz) lists+=("$here/packages-test.txt" "$here/packages-fuzz.txt") ;;
+  --package) lists+=("$here/packages-package.txt") ;;
   "") ;;
-  *) echo "usage: $0 [--test|--fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test|--fuzz|--package]" >&2; exit 2 ;;
 esac
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()

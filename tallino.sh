@@ -14,7 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# TALLINO_JOBS=N caps the parallel jobs of builds and tests (default: every core).
+jobs=${TALLINO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 configure_and_build() {  # dir, cmake args...
   local dir=$1

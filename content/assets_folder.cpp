@@ -14,8 +14,9 @@ std::vector<fs::path> AssetsFolderCandidates() {
   std::vector<fs::path> candidates;
   std::error_code error;
   fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error)
+  if (!error) {
     candidates.push_back((program.parent_path() / TALLINO_ASSETS_FROM_PROGRAM).lexically_normal());
+  }
   candidates.emplace_back(TALLINO_BUILD_ASSETS);
   candidates.emplace_back(TALLINO_SOURCE_ASSETS);
   return candidates;

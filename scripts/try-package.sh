@@ -31,7 +31,14 @@ bind() {  # host folder, folder in the root
   mount --bind "$1" "$root$2"
   mounted+=("$root$2")
 }
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+in_root() {
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+apt_in_root() {  # apt-get arguments; its chatter goes to apt.log
+  in_root apt-get -y -qq --no-install-recommends "$@" >>"$root/../apt.log" 2>&1 ||
+    { tail -20 "$root/../apt.log"; fail "apt-get $*"; }
+}
 as_player() { chroot --userspec=player:player "$root" env -i PATH=/usr/bin:/bin HOME=/home/player "$@"; }
 step() { echo "== $*"; }
 fail() {
@@ -45,15 +52,15 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
 fi
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 bind /dev /dev
+bind /dev/pts /dev/pts
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 1 100); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 bind /tmp/.X11-unix /tmp/.X11-unix
 
 step "the checking tools and a player, before the package"
-in_root apt-get -qq update
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends \
-  desktop-file-utils xdotool >/dev/null
+apt_in_root update
+apt_in_root install desktop-file-utils xdotool
 in_root id player >/dev/null 2>&1 || in_root useradd -m player
 in_root rm -rf /home/player/.local /home/player/.cache
 # Everything on the system but what apt, logs and the player's home change on their own.
@@ -66,8 +73,7 @@ snapshot >"$root/../before.txt"
 
 step "apt install $(basename "$deb")"
 cp "$deb" "$root/tmp/"
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends \
-  "/tmp/$(basename "$deb")" >/dev/null
+apt_in_root install "/tmp/$(basename "$deb")"
 in_root dpkg -s tallino | grep -E '^(Version|Depends):'
 
 step "the desktop entry validates"
@@ -99,7 +105,8 @@ echo "window $wid opened"
 [ -f "$root/home/player/.local/share/tallino/prefs.db" ] || fail "no preferences in the data folder"
 
 step "a headless bot round"
-out=$(as_player tallino --headless --bot --mode train --level 0) || fail "the bot failed: $out"
+out=$(as_player tallino --headless --bot --mode train --level 0 2>"$root/../bot.log") ||
+  fail "the bot failed: $out"
 echo "$out"
 solved=$(sed -n 's/^level 0, games solved \([0-9]*\),.*/\1/p' <<<"$out")
 [ -n "$solved" ] && [ "$solved" -gt 0 ] || fail "the bot solved nothing"
@@ -107,12 +114,12 @@ as_player tallino-gen levels --levels 0 --count 3 --seed 1 --out /home/player/le
   fail "tallino-gen could not generate levels"
 
 step "purge: nothing is left but the player's data"
-DEBIAN_FRONTEND=noninteractive in_root apt-get purge -y -qq tallino >/dev/null
-DEBIAN_FRONTEND=noninteractive in_root apt-get autoremove --purge -y -qq >/dev/null
+apt_in_root purge tallino
+apt_in_root autoremove --purge
 snapshot >"$root/../after.txt"
 if ! diff "$root/../before.txt" "$root/../after.txt"; then
   fail "purging left the files above"
 fi
 echo "the player's data, kept:"
-(cd "$root/home/player" && find .local .cache levels -type f | sort)
+(cd "$root/home/player" && find . -type f -newer "$root/../before.txt" | sort)
 echo "package tried: ok"

@@ -12,6 +12,7 @@
 #include "app/screens/overlays.h"
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
+#include "content/assets_folder.h"
 #include "content/remote_config_install.h"
 #include "core/rules/common.h"
 #include "engine/backend/host.h"
@@ -38,16 +39,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifndef TALLINO_ASSETS
-#define TALLINO_ASSETS "assets"
-#endif
+// The last good remote configuration, in the cache folder.
+constexpr const char* CONFIG_CACHE_FILE = "config-cache.json";
 
-// The shipped data: beside the program when installed, else the source tree's.
-fs::path AssetsFolder() {
+// Earlier versions kept the cache beside the preferences; a data folder moved from one keeps no
+// stale copy that nothing reads.
+void ForgetCacheInDataFolder(const fs::path& data, const fs::path& cache) {
+  if (data.empty() || data == cache) return;
   std::error_code error;
-  fs::path installed = fs::read_symlink("/proc/self/exe", error).parent_path() / "assets";
-  if (!error && fs::is_directory(installed, error)) return installed;
-  return TALLINO_ASSETS;
+  fs::remove(data / CONFIG_CACHE_FILE, error);
 }
 
 // Moves a store that can't be opened out of the way (FILE.broken-SECONDS, logged) so a fresh one
@@ -167,6 +167,15 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   return engineOptions;
 }
 
+// Where the shipped data is read and the player's files are kept ("-": nothing on disk).
+void PrintPaths(const engine::ProgramOptions& options, const engine::ProgramSettings& settings) {
+  engine::UserFolders folders = engine::ProgramFolders(options, settings);
+  auto shown = [](const fs::path& folder) { return folder.empty() ? "-" : folder.string(); };
+  std::cout << "assets " << AssetsFolder().string() << "\n"
+            << "data " << shown(folders.data) << "\n"
+            << "cache " << shown(folders.cache) << "\n";
+}
+
 // The game's services, once the data folder is known and before the first frame.
 void Prepare(const AppOptions& options, const fs::path& data) {
   fs::path assets = AssetsFolder();
@@ -174,9 +183,10 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   engine::Application::SetStreamingAssetsPath(assets);
   SeedRandom(options);
   LocalizationManager::SetDataFolder(assets);
-  InstallRemoteConfig(RemoteConfigSources{options.config,
-                                          data.empty() ? fs::path() : data / "config-cache.json",
-                                          assets / "config" / "remote-config.json"});
+  const fs::path& cache = engine::Application::TemporaryCachePath();
+  InstallRemoteConfig(RemoteConfigSources{
+      options.config, cache.empty() ? fs::path() : cache / CONFIG_CACHE_FILE, BundledConfigFile()});
+  ForgetCacheInDataFolder(data, cache);
   InstallGamesService(data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
@@ -187,13 +197,18 @@ void Prepare(const AppOptions& options, const fs::path& data) {
 int RunGame(const AppOptions& options, const FrameObserver& observer) {
   std::optional<BotResult> botResult;
   engine::ProgramSettings settings;
-  settings.organization = "Tallino";
-  settings.application = "Tallino";
+  settings.name = "tallino";
+  settings.formerDataFolder = "Tallino/Tallino";
   settings.host = notebook::HostLook();
   settings.host.title = "Tallino";
   settings.host.width = 540;
   settings.host.height = 960;
+  settings.host.iconFile = (AssetsFolder() / "icon.png").string();
   settings.firstScene = std::string(screens::SCENE_SPLASH);
+  if (options.paths) {
+    PrintPaths(EngineOptions(options), settings);
+    return 0;
+  }
   // A window on a still screen sleeps until something happens instead of redrawing.
   settings.allowIdle = true;
   settings.openPreferences = OpenPreferences;

@@ -58,13 +58,17 @@ const CLI::Validator ROOM(
 int main(int argc, char** argv) {
   AppOptions options;
   CLI::App app{"Tallino, the equation game: tap the tiles in the order of a true equation"};
+  app.set_version_flag("--version", "tallino " TALLINO_VERSION);
+  app.add_flag("--paths", options.paths,
+               "Print the folders the game uses (shipped data, player data, cache) and exit");
   app.add_flag("--headless", options.headless, "No window: draw offscreen (scripts and bots)");
   app.add_option("--script", options.script,
                  "Run this script of the script driver, exit 0 if it passes (headless: on a "
                  "virtual 60 fps clock)")
       ->check(CLI::ExistingFile);
   app.add_option("--data-dir", options.dataDir,
-                 "Folder for preferences and the configuration cache");
+                 "Folder for everything the game keeps: preferences, stores and the configuration "
+                 "cache (default: the XDG data and cache folders)");
   app.add_option("--config", options.config, "Remote configuration: a JSON file or an http(s) URL");
   app.add_option("--lang", options.language, "Language of the screens, e.g. English or Italian");
   std::string seed;
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    // --help is a success; every other mistake of the command line is a usage error.
+    // --help and --version are a success; every other mistake of the command line is a usage error.
     app.exit(error);
     return error.get_exit_code() == 0 ? 0 : 2;
   }

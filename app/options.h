@@ -7,6 +7,8 @@
 // What the command line of tallino asks for.
 struct AppOptions {
   bool headless = false;
+  // Print the folders the game reads and writes, then exit.
+  bool paths = false;
   std::string script;
   std::string dataDir;
   // A file or an http(s) URL; empty: the cached or the bundled configuration.

@@ -60,8 +60,16 @@ int main(int argc, char** argv) {
   long idleS = std::chrono::duration_cast<std::chrono::seconds>(options.idleTimeout).count();
   long linkMs = options.linkTimeout.count();
   CLI::App app{"tallino-server: sessions, matchmaking and relayed calls of two-player matches"};
+  app.set_version_flag("--version", "tallino-server " TALLINO_VERSION);
   AddFlags(app, options, helloMs, idleS, linkMs);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version are a success; every other mistake of the command line is a usage
+    // error.
+    app.exit(error);
+    return error.get_exit_code() == 0 ? 0 : 2;
+  }
   options.helloTimeout = std::chrono::milliseconds(helloMs);
   options.idleTimeout = std::chrono::seconds(idleS);
   options.linkTimeout = std::chrono::milliseconds(linkMs);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/tools/run_program.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 

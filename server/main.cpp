@@ -1,4 +1,5 @@
-// tallino-server: the realtime session service of two-player matches.
+// tallino-server: the realtime session service of two-player matches and the games service that
+// all players share.
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -7,6 +8,10 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/games/games_api.h"
+#include "server/games/levels.h"
+#include "server/games/sql_store.h"
+#include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
 #include "server/matchmaker.h"
 #include "server/metrics.h"
@@ -52,6 +57,21 @@ void AddFlags(CLI::App& app, server::Options& o, long& helloMs, long& idleS, lon
       ->capture_default_str();
 }
 
+// Where the games service keeps its records and how it checks results.
+struct GamesFlags {
+  std::string db;
+  long resultSlackMs = 1000;
+};
+
+void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
+  app.add_option("--db", flags.db,
+                 "SQLite file of the games service's store (none: in memory, lost at exit)");
+  app.add_option("--result-slack-ms", flags.resultSlackMs,
+                 "How much sooner than its end by the server's clock a round's result may come")
+      ->check(CLI::Range(0L, 600000L))
+      ->capture_default_str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +81,8 @@ int main(int argc, char** argv) {
   long linkMs = options.linkTimeout.count();
   CLI::App app{"tallino-server: sessions, matchmaking and relayed calls of two-player matches"};
   AddFlags(app, options, helloMs, idleS, linkMs);
+  GamesFlags gamesFlags;
+  AddGamesFlags(app, gamesFlags);
   CLI11_PARSE(app, argc, argv);
   options.helloTimeout = std::chrono::milliseconds(helloMs);
   options.idleTimeout = std::chrono::seconds(idleS);
@@ -86,7 +108,24 @@ int main(int argc, char** argv) {
     spdlog::error("{}", error);
     return 1;
   }
+  std::string levelProblems;
+  games::LevelLists levels = games::ReadLevelLists(config, levelProblems);
+  if (!options.configPath.empty() && !levelProblems.empty())
+    spdlog::warn("games: --config lacks level lists: {}", levelProblems);
+  std::unique_ptr<games::SqlStore> store;
+  try {
+    if (gamesFlags.db.empty()) spdlog::warn("games: no --db, the store lives in memory");
+    store = std::make_unique<games::SqlStore>(std::make_unique<games::SqlitePool>(
+        gamesFlags.db.empty() ? std::string(":memory:") : gamesFlags.db));
+  } catch (const std::exception& error) {
+    spdlog::error("{}", error.what());
+    return 1;
+  }
+  games::GamesApi gamesApi(*store, std::move(levels),
+                           games::GamesOptions{gamesFlags.resultSlackMs, 200});
   server::HttpApi http(metrics, config, !options.configPath.empty());
+  gamesApi.Mount(http.Routes());
+  http.AddMetrics([&gamesApi] { return gamesApi.RenderMetrics(); });
   if (!http.Start(options.bind, options.httpPort)) {
     spdlog::error("cannot serve HTTP on {}:{}", options.bind, options.httpPort);
     return 1;

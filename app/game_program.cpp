@@ -13,6 +13,7 @@
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
 #include "content/remote_config_install.h"
+#include "content/remote_config_service.h"
 #include "core/rules/common.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
@@ -27,6 +28,7 @@
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
 #include "services/local_games_service.h"
+#include "services/remote_games_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
@@ -37,6 +39,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The remote configuration's key of the shared games service's address.
+constexpr std::string_view GAMES_SERVICE_URL_KEY = "gamesServiceUrl";
 
 #ifndef TALLINO_ASSETS
 #define TALLINO_ASSETS "assets"
@@ -101,6 +106,34 @@ std::shared_ptr<LocalGamesService> OpenGamesService(const fs::path& file) {
   auto service = std::make_shared<LocalGamesService>(file);
   service->SetScreens(screens::MakeGamesServiceScreens());
   return service;
+}
+
+// The address of the shared games service: --games-url, else the remote configuration's
+// "gamesServiceUrl"; none with --games local or when neither names one.
+std::string GamesServiceUrl(const AppOptions& options) {
+  if (options.games == "local") return {};
+  if (!options.gamesUrl.empty()) return options.gamesUrl;
+  const std::string url = RemoteConfigService::Instance().GetJson(GAMES_SERVICE_URL_KEY, "");
+  if (url.empty()) return {};
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    engine::Log::Warning("Games service: \"gamesServiceUrl\" is not an http(s) address");
+    return {};
+  }
+  return url;
+}
+
+// The shared games service when one is configured, decided once the remote configuration has
+// been fetched; its account and outbox beside the preferences.
+void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
+  GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
+    const std::string url = GamesServiceUrl(options);
+    if (url.empty()) return nullptr;
+    engine::Log::Info("Games service: shared, at " + url);
+    auto service = std::make_shared<RemoteGamesService>(
+        RemoteGamesService::Settings{url, data, options.playerName});
+    service->SetScreens(screens::MakeGamesServiceScreens());
+    return service;
+  });
 }
 
 // The games service on this device, its store beside the preferences. A store that can't be
@@ -178,6 +211,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
                                           data.empty() ? fs::path() : data / "config-cache.json",
                                           assets / "config" / "remote-config.json"});
   InstallGamesService(data);
+  InstallRemoteGamesService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
 }

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "core/game_ui_manager.h"
+#include "core/post_it.h"
 #include "core/rules/common.h"
 #include "core/rules/errors.h"
 #include "core/rules/game_manager.h"
-#include "core/game_ui_manager.h"
 #include "core/rules/logger.h"
-#include "core/post_it.h"
+#include "core/rules/round_score.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"
 #include "core/stars_script.h"
@@ -21,6 +22,7 @@
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 
 namespace {
 
@@ -38,8 +40,11 @@ void GameUIManager::CheckSolution() {
   engine::ui::Text* line = Solution.Get();
   if (effect != nullptr && line != nullptr) effect->SetText(line->GetText());
   GameManager& session = GameManager::Instance();
+  // The tiles as tapped, for a ranked round's result: the check takes the last two away.
+  const TokenList tapped = session.solution.value_or(TokenList{});
   if (session.CheckSolution()) {
     SolutionRight();
+    RankedRound::Right(tapped, TenthsLeft());
   } else {
     SolutionWrong();
   }
@@ -57,7 +62,15 @@ void GameUIManager::SolutionRight() {
   LoadNextGame();
 }
 
+// The whole tenths of a second left on the clock as the score of a right answer counts them.
+std::int64_t GameUIManager::TenthsLeft() {
+  ::Timer* timer = Timer.Get();
+  if (timer == nullptr) return 0;
+  return (timer->GetSplitTimeScore() - 1) / LevelMultiplier(GameManager::Instance().level);
+}
+
 void GameUIManager::SolutionWrong() {
+  RankedRound::Wrong(playerGameCounter, TenthsLeft());
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -106,6 +119,8 @@ void GameUIManager::PostRoundScores() {
   // Training creates a one-player match; without one there is no score to post.
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
+  // A ranked round's result goes first: the service's boards count it before the postings.
+  if (training) RankedRound::Finish(score);
   GPGManager& games = GPGManager::Instance();
   if (!training) {
     Logger::Log("GameUIManager.OnTimeout ");

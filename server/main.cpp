@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   std::string levelProblems;
   games::LevelLists levels = games::ReadLevelLists(config, levelProblems);
   if (!options.configPath.empty() && !levelProblems.empty())
-    spdlog::warn("games: --config lacks level lists: {}", levelProblems);
+    spdlog::warn("games: --config: {}", levelProblems);
   std::unique_ptr<games::SqlStore> store;
   try {
     if (gamesFlags.db.empty()) spdlog::warn("games: no --db, the store lives in memory");

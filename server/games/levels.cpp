@@ -33,6 +33,7 @@ LevelLists ReadLevelLists(std::string_view document, std::string& problems) {
       continue;
     }
     std::vector<TokenList> games;
+    std::size_t skipped = 0;
     for (const nlohmann::json& game : *list) {
       TokenList tokens;
       bool ok = game.is_array();
@@ -44,13 +45,13 @@ LevelLists ReadLevelLists(std::string_view document, std::string& problems) {
         }
         tokens.push_back(token.get<int>());
       }
-      if (!ok || !IsGameShape(tokens)) {
-        problems += key + ": a game is malformed; ";
-        games.clear();
-        break;
-      }
-      games.push_back(std::move(tokens));
+      if (ok && IsGameShape(tokens))
+        games.push_back(std::move(tokens));
+      else
+        ++skipped;
     }
+    if (skipped > 0)
+      problems += key + ": " + std::to_string(skipped) + " malformed games left out; ";
     lists.games[static_cast<std::size_t>(level)] = std::move(games);
     lists.durationSeconds[static_cast<std::size_t>(level)] = duration->get<int>();
   }

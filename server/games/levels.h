@@ -21,9 +21,9 @@ struct LevelLists {
   }
 };
 
-// The lists of the document; a level whose list or duration is missing or malformed (a game
-// that is not numbers and operators alternating, then "=" and the result) is left empty, and
-// `problems` says why.
+// The lists of the document; a level whose list or duration is missing is left empty, a game
+// that is not numbers and operators alternating, then "=" and the result, is left out, and
+// `problems` says what was.
 LevelLists ReadLevelLists(std::string_view document, std::string& problems);
 
 // A game is numbers and operators alternating, ending with "=" and a number.

@@ -1,5 +1,6 @@
 #include "tests/server/server_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
   const int fd = mkstemp(path);
   if (fd < 0) throw std::runtime_error("no temporary log file");
   logPath_ = path;
-  std::vector<std::string> args = {TALLINO_SERVER, "--port", "0", "--http-port", "0"};
+  std::vector<std::string> args = {TALLINO_SERVER, "--port", "0"};
+  // Any free HTTP port unless the test names one (a server restarted where clients expect it).
+  if (std::find(extraArgs.begin(), extraArgs.end(), "--http-port") == extraArgs.end())
+    args.insert(args.end(), {"--http-port", "0"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

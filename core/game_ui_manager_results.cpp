@@ -20,6 +20,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "multiplayer/nexa_connector.h"
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
 #include "services/ranked_round.h"
@@ -43,8 +44,9 @@ void GameUIManager::CheckSolution() {
   // The tiles as tapped, for a ranked round's result: the check takes the last two away.
   const TokenList tapped = session.solution.value_or(TokenList{});
   if (session.CheckSolution()) {
-    SolutionRight();
+    // Recorded first: the last game solved ends the round inside SolutionRight.
     RankedRound::Right(tapped, TenthsLeft());
+    SolutionRight();
   } else {
     SolutionWrong();
   }
@@ -125,6 +127,12 @@ void GameUIManager::PostRoundScores() {
   if (!training) {
     Logger::Log("GameUIManager.OnTimeout ");
     MultiplayerManager::Instance().PlayerTimeout(true);
+    // The match's result goes first: a shared service counts it from what the relay carried.
+    if (NexaConnector* connector = NexaConnector::Instance()) {
+      if (const net::SessionRunner* runner = connector->SessionRunner())
+        games.PostMatchResult(
+            MatchResult{runner->SessionName(), runner->LocalPlayer().id, session.level, score});
+    }
     games.PostTotalMatches(score, session.level);
     games.UnlockFirstMatch(session.level);
   }

@@ -10,6 +10,8 @@
 
 #include "server/games/games_api.h"
 #include "server/games/levels.h"
+#include "server/games/match_ledger.h"
+#include "server/games/postgres_pool.h"
 #include "server/games/sql_store.h"
 #include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
@@ -60,12 +62,17 @@ void AddFlags(CLI::App& app, server::Options& o, long& helloMs, long& idleS, lon
 // Where the games service keeps its records and how it checks results.
 struct GamesFlags {
   std::string db;
+  std::size_t dbPool = 8;
   long resultSlackMs = 1000;
 };
 
 void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
   app.add_option("--db", flags.db,
-                 "SQLite file of the games service's store (none: in memory, lost at exit)");
+                 "The games service's store: a SQLite file, or postgresql://... of a database "
+                 "that several servers share (none: in memory, lost at exit)");
+  app.add_option("--db-pool", flags.dbPool, "Connections to PostgreSQL at most")
+      ->check(CLI::Range(1, 256))
+      ->capture_default_str();
   app.add_option("--result-slack-ms", flags.resultSlackMs,
                  "How much sooner than its end by the server's clock a round's result may come")
       ->check(CLI::Range(0L, 600000L))
@@ -114,14 +121,25 @@ int main(int argc, char** argv) {
     spdlog::warn("games: --config: {}", levelProblems);
   std::unique_ptr<games::SqlStore> store;
   try {
-    if (gamesFlags.db.empty()) spdlog::warn("games: no --db, the store lives in memory");
-    store = std::make_unique<games::SqlStore>(std::make_unique<games::SqlitePool>(
-        gamesFlags.db.empty() ? std::string(":memory:") : gamesFlags.db));
+    std::unique_ptr<games::SqlPool> pool;
+    if (games::IsPostgresUrl(gamesFlags.db)) {
+      pool = std::make_unique<games::PostgresPool>(gamesFlags.db, gamesFlags.dbPool);
+    } else {
+      if (gamesFlags.db.empty()) spdlog::warn("games: no --db, the store lives in memory");
+      pool = std::make_unique<games::SqlitePool>(gamesFlags.db.empty() ? std::string(":memory:")
+                                                                       : gamesFlags.db);
+    }
+    store = std::make_unique<games::SqlStore>(std::move(pool));
   } catch (const std::exception& error) {
     spdlog::error("{}", error.what());
     return 1;
   }
-  games::GamesApi gamesApi(*store, std::move(levels),
+  // The relay hands over what it carried; the games service reads the running scores from it.
+  games::MatchLedger ledger;
+  sessions.WatchRelayed(
+      [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
+                const std::string& text) { ledger.Carried(id, name, player, text); });
+  games::GamesApi gamesApi(*store, ledger, std::move(levels),
                            games::GamesOptions{gamesFlags.resultSlackMs, 200});
   server::HttpApi http(metrics, config, !options.configPath.empty());
   gamesApi.Mount(http.Routes());

@@ -49,6 +49,15 @@ struct RankedResult {
   std::int64_t score = 0;
 };
 
+// A match's end as this device saw it: the realtime session it was played in (its name), the
+// player's number there, the level and the player's final score, the one it last sent.
+struct MatchResult {
+  std::string session;
+  std::int32_t player = 0;
+  int level = 0;
+  std::int64_t score = 0;
+};
+
 // The games service (sign-in, leaderboards, achievements, its own screens). Completions run
 // on the main thread, on this call or a later frame.
 class GamesService {
@@ -62,6 +71,9 @@ class GamesService {
   }
   // Hands the result of a dealt round over; the service delivers it when it can.
   virtual void PostRoundResult(const RankedResult&) {}
+  // Hands a match's result over, for a service that checks it against what the session's relay
+  // carried. The postings of the match's boards follow.
+  virtual void PostMatchResult(const MatchResult&) {}
 
   virtual void SetDebugLogging(bool on) = 0;
   virtual void Activate() = 0;

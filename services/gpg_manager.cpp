@@ -82,6 +82,10 @@ void GPGManager::PostRoundResult(const RankedResult& result) {
   if (service_) service_->PostRoundResult(result);
 }
 
+void GPGManager::PostMatchResult(const MatchResult& result) {
+  if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
+}
+
 GPGManager::GPGManager() : service_(FirstService()) {}
 
 void GPGManager::SetService(std::shared_ptr<GamesService> service) {

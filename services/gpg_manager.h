@@ -43,6 +43,7 @@ class GPGManager {
   // its result at the round's end.
   void DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done);
   void PostRoundResult(const RankedResult& result);
+  void PostMatchResult(const MatchResult& result);
 
   void UnlockWelcome();
   void UnlockFirstMatch(int level);

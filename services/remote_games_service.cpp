@@ -281,12 +281,18 @@ void RemoteGamesService::ReadOwnRow(
 
 void RemoteGamesService::LoadScores(const std::string& leaderboardId,
                                     std::function<void(const ScoreData*)> done) {
-  ReadOwnRow(leaderboardId,
-             [this, leaderboardId, done](ResponseStatus status, std::optional<std::int64_t> own) {
-               Debug("loaded " + leaderboardId + ": " + std::string(ToString(status)));
-               const ScoreData data{status, own};
-               if (done) done(&data);
-             });
+  ReadOwnRow(leaderboardId, [this, leaderboardId, done](ResponseStatus status,
+                                                        std::optional<std::int64_t> own) {
+    const auto before = beforeMatch_.find(leaderboardId);
+    if (before != beforeMatch_.end()) {
+      if (status == ResponseStatus::Success)
+        own = before->second > 0 ? std::optional<std::int64_t>(before->second) : std::nullopt;
+      beforeMatch_.erase(before);
+    }
+    Debug("loaded " + leaderboardId + ": " + std::string(ToString(status)));
+    const ScoreData data{status, own};
+    if (done) done(&data);
+  });
 }
 
 void RemoteGamesService::ReportScore(std::int64_t value, const std::string& leaderboardId,
@@ -423,6 +429,36 @@ void RemoteGamesService::PostRoundResult(const RankedResult& result) {
   outbox_.push_back(outgoing);
   SaveOutbox();
   Deliver(outgoing);
+}
+
+void RemoteGamesService::PostMatchResult(const MatchResult& result) {
+  Call call{"POST",
+            "/v1/matches/result",
+            json{{"session", result.session},
+                 {"player", result.player},
+                 {"level", result.level},
+                 {"score", result.score}}
+                .dump(),
+            true,
+            true,
+            {}};
+  const int level = result.level;
+  call.done = [this, level](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    if (reply.status != 200 || !body.contains("before") || !body["before"].is_object()) {
+      engine::Log::Warning("Games service: the match was not counted (" +
+                           std::to_string(reply.status) + " " + CodeOf(body) + ")");
+      return;
+    }
+    engine::Log::Info("Games service: match counted, score " +
+                      std::to_string(body.value("score", std::int64_t{0})));
+    const json& before = body["before"];
+    beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
+        before.value("total-matches", std::int64_t{0});
+    beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
+        before.value("ranking", std::int64_t{0});
+  };
+  Enqueue(std::move(call));
 }
 
 void RemoteGamesService::Deliver(const Outgoing& outgoing) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ class RemoteGamesService final : public GamesService,
   void ShowAchievementsUI() override;
   void DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) override;
   void PostRoundResult(const RankedResult& result) override;
+  void PostMatchResult(const MatchResult& result) override;
 
   // Results still waiting for the server's answer.
   std::size_t OutboxSize() const { return outbox_.size(); }
@@ -96,6 +98,9 @@ class RemoteGamesService final : public GamesService,
   std::optional<Account> account_;
   std::deque<Outgoing> outbox_;
   std::deque<Call> calls_;
+  // A match the server counted: its total and ranking before it, which the next load of each
+  // board answers once, so that the game's posting chains reach the server's own values.
+  std::map<std::string, std::int64_t> beforeMatch_;
   bool pumping_ = false;
   bool outboxSent_ = false;
   bool debug_ = false;

@@ -30,6 +30,7 @@ enum class ErrorCode {
   TIME_GREW,
   TOO_EARLY,
   SCORE_MISMATCH,
+  NOT_CARRIED,
   INTERNAL,
 };
 inline constexpr std::size_t ERROR_CODE_COUNT = static_cast<std::size_t>(ErrorCode::INTERNAL) + 1;
@@ -49,7 +50,8 @@ inline constexpr std::array<ErrorInfo, ERROR_CODE_COUNT> ERRORS{{
     {"bad_result", 400},     {"not_the_games_tokens", 422},
     {"false_equation", 422}, {"bad_time", 422},
     {"time_grew", 422},      {"too_early", 422},
-    {"score_mismatch", 422}, {"internal", 500},
+    {"score_mismatch", 422}, {"not_carried", 422},
+    {"internal", 500},
 }};
 
 inline const ErrorInfo& InfoOf(ErrorCode code) {

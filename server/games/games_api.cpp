@@ -110,8 +110,10 @@ json RowJson(const BoardRow& row) {
 
 }  // namespace
 
-GamesApi::GamesApi(Store& store, LevelLists levels, GamesOptions options, Clock clock)
+GamesApi::GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
+                   Clock clock)
     : store_(store),
+      ledger_(ledger),
       levels_(std::move(levels)),
       options_(options),
       clock_(clock ? std::move(clock) : Clock(SystemMs)),
@@ -144,6 +146,7 @@ void GamesApi::Mount(httplib::Server& http) {
   http.Post("/v1/rounds", Guard("POST /v1/rounds", bind(&GamesApi::Deal)));
   http.Post(R"(/v1/rounds/(\d{1,18})/result)",
             Guard("POST /v1/rounds/{id}/result", bind(&GamesApi::Result)));
+  http.Post("/v1/matches/result", Guard("POST /v1/matches/result", bind(&GamesApi::MatchResult)));
   http.Get(R"(/v1/boards/([a-z-]{1,32}))", Guard("GET /v1/boards", bind(&GamesApi::ReadBoard)));
   http.Get("/v1/achievements", Guard("GET /v1/achievements", bind(&GamesApi::ListAchievements)));
   // Answers that httplib makes itself (no route, a body too large) get a JSON error too.
@@ -240,6 +243,44 @@ void GamesApi::Result(const httplib::Request& request, httplib::Response& respon
              {"achievements", scored->granted}});
 }
 
+void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const json body = Body(request);
+  const auto session = body.find("session");
+  if (session == body.end() || !session->is_string() || session->get<std::string>().empty() ||
+      session->get<std::string>().size() > 64)
+    throw ApiError(ErrorCode::BAD_RESULT, "\"session\" must name the match's session");
+  const auto seat =
+      static_cast<std::int32_t>(Integer(body, "player", 1, 1 << 30, ErrorCode::BAD_RESULT));
+  const int level = static_cast<int>(Integer(body, "level", 0, 2, ErrorCode::BAD_LEVEL));
+  const std::int64_t score =
+      Integer(body, "score", 0, std::int64_t{1} << 50, ErrorCode::BAD_RESULT);
+  MatchLedger::Final final;
+  switch (ledger_.Claim(session->get<std::string>(), seat, score, final)) {
+    case MatchLedger::Outcome::NOT_CARRIED:
+      throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried no score of that player there");
+    case MatchLedger::Outcome::OTHER_SCORE:
+      throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried another final score");
+    case MatchLedger::Outcome::CLAIMED_BEFORE:
+      throw ApiError(ErrorCode::ALREADY_SCORED, "the match has its result");
+    case MatchLedger::Outcome::CLAIMED:
+      break;
+  }
+  const bool won = final.score >= final.opponent;
+  const MatchRecorded recorded =
+      store_.RecordMatch(CheckedMatch{player.id, level, score, won, clock_()});
+  ++matchesRecorded_;
+  spdlog::info("games: a match of player {} scored {}", player.id, score);
+  Reply(
+      response, 200,
+      json{{"score", score},
+           {"won", won},
+           {"before",
+            {{"total-matches", recorded.totalBefore}, {"ranking", recorded.rankingBefore}}},
+           {"after", {{"total-matches", recorded.totalAfter}, {"ranking", recorded.rankingAfter}}},
+           {"achievements", recorded.granted}});
+}
+
 void GamesApi::ReadBoard(const httplib::Request& request, httplib::Response& response) {
   const std::optional<Board> board = Registration::BoardNamed(request.matches[1].str());
   if (!board) throw ApiError(ErrorCode::NOT_FOUND, "no board of that name");
@@ -293,6 +334,7 @@ std::string GamesApi::RenderMetrics() const {
           playersCreated_);
   counter("tallino_games_rounds_dealt_total", "Ranked rounds dealt.", roundsDealt_);
   counter("tallino_games_rounds_scored_total", "Ranked round results accepted.", roundsScored_);
+  counter("tallino_games_matches_recorded_total", "Match results accepted.", matchesRecorded_);
   return out;
 }
 

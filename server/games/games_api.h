@@ -10,6 +10,7 @@
 
 #include "server/games/errors.h"
 #include "server/games/levels.h"
+#include "server/games/match_ledger.h"
 #include "server/games/store.h"
 
 namespace httplib {
@@ -34,7 +35,8 @@ class GamesApi {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
 
-  GamesApi(Store& store, LevelLists levels, GamesOptions options, Clock clock = {});
+  GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
+           Clock clock = {});
 
   // Adds the routes, and JSON errors for /v1/ answers that would have none.
   void Mount(httplib::Server& http);
@@ -50,10 +52,12 @@ class GamesApi {
   void Me(const httplib::Request& request, httplib::Response& response);
   void Deal(const httplib::Request& request, httplib::Response& response);
   void Result(const httplib::Request& request, httplib::Response& response);
+  void MatchResult(const httplib::Request& request, httplib::Response& response);
   void ReadBoard(const httplib::Request& request, httplib::Response& response);
   void ListAchievements(const httplib::Request& request, httplib::Response& response);
 
   Store& store_;
+  MatchLedger& ledger_;
   LevelLists levels_;
   GamesOptions options_;
   Clock clock_;
@@ -63,6 +67,7 @@ class GamesApi {
   std::atomic<std::uint64_t> playersCreated_{0};
   std::atomic<std::uint64_t> roundsDealt_{0};
   std::atomic<std::uint64_t> roundsScored_{0};
+  std::atomic<std::uint64_t> matchesRecorded_{0};
 };
 
 }  // namespace games

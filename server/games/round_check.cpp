@@ -28,6 +28,7 @@ void CheckResult(const DealtGames& deal, const RoundResult& result, std::int64_t
   RoundScore score;
   std::int64_t lastTenths = fullTenths;
   std::size_t wrong = 0;
+  std::int64_t lastAnswerTenths = ROUND_END_TENTHS;
   auto at = [&](std::int64_t tenths, const std::string& what) {
     if (tenths < ROUND_END_TENTHS || tenths > fullTenths)
       throw ApiError(ErrorCode::BAD_TIME, what + " has a time outside the round");
@@ -51,6 +52,7 @@ void CheckResult(const DealtGames& deal, const RoundResult& result, std::int64_t
     if (!ArrangementSolver::IsTrue(tapped))
       throw ApiError(ErrorCode::FALSE_EQUATION, what + " is not a true equation");
     at(answer.tenths, what);
+    lastAnswerTenths = answer.tenths;
     score.Right(AnswerScore(deal.level, answer.tenths));
   }
   if (wrong != result.wrong.size())
@@ -59,8 +61,10 @@ void CheckResult(const DealtGames& deal, const RoundResult& result, std::int64_t
   if (score.Value() != result.score)
     throw ApiError(ErrorCode::SCORE_MISMATCH, "the answers earn " + std::to_string(score.Value()) +
                                                   ", not " + std::to_string(result.score));
-  // The round runs until half a second is left; the result comes after its end.
-  const std::int64_t endMs = fullTenths * 100 - ROUND_END_TENTHS * 100;
+  // The round runs until half a second is left, or until its last game is solved; the result
+  // comes after its end.
+  const bool allSolved = !deal.games.empty() && result.answers.size() == deal.games.size();
+  const std::int64_t endMs = (fullTenths - (allSolved ? lastAnswerTenths : ROUND_END_TENTHS)) * 100;
   if (nowMs - deal.dealtAtMs + slackMs < endMs)
     throw ApiError(ErrorCode::TOO_EARLY, "the round has " +
                                              std::to_string(endMs - (nowMs - deal.dealtAtMs)) +

@@ -35,6 +35,9 @@ class SqlConnection {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // Holds a lock on `key` until the transaction ends, so that writers of the same records take
+  // turns; with one writer at a time (SQLite) there is nothing to do.
+  virtual void Lock(std::int64_t key) { (void)key; }
   // The form of an integer key that numbers itself, for the schema's {id}.
   virtual std::string_view IdColumn() const = 0;
 };

@@ -13,6 +13,10 @@ namespace games {
 namespace {
 
 constexpr int COARSE_SHIFT = 12;
+// Keys of the locks writers take turns on: the schema, the names, each player's records.
+constexpr std::int64_t MIGRATIONS_LOCK = 1;
+constexpr std::int64_t NAMES_LOCK = 2;
+constexpr std::int64_t PLAYER_LOCKS = std::int64_t{1} << 40;
 constexpr std::array<Span, 3> SPANS{Span::ALL, Span::WEEK, Span::DAY};
 
 // Names are unique without regard to the case of Latin letters: "ada" is taken by "Ada".
@@ -128,10 +132,12 @@ BoardRow RowAt(const SqlResult& result, std::size_t row) {
 
 SqlStore::SqlStore(std::unique_ptr<SqlPool> pool) : pool_(std::move(pool)) {
   pool_->With([](SqlConnection& c) {
-    c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     for (const Migration& migration : MIGRATIONS) {
       c.Begin();
       try {
+        // Servers that start at once migrate one after the other.
+        c.Lock(MIGRATIONS_LOCK);
+        c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         const SqlResult at = c.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         if (at.Int(0, 0) < migration.version) {
           c.Script(MigrationText(migration, c.IdColumn()));
@@ -163,6 +169,7 @@ void SqlStore::Transaction(const std::function<void(SqlConnection&)>& work) {
 int SqlStore::SchemaVersion() {
   int version = 0;
   pool_->With([&](SqlConnection& c) {
+    c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     version =
         static_cast<int>(c.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
   });
@@ -173,6 +180,7 @@ Player SqlStore::CreatePlayer(std::string_view name, std::string_view tokenHash,
                               std::int64_t nowMs) {
   Player player;
   Transaction([&](SqlConnection& c) {
+    c.Lock(NAMES_LOCK);
     std::string chosen(name);
     for (int n = 2;
          !c.Run("SELECT 1 FROM players WHERE name_key = $1", {NameKey(chosen)}).rows.empty(); ++n) {
@@ -233,6 +241,7 @@ std::optional<DealtRound> SqlStore::Round(std::int64_t id) {
 std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
   std::optional<Scored> scored;
   Transaction([&](SqlConnection& c) {
+    c.Lock(PLAYER_LOCKS + round.player);
     const SqlResult marked = c.Run(
         "UPDATE rounds SET scored_at = $1, score = $2, answers = $3 WHERE id = $4 AND "
         "player_id = $5 AND scored_at IS NULL",
@@ -254,6 +263,39 @@ std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
     scored = std::move(result);
   });
   return scored;
+}
+
+MatchRecorded SqlStore::RecordMatch(const CheckedMatch& match) {
+  MatchRecorded recorded;
+  Transaction([&](SqlConnection& c) {
+    c.Lock(PLAYER_LOCKS + match.player);
+    auto allTime = [&](Board board) {
+      const SqlResult row = c.Run(
+          "SELECT value FROM board_values WHERE board = $1 AND level = $2 AND period = $3 AND "
+          "player_id = $4",
+          {Kind(board), Level(match.level), PeriodKey(Span::ALL, 0), match.player});
+      return row.rows.empty() ? std::int64_t{0} : row.Int(0, 0);
+    };
+    recorded.totalBefore = allTime(Board::TOTAL_MATCHES);
+    recorded.rankingBefore = allTime(Board::RANKING);
+    for (Span span : SPANS) {
+      const std::string period = PeriodKey(span, match.atMs);
+      Record(c, Board::TOTAL_MATCHES, match.level, period, match.player, match.score);
+      Record(c, Board::RANKING, match.level, period, match.player, match.score);
+      Record(c, Board::HIGH_SCORE, match.level, period, match.player, match.score);
+    }
+    recorded.totalAfter = allTime(Board::TOTAL_MATCHES);
+    recorded.rankingAfter = allTime(Board::RANKING);
+    if (match.level < 0 || match.level >= Registration::LEVELS) return;
+    const auto level = static_cast<std::size_t>(match.level);
+    for (std::string_view achievement :
+         {Registration::FIRST_MATCH[level], Registration::FIRST_SCORE[level]})
+      if (Grant(c, match.player, achievement, match.atMs))
+        recorded.granted.emplace_back(achievement);
+    if (match.won && Grant(c, match.player, Registration::WINNER[level], match.atMs))
+      recorded.granted.emplace_back(Registration::WINNER[level]);
+  });
+  return recorded;
 }
 
 BoardPage SqlStore::ReadBoard(Board board, int level, Span span, std::int64_t nowMs,

@@ -24,6 +24,7 @@ class SqlStore final : public Store {
                            int durationSeconds, std::int64_t nowMs) override;
   std::optional<DealtRound> Round(std::int64_t id) override;
   std::optional<Scored> ScoreRound(const CheckedRound& round) override;
+  MatchRecorded RecordMatch(const CheckedMatch& match) override;
   BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                       std::optional<std::int64_t> player, int count) override;
   std::vector<Unlocked> Achievements(std::int64_t player) override;

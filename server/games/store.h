@@ -44,6 +44,22 @@ struct Scored {
   std::vector<std::string> granted;  // achievements this round earned
 };
 
+// A match's final score, checked against what the relay carried.
+struct CheckedMatch {
+  std::int64_t player = 0;
+  int level = 0;
+  std::int64_t score = 0;
+  bool won = false;  // a tie counts as a win
+  std::int64_t atMs = 0;
+};
+
+// What a match changed: the player's all-time total and ranking at the level, before and after.
+struct MatchRecorded {
+  std::int64_t totalBefore = 0, totalAfter = 0;
+  std::int64_t rankingBefore = 0, rankingAfter = 0;
+  std::vector<std::string> granted;
+};
+
 struct BoardRow {
   std::int64_t rank = 0;  // 1 for the best value; equal values share a rank
   std::int64_t player = 0;
@@ -87,6 +103,10 @@ class Store {
   // Records the result and everything it earns, all at once; none when the round already has a
   // result (nothing changes then).
   virtual std::optional<Scored> ScoreRound(const CheckedRound& round) = 0;
+
+  // Counts the match on the level's total-matches, ranking and high-score boards and grants
+  // what it earns, all at once.
+  virtual MatchRecorded RecordMatch(const CheckedMatch& match) = 0;
 
   // The board of a level over a span as it stands at `nowMs`: the best `count` rows and, when
   // `player` is given and has a row, that row and its neighbours.

@@ -14,6 +14,7 @@
 #include "server/games/registration.h"
 #include "services/gpg_slds.h"
 #include "tests/server/games/games_client.h"
+#include "tests/server/games/postgres_process.h"
 #include "tests/server/server_process.h"
 
 using nlohmann::json;
@@ -28,14 +29,18 @@ constexpr const char* CONFIG = R"({
   "Level1_duration": 60
 })";
 
-class GamesServer : public ::testing::Test {
+// The same server on each kind of store: a SQLite file, or a database of a real PostgreSQL
+// server that the test starts.
+class GamesServer : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("tallino-games-" + std::to_string(::getpid()) + "-" +
+              ("tallino-games-" + std::to_string(::getpid()) + "-" + GetParam() + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "config.json") << CONFIG;
+    db_ = GetParam() == "Postgres" ? PostgresProcess::Shared().CreateDatabase()
+                                   : (folder_ / "games.db").string();
     Start();
   }
   void TearDown() override {
@@ -99,13 +104,14 @@ class GamesServer : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
+  std::string db_;
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<GamesClient> api_;
 };
 
 using Rows = std::vector<std::pair<std::string, std::int64_t>>;
 
-TEST_F(GamesServer, PlayersSignInRankedRoundsCountAndBoardsOrderThem) {
+TEST_P(GamesServer, PlayersSignInRankedRoundsCountAndBoardsOrderThem) {
   const json ada = SignIn("Ada");
   const json bob = SignIn("ada");
   EXPECT_EQ(ada["name"], "Ada");
@@ -147,7 +153,7 @@ TEST_F(GamesServer, PlayersSignInRankedRoundsCountAndBoardsOrderThem) {
   EXPECT_EQ(achievements.body["achievements"].size(), 2u);
 }
 
-TEST_F(GamesServer, ForgeriesAreRefusedWithTheirCodeAndNothingStored) {
+TEST_P(GamesServer, ForgeriesAreRefusedWithTheirCodeAndNothingStored) {
   const json ada = SignIn("Ada");
   const json bob = SignIn("Bob");
   const std::string token = ada["token"];
@@ -192,11 +198,20 @@ TEST_F(GamesServer, ForgeriesAreRefusedWithTheirCodeAndNothingStored) {
   const json minute = Deal(token, 1);
   EXPECT_EQ(api_->Post(ResultPath(minute), Solve(minute, 1, 590), token).Code(), "too_early");
 
+  // A match score the relay never carried.
+  const ApiAnswer uncarried =
+      api_->Post("/v1/matches/result",
+                 {{"session", "nowhere"}, {"player", 1}, {"level", 0}, {"score", 19}}, token);
+  EXPECT_EQ(uncarried.status, 422);
+  EXPECT_EQ(uncarried.Code(), "not_carried");
+  EXPECT_TRUE(Board("total-matches?level=0").at("entries").empty());
+
   // Each refusal is counted by its reason.
   const std::string metrics = server_->Get("/metrics");
-  for (const char* line : {"reason=\"false_equation\"} 1", "reason=\"not_the_games_tokens\"} 1",
-                           "reason=\"too_early\"} 1", "reason=\"not_your_round\"} 1",
-                           "reason=\"score_mismatch\"} 1", "reason=\"unauthorized\"} 1"})
+  for (const char* line :
+       {"reason=\"false_equation\"} 1", "reason=\"not_the_games_tokens\"} 1",
+        "reason=\"too_early\"} 1", "reason=\"not_your_round\"} 1", "reason=\"score_mismatch\"} 1",
+        "reason=\"unauthorized\"} 1", "reason=\"not_carried\"} 1"})
     EXPECT_NE(metrics.find(line), std::string::npos) << line;
 
   // Nothing was stored: the board is empty and the honest result is still taken, once.
@@ -213,7 +228,7 @@ TEST_F(GamesServer, ForgeriesAreRefusedWithTheirCodeAndNothingStored) {
   EXPECT_NE(server_->Get("/metrics").find("reason=\"already_scored\"} 2"), std::string::npos);
 }
 
-TEST_F(GamesServer, SimultaneousPostingsLoseNothing) {
+TEST_P(GamesServer, SimultaneousPostingsLoseNothing) {
   const std::string token = SignIn("Ada")["token"];
   constexpr int ROUNDS = 6;
   std::vector<json> rounds;
@@ -241,7 +256,7 @@ TEST_F(GamesServer, SimultaneousPostingsLoseNothing) {
             std::string::npos);
 }
 
-TEST_F(GamesServer, BadRequestsGetAJsonErrorWithACode) {
+TEST_P(GamesServer, BadRequestsGetAJsonErrorWithACode) {
   const std::string token = SignIn("Ada")["token"];
   struct Case {
     const char* what;
@@ -278,6 +293,9 @@ TEST_F(GamesServer, BadRequestsGetAJsonErrorWithACode) {
   EXPECT_EQ(invalid->status, 400);
   EXPECT_NE(invalid->body.find("bad_json"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, GamesServer, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return info.param; });
 
 TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
   std::vector<std::string_view> server = {games::Registration::WELCOME};

@@ -1,6 +1,7 @@
 // Players of the shared games service end to end: tallino bots on data folders of their own
 // sign in to a real tallino-server, play ranked rounds it deals and checks, and see each other
 // on its boards, across restarts of the clients and of the server.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,6 +14,7 @@
 
 #include "tests/match/bot_process.h"
 #include "tests/server/games/games_client.h"
+#include "tests/server/games/postgres_process.h"
 #include "tests/server/server_process.h"
 
 namespace fs = std::filesystem;
@@ -33,19 +35,22 @@ std::uint16_t FreePort() {
   return ntohs(address.sin_port);
 }
 
-class SharedBoards : public testing::Test {
+// On each kind of store: a SQLite file, or a database of a real PostgreSQL server.
+class SharedBoards : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    base_ =
-        fs::path(testing::TempDir()) /
-        ("players_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    base_ = fs::path(testing::TempDir()) /
+            ("players_" + GetParam() + "_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base_);
     fs::create_directories(base_);
-    // The small fixture's games, in rounds of 3 s.
-    json config = json::parse(std::ifstream(TALLINO_FIXTURES "/small-config.json"));
+    // The match fixture's games, in rounds of 3 s.
+    json config = json::parse(std::ifstream(TALLINO_FIXTURES "/match-config.json"));
     config["Level0_duration"] = 3;
     std::ofstream(base_ / "config.json") << config.dump();
     httpPort_ = FreePort();
+    db_ = GetParam() == "Postgres" ? PostgresProcess::Shared().CreateDatabase()
+                                   : (base_ / "games.db").string();
     StartServer();
   }
   void TearDown() override {
@@ -54,20 +59,24 @@ class SharedBoards : public testing::Test {
   }
   void StartServer() {
     server_.reset();
-    server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
-        "--http-port", std::to_string(httpPort_), "--config", (base_ / "config.json").string(),
-        "--db", (base_ / "games.db").string()});
+    server_ = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--http-port", std::to_string(httpPort_), "--config",
+                                 (base_ / "config.json").string(), "--db", db_});
     api_ = std::make_unique<GamesClient>(httpPort_);
   }
-  std::unique_ptr<BotProcess> Bot(const std::string& folder, const std::string& name = {}) {
+  std::unique_ptr<BotProcess> Bot(const std::string& folder, const std::string& name = {},
+                                  const std::string& delay = "0.2",
+                                  const std::string& mode = "train") {
     std::vector<std::string> args{"--headless",  "--bot",
-                                  "--bot-delay", "0.2",
-                                  "--mode",      "train",
+                                  "--bot-delay", delay,
+                                  "--mode",      mode,
                                   "--level",     "0",
                                   "--config",    (base_ / "config.json").string(),
                                   "--data-dir",  (base_ / folder).string(),
                                   "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)};
     if (!name.empty()) args.insert(args.end(), {"--name", name});
+    if (mode == "match")
+      args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
     return std::make_unique<BotProcess>(TALLINO_PROGRAM, args);
   }
   // The score the bot printed for its round.
@@ -86,6 +95,7 @@ class SharedBoards : public testing::Test {
   }
 
   fs::path base_;
+  std::string db_;
   std::uint16_t httpPort_ = 0;
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<GamesClient> api_;
@@ -99,9 +109,10 @@ Rows EntriesOf(const json& board) {
   return rows;
 }
 
-TEST_F(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
-  auto ada = Bot("a", "Ada");
-  auto bob = Bot("b", "Bob");
+TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
+  // Bob taps faster, so the two scores mostly differ.
+  auto ada = Bot("a", "Ada", "0.3");
+  auto bob = Bot("b", "Bob", "0.15");
   ASSERT_EQ(ada->Wait(), 0) << ada->Err();
   ASSERT_EQ(bob->Wait(), 0) << bob->Err();
   const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
@@ -109,27 +120,32 @@ TEST_F(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
   ASSERT_GT(bobScore, 0);
   EXPECT_NE(ada->Err().find("ranked, score " + std::to_string(adaScore)), std::string::npos)
       << ada->Err();
-  Rows expected = adaScore >= bobScore ? Rows{{"Ada", adaScore}, {"Bob", bobScore}}
-                                       : Rows{{"Bob", bobScore}, {"Ada", adaScore}};
-  if (adaScore == bobScore) expected = {{"Bob", bobScore}, {"Ada", adaScore}};
-  for (const char* folder : {"a", "b"}) EXPECT_EQ(EntriesOf(BoardFor(folder)), expected) << folder;
+  // Highest first; equal scores share a rank and may come in either order.
+  auto inOrder = [&](const json& board) {
+    Rows rows = EntriesOf(board);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second > b.second;
+    })) << board;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const Rows expected{{"Ada", adaScore}, {"Bob", bobScore}};
+  for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
   EXPECT_EQ(BoardFor("a")["me"]["name"], "Ada");
   EXPECT_EQ(BoardFor("b")["me"]["name"], "Bob");
 
   // The server restarts; Ada plays again as herself, from her folder, without a name.
   StartServer();
-  for (const char* folder : {"a", "b"}) EXPECT_EQ(EntriesOf(BoardFor(folder)), expected) << folder;
+  for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
   auto again = Bot("a");
   ASSERT_EQ(again->Wait(), 0) << again->Err();
   const std::int64_t best = std::max(adaScore, ScoreOf(*again));
   const json board = BoardFor("b");
   ASSERT_EQ(board["entries"].size(), 2u) << board;
-  Rows now = EntriesOf(board);
-  std::sort(now.begin(), now.end());
-  EXPECT_EQ(now, (Rows{{"Ada", best}, {"Bob", bobScore}}));
+  EXPECT_EQ(inOrder(board), (Rows{{"Ada", best}, {"Bob", bobScore}}));
 }
 
-TEST_F(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
+TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
   auto ada = Bot("a", "Ada");
   ASSERT_TRUE(ada->WaitForLog("Games service: dealt round")) << ada->Err();
   // The server goes away mid-round: the result waits in the outbox.
@@ -146,5 +162,31 @@ TEST_F(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
   EXPECT_EQ(BoardFor("a")["me"]["score"], std::max(missed, ScoreOf(*again)));
   EXPECT_TRUE(json::parse(std::ifstream(base_ / "a" / "games-outbox.json"))["results"].empty());
 }
+
+TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
+  auto ada = Bot("a", "Ada", "0.2", "match");
+  auto bob = Bot("b", "Bob", "0.2", "match");
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  ASSERT_EQ(bob->Wait(), 0) << bob->Err();
+  const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
+  for (BotProcess* bot : {ada.get(), bob.get()})
+    EXPECT_NE(bot->Err().find("Games service: match counted"), std::string::npos) << bot->Err();
+  // One match each; a first match's ranking is its score.
+  const json total = api_->Get("/v1/boards/total-matches?level=0", TokenOf("a")).body;
+  EXPECT_EQ(total["entries"].size(), 2u) << total;
+  for (const json& row : total["entries"]) EXPECT_EQ(row["score"], 1) << total;
+  const json ranking = api_->Get("/v1/boards/ranking?level=0", TokenOf("b")).body;
+  Rows rows = EntriesOf(ranking);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Rows{{"Ada", adaScore}, {"Bob", bobScore}})) << ranking;
+  // The winner, by the scores the server saw, has the level's champion achievement.
+  const std::string winner = adaScore >= bobScore ? "a" : "b";
+  const json achievements = api_->Get("/v1/achievements", TokenOf(winner)).body;
+  EXPECT_NE(achievements.dump().find("achievement_baby_champion"), std::string::npos)
+      << achievements;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SharedBoards, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

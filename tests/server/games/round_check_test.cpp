@@ -100,6 +100,15 @@ TEST(RoundCheck, RefusesEachForgeryWithItsCode) {
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.result, c.nowMs), c.code) << c.what;
 }
 
+TEST(RoundCheck, ARoundWithEveryGameSolvedEndsAtItsLastAnswer) {
+  // Both games solved with 40 s left: the round ended 20 s after the deal.
+  const RoundResult result{{{{3, -1, 4, 7}, 500}, {{7, -4, 2, -3, 4, -9, 14}, 400}}, {}, 2702};
+  EXPECT_EQ(Refusal(result, 20'000), std::nullopt);
+  EXPECT_EQ(Refusal(result, 19'999), ErrorCode::TOO_EARLY);
+  // With a game left, the round runs to its time-out.
+  EXPECT_EQ(Refusal(RoundResult{{{{3, -1, 4, 7}, 500}}, {}, 1501}, 20'000), ErrorCode::TOO_EARLY);
+}
+
 TEST(RoundCheck, TheSlackMovesTheEarliestEnd) {
   const RoundResult result{{{{3, -1, 4, 7}, 500}}, {}, 1501};
   EXPECT_EQ(Refusal(result, 59'500), std::nullopt);

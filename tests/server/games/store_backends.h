@@ -22,3 +22,5 @@ struct BackendKind {
 
 // SQLite in a temporary file.
 std::unique_ptr<StoreBackend> MakeSqliteBackend();
+// A fresh database on a real PostgreSQL server that the test program starts.
+std::unique_ptr<StoreBackend> MakePostgresBackend();

@@ -153,6 +153,29 @@ TEST_P(StoreTest, SpansCountOnlyTheirDayOrWeek) {
   EXPECT_EQ(games::PeriodKey(Span::WEEK, WEDNESDAY + 5 * DAY_MS), "w20815");
 }
 
+TEST_P(StoreTest, MatchesCountAndRankByTheRunningAverage) {
+  const std::int64_t ada = Player("Ada");
+  const games::MatchRecorded first =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 100, false, WEDNESDAY});
+  EXPECT_EQ(first.totalBefore, 0);
+  EXPECT_EQ(first.totalAfter, 1);
+  EXPECT_EQ(first.rankingAfter, 100);  // a first match's ranking is its score
+  EXPECT_EQ(first.granted, (std::vector<std::string>{"achievement_genius_contender",
+                                                     "achievement_genius_awakens"}));
+  const games::MatchRecorded second =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 60, true, WEDNESDAY});
+  EXPECT_EQ(second.totalBefore, 1);
+  EXPECT_EQ(second.rankingBefore, 100);
+  EXPECT_EQ(second.rankingAfter, 80);  // (60 + 100 × 1) / 2
+  EXPECT_EQ(second.granted, std::vector<std::string>{"achievement_genius_grandmaster"});
+  const games::MatchRecorded third =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 5, false, WEDNESDAY});
+  EXPECT_EQ(third.rankingAfter, 55);  // (5 + 80 × 2) / 3
+  EXPECT_EQ(store_->ReadBoard(Board::TOTAL_MATCHES, 2, Span::WEEK, WEDNESDAY, ada, 10).me->value,
+            3);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 2, Span::ALL, WEDNESDAY, ada, 10).me->value, 100);
+}
+
 TEST_P(StoreTest, AchievementsAreGrantedOnce) {
   const std::int64_t ada = Player("Ada");
   EXPECT_EQ(Play(ada, 10)->granted, std::vector<std::string>{"achievement_babys_first_points"});
@@ -202,7 +225,8 @@ TEST_P(StoreTest, ReopeningKeepsEverythingAndTheSchema) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
-                         ::testing::Values(BackendKind{"Sqlite", MakeSqliteBackend}),
+                         ::testing::Values(BackendKind{"Sqlite", MakeSqliteBackend},
+                                           BackendKind{"Postgres", MakePostgresBackend}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -85,7 +85,12 @@ case "$command" in
         -DTALLINO_BENCH=OFF
     fi
     cmake --build build/release --parallel "$jobs" --target tallino-server
-    exec build/release/server/tallino-server "$@"
+    # The games service deals from the bundled level lists and keeps its store beside the
+    # sources, unless the command line says otherwise.
+    defaults=()
+    case " $* " in *" --config "*|*" --config="*) ;; *) defaults+=(--config "$root/assets/config/remote-config.json") ;; esac
+    case " $* " in *" --db "*|*" --db="*) ;; *) defaults+=(--db "$root/tallino-games.db") ;; esac
+    exec build/release/server/tallino-server "${defaults[@]}" "$@"
     ;;
   *)
     echo "usage: $0 play|test|fuzz|demo|bench|build|package|server [args...]" >&2

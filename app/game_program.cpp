@@ -14,6 +14,7 @@
 #include "app/script_verbs.h"
 #include "content/assets_folder.h"
 #include "content/remote_config_install.h"
+#include "content/remote_config_service.h"
 #include "core/rules/common.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
@@ -28,6 +29,7 @@
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
 #include "services/local_games_service.h"
+#include "services/remote_games_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
@@ -41,6 +43,9 @@ namespace fs = std::filesystem;
 
 // The last good remote configuration, in the cache folder.
 constexpr const char* CONFIG_CACHE_FILE = "config-cache.json";
+
+// The remote configuration's key of the shared games service's address.
+constexpr std::string_view GAMES_SERVICE_URL_KEY = "gamesServiceUrl";
 
 // Earlier versions kept the cache beside the preferences; a data folder moved from one keeps no
 // stale copy that nothing reads.
@@ -101,6 +106,34 @@ std::shared_ptr<LocalGamesService> OpenGamesService(const fs::path& file) {
   auto service = std::make_shared<LocalGamesService>(file);
   service->SetScreens(screens::MakeGamesServiceScreens());
   return service;
+}
+
+// The address of the shared games service: --games-url, else the remote configuration's
+// "gamesServiceUrl"; none with --games local or when neither names one.
+std::string GamesServiceUrl(const AppOptions& options) {
+  if (options.games == "local") return {};
+  if (!options.gamesUrl.empty()) return options.gamesUrl;
+  const std::string url = RemoteConfigService::Instance().GetJson(GAMES_SERVICE_URL_KEY, "");
+  if (url.empty()) return {};
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    engine::Log::Warning("Games service: \"gamesServiceUrl\" is not an http(s) address");
+    return {};
+  }
+  return url;
+}
+
+// The shared games service when one is configured, decided once the remote configuration has
+// been fetched; its account and outbox beside the preferences.
+void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
+  GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
+    const std::string url = GamesServiceUrl(options);
+    if (url.empty()) return nullptr;
+    engine::Log::Info("Games service: shared, at " + url);
+    auto service = std::make_shared<RemoteGamesService>(
+        RemoteGamesService::Settings{url, data, options.playerName});
+    service->SetScreens(screens::MakeGamesServiceScreens());
+    return service;
+  });
 }
 
 // The games service on this device, its store beside the preferences. A store that can't be
@@ -188,6 +221,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
       options.config, cache.empty() ? fs::path() : cache / CONFIG_CACHE_FILE, BundledConfigFile()});
   ForgetCacheInDataFolder(data, cache);
   InstallGamesService(data);
+  InstallRemoteGamesService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
 }

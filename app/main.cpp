@@ -9,6 +9,7 @@
 
 #include "app/game_program.h"
 #include "app/options.h"
+#include "core/rules/display_name.h"
 
 namespace {
 
@@ -102,6 +103,23 @@ int main(int argc, char** argv) {
   std::string server = "127.0.0.1:7777";
   app.add_option("--server", server, "The tallino-server matches meet at, HOST:PORT")
       ->check(SERVER);
+  app.add_option("--games-url", options.gamesUrl,
+                 "The shared games service, http://HOST:PORT of a tallino-server (else the "
+                 "remote configuration's \"gamesServiceUrl\")")
+      ->check([](const std::string& url) {
+        return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0
+                   ? std::string()
+                   : std::string("an http:// or https:// address");
+      });
+  app.add_option("--games", options.games,
+                 "local: keep the games service on this device whatever is configured")
+      ->check(CLI::IsMember({"local", "remote"}));
+  app.add_option("--name", options.playerName,
+                 "The display name to sign in to a shared games service with")
+      ->check([](const std::string& name) {
+        return CleanDisplayName(name) ? std::string()
+                                      : std::string("1 to 20 letters, digits or blanks");
+      });
   app.add_option("--level", options.level, "The bot's level: 0 Baby, 1 Student, 2 Genius")
       ->check(CLI::Range(0, 2));
   try {

@@ -38,6 +38,13 @@ struct AppOptions {
   // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
   double botWait = 120;
 
+  // The shared games service: an http(s) address overriding the remote configuration's;
+  // games "local" keeps the store on this device even when one is configured.
+  std::string gamesUrl;
+  std::string games;
+  // The name to sign in with when a shared games service is used (the bot's, or a player's).
+  std::string playerName;
+
   // The tallino-server matches meet at.
   std::string serverHost = "127.0.0.1";
   std::uint16_t serverPort = 7777;

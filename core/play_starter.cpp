@@ -1,5 +1,9 @@
 #include "core/play_starter.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
@@ -9,6 +13,8 @@
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "shell/click.h"
+#include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 
 void PlayStarter::Start() {
   if (engine::GameObject* shown = spinner.Get()) shown->SetActive(false);
@@ -31,13 +37,34 @@ void PlayStarter::StarTrainGame() {
   ::PlayClick();
   GameManager& session = GameManager::Instance();
   session.GameType = TYPE_OF_GAME::TRAIN;
-  session.LoadGames(session.level, true);
-  MultiplayerManager::Instance().CreateFooMatch();
-  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+  RankedRound::Clear();
+  // A shared games service deals a ranked round; without one (or when it can't be reached)
+  // the round is the level's own list, shuffled, and unranked. The buttons wait meanwhile.
+  auto answered = std::make_shared<bool>(false);
+  engine::Handle<engine::Component> self = GetHandle();
+  GPGManager::Instance().DealRankedRound(
+      session.level, [self, answered](std::optional<RankedDeal> deal) {
+        *answered = true;
+        if (!self.Get()) return;
+        GameManager& session = GameManager::Instance();
+        if (deal) {
+          std::vector<TokenList> games(deal->games.begin(), deal->games.end());
+          session.SetGames(MakeGameList(games));
+          RankedRound::Begin(std::move(*deal));
+        } else {
+          session.LoadGames(session.level, true);
+        }
+        MultiplayerManager::Instance().CreateFooMatch();
+        engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+      });
+  if (*answered) return;
+  SetButtonsEnabled(false);
+  if (engine::GameObject* shown = spinner.Get()) shown->SetActive(true);
 }
 
 void PlayStarter::StartMatchGame() {
   ::PlayClick();
+  RankedRound::Clear();
   GameManager::Instance().GameType = TYPE_OF_GAME::MATCH;
   GameManager::Renew();
   engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
@@ -45,6 +72,7 @@ void PlayStarter::StartMatchGame() {
 
 void PlayStarter::Start1vs1Game() {
   ::PlayClick();
+  RankedRound::Clear();
   GameManager::Instance().GameType = TYPE_OF_GAME::VS1;
   GameManager::Renew();
   engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);

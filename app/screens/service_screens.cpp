@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/screens/overlays.h"
+#include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"

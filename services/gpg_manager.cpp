@@ -26,6 +26,12 @@ std::string Pick(const Ids& ids, int level) {
   return std::string(ids[static_cast<std::size_t>(level)]);
 }
 
+// A posting chain holds its service weakly: the service keeps the chain's next step among its
+// pending calls, and a strong hold there would keep both alive for ever.
+std::weak_ptr<GamesService> Weak(const std::shared_ptr<GamesService>& service) {
+  return service;
+}
+
 bool Loaded(const ScoreData* data) {
   return data != nullptr && data->status == ResponseStatus::Success;
 }
@@ -166,7 +172,7 @@ void GPGManager::PostHighScore(std::int64_t score, int level) {
   std::string id = GetLeaderboardIdHS(level);
   Logger::Log("GPGManager.PostHighScore leaderboardId: " + id);
   std::shared_ptr<GamesService> service = service_;
-  service->LoadScores(id, [service, score, id](const ScoreData* data) {
+  service->LoadScores(id, [weak = Weak(service), score, id](const ScoreData* data) {
     Logger::Log("GPGManager.PostHighScore OnScoreLoaded.");
     if (!Loaded(data)) {
       Logger::Log("GPGManager.PostHighScore Failed to load scores. Status: " + StatusName(data));
@@ -181,6 +187,8 @@ void GPGManager::PostHighScore(std::int64_t score, int level) {
       return;
     }
     Logger::Log("GPGManager.PostHighScore score: " + std::to_string(score) + " on " + id);
+    std::shared_ptr<GamesService> service = weak.lock();
+    if (!service) return;
     service->ReportScore(score, id, [](bool stored) {
       Logger::Log(stored ? "GPGManager.PostHighScore New high score posted successfully!"
                          : "GPGManager.PostHighScore Failed to post new high score.");
@@ -201,7 +209,7 @@ void GPGManager::PostTotalMatches(std::int64_t score, int level) {
   std::string id = GetLeaderboardIdTM(level);
   Logger::Log("GPGManager.PostTotalMatches leaderboardId: " + id);
   std::shared_ptr<GamesService> service = service_;
-  service->LoadScores(id, [this, service, score, level, id](const ScoreData* data) {
+  service->LoadScores(id, [this, weak = Weak(service), score, level, id](const ScoreData* data) {
     Logger::Log("GPGManager.PostTotalMatches Total Matches Loaded.");
     if (!Loaded(data)) {
       Logger::Log("GPGManager.PostTotalMatches Failed to load matches.");
@@ -211,6 +219,8 @@ void GPGManager::PostTotalMatches(std::int64_t score, int level) {
     Logger::Log("GPGManager.PostTotalMatches total matches: " + std::to_string(total));
     Logger::Log("GPGManager.PostTotalMatches new total matches: " + std::to_string(total + 1) +
                 " on " + id);
+    std::shared_ptr<GamesService> service = weak.lock();
+    if (!service) return;
     service->ReportScore(total + 1, id, [this, score, level](bool stored) {
       if (!stored) {
         Logger::Log("GPGManagerPostTotalMatches Failed to post totale matches.");
@@ -247,23 +257,26 @@ void GPGManager::ReportRanking(std::int64_t score, std::int64_t total,
                                const std::string& rankingId) {
   std::shared_ptr<GamesService> service = service_;
   if (!service) return;
-  service->LoadScores(rankingId, [service, score, total, rankingId](const ScoreData* data) {
-    Logger::Log("GPGManager.PostRanking OnRankingLoaded.");
-    if (!Loaded(data)) {
-      Logger::Log("GPGManager.PostRanking Failed to load ranking. Status: " + StatusName(data));
-      return;
-    }
-    std::int64_t current = data->playerScore.value_or(0);
-    if (current == 0) current = 1;
-    Logger::Log("GPGManager.PostRanking Current ranking: " + std::to_string(current));
-    std::int64_t newRanking = (score + current * (total - 1)) / total;
-    Logger::Log("GPGManager.PostRanking new ranking: " + std::to_string(newRanking) + " on " +
-                rankingId);
-    service->ReportScore(newRanking, rankingId, [](bool stored) {
-      engine::Log::Info(stored ? "GPGManager.PostRanking ranking posted successfully!"
-                               : "GPGManager.PostRanking Failed to post ranking.");
-    });
-  });
+  service->LoadScores(
+      rankingId, [weak = Weak(service), score, total, rankingId](const ScoreData* data) {
+        Logger::Log("GPGManager.PostRanking OnRankingLoaded.");
+        if (!Loaded(data)) {
+          Logger::Log("GPGManager.PostRanking Failed to load ranking. Status: " + StatusName(data));
+          return;
+        }
+        std::int64_t current = data->playerScore.value_or(0);
+        if (current == 0) current = 1;
+        Logger::Log("GPGManager.PostRanking Current ranking: " + std::to_string(current));
+        std::int64_t newRanking = (score + current * (total - 1)) / total;
+        Logger::Log("GPGManager.PostRanking new ranking: " + std::to_string(newRanking) + " on " +
+                    rankingId);
+        std::shared_ptr<GamesService> service = weak.lock();
+        if (!service) return;
+        service->ReportScore(newRanking, rankingId, [](bool stored) {
+          engine::Log::Info(stored ? "GPGManager.PostRanking ranking posted successfully!"
+                                   : "GPGManager.PostRanking Failed to post ranking.");
+        });
+      });
 }
 
 void GPGManager::UnlockWelcome() {

@@ -12,10 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/match/bot_process.h"
 #include "tests/server/games/games_client.h"
 #include "tests/server/games/postgres_process.h"
 #include "tests/server/server_process.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -64,9 +64,9 @@ class SharedBoards : public testing::TestWithParam<std::string> {
                                  (base_ / "config.json").string(), "--db", db_});
     api_ = std::make_unique<GamesClient>(httpPort_);
   }
-  std::unique_ptr<BotProcess> Bot(const std::string& folder, const std::string& name = {},
-                                  const std::string& delay = "0.2",
-                                  const std::string& mode = "train") {
+  std::unique_ptr<ChildProcess> Bot(const std::string& folder, const std::string& name = {},
+                                    const std::string& delay = "0.2",
+                                    const std::string& mode = "train") {
     std::vector<std::string> args{"--headless",  "--bot",
                                   "--bot-delay", delay,
                                   "--mode",      mode,
@@ -77,10 +77,10 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     if (!name.empty()) args.insert(args.end(), {"--name", name});
     if (mode == "match")
       args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
-    return std::make_unique<BotProcess>(TALLINO_PROGRAM, args);
+    return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
   // The score the bot printed for its round.
-  static std::int64_t ScoreOf(BotProcess& bot) {
+  static std::int64_t ScoreOf(ChildProcess& bot) {
     std::smatch match;
     const std::string out = bot.Out();
     EXPECT_TRUE(std::regex_search(out, match, std::regex(R"(score (\d+))"))) << out << bot.Err();
@@ -147,7 +147,7 @@ TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
 
 TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
   auto ada = Bot("a", "Ada");
-  ASSERT_TRUE(ada->WaitForLog("Games service: dealt round")) << ada->Err();
+  ASSERT_TRUE(ada->WaitForText("Games service: dealt round", 120, true)) << ada->Err();
   // The server goes away mid-round: the result waits in the outbox.
   server_.reset();
   ASSERT_EQ(ada->Wait(), 0) << ada->Err();
@@ -157,7 +157,7 @@ TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
 
   StartServer();
   auto again = Bot("a");
-  ASSERT_TRUE(again->WaitForLog("Games service: round 1 ranked")) << again->Err();
+  ASSERT_TRUE(again->WaitForText("Games service: round 1 ranked", 120, true)) << again->Err();
   ASSERT_EQ(again->Wait(), 0) << again->Err();
   EXPECT_EQ(BoardFor("a")["me"]["score"], std::max(missed, ScoreOf(*again)));
   EXPECT_TRUE(json::parse(std::ifstream(base_ / "a" / "games-outbox.json"))["results"].empty());
@@ -169,7 +169,7 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
   ASSERT_EQ(ada->Wait(), 0) << ada->Err();
   ASSERT_EQ(bob->Wait(), 0) << bob->Err();
   const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
-  for (BotProcess* bot : {ada.get(), bob.get()})
+  for (ChildProcess* bot : {ada.get(), bob.get()})
     EXPECT_NE(bot->Err().find("Games service: match counted"), std::string::npos) << bot->Err();
   // One match each; a first match's ranking is its score.
   const json total = api_->Get("/v1/boards/total-matches?level=0", TokenOf("a")).body;

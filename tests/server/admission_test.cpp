@@ -1,16 +1,21 @@
 // One address against the server's admission: half-open connects, seats held by one machine,
-// silence outside any session and a steady flood. The attacker speaks from 127.0.0.2, the honest
-// pair from 127.0.0.1, and the pair finishes its match during each attack.
+// silence outside any session, a steady flood and slow HTTP clients. The attacker speaks from
+// 127.0.0.2, the honest pair from 127.0.0.1, and the pair finishes its match during each attack.
 #include <atomic>
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
 #include "tests/server/session_support.h"
+#include "tests/support/child_process.h"
 
 using namespace std::chrono_literals;
 
@@ -141,6 +146,65 @@ TEST(Admission, ASteadyFloodUnderTheRunLimitIsSentAway) {
   EXPECT_TRUE(sentAway);
   EXPECT_NE(server.Log().find("latest messages"), std::string::npos);
   EXPECT_EQ(Sample(server, "tallino_refusals_total{kind=\"peer\",reason=\"rate_limited\"}"), 1);
+}
+
+// A TCP connection to the HTTP port from `from`; -1 when it fails.
+int ConnectTcp(std::uint16_t port, const char* from) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &local.sin_addr);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(Admission, SlowHttpClientsNeverStopHealthOrMetrics) {
+  ServerProcess server;
+  // Twenty requests that never end: a header line, then one byte well within each read time-out.
+  std::vector<int> slow;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = ConnectTcp(server.HttpPort(), ATTACKER);
+    ASSERT_GE(fd, 0);
+    const std::string line = "GET /healthz HTTP/1.1\r\n";
+    ASSERT_EQ(send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+    slow.push_back(fd);
+  }
+  std::atomic<bool> done{false};
+  std::thread drip([&] {
+    while (!done) {
+      for (int fd : slow) send(fd, "X", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  int status = 0;
+  EXPECT_EQ(server.Get("/healthz", &status), "ok\n");
+  EXPECT_EQ(status, 200);
+  EXPECT_NE(server.Get("/metrics").find("tallino_peers "), std::string::npos);
+  ExpectAnHonestMatch(server, "http");
+  done = true;
+  drip.join();
+  for (int fd : slow) close(fd);
+}
+
+TEST(Admission, ASecondServerCannotTakeTheHttpPort) {
+  ServerProcess first;
+  ChildProcess::Options options;
+  options.errorToOutput = true;
+  ChildProcess second(TALLINO_SERVER,
+                      {"--port", "0", "--http-port", std::to_string(first.HttpPort())}, options);
+  const std::optional<int> code = second.WaitFor(30);
+  if (!code) second.Kill();
+  EXPECT_EQ(code, std::optional<int>(1)) << "the second server listens on the same port";
+  EXPECT_NE(second.Out().find("cannot serve HTTP"), std::string::npos) << second.Out();
+  EXPECT_EQ(first.Get("/healthz"), "ok\n");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 # builds incrementally, then runs.
 #   ./tallino.sh play      build and play the game in a window (args go to tallino)
 #   ./tallino.sh package   build the Debian packages tallino and tallino-server (build/packages)
-#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then fuzz
-#                          each fuzz target for a few seconds (clang, in build/fuzz)
+#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then build
+#                          the whole tree with clang (build/fuzz) and fuzz each target a few seconds
 #   ./tallino.sh fuzz [S]  fuzz each target for S seconds (default 60)
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
@@ -31,12 +31,13 @@ release() {
     -DTALLINO_BENCH=OFF
 }
 
-fuzz() {  # builds the fuzz targets with clang and runs each under ctest
+fuzz() {  # builds the whole tree and the fuzz targets with clang and runs each under ctest
   if [ ! -f build/fuzz/build.ninja ]; then
     CC=clang-14 CXX=clang++-14 cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTALLINO_FUZZ=ON -DTALLINO_TESTS=OFF -DTALLINO_BENCH=OFF
   fi
-  cmake --build build/fuzz --parallel "$jobs" --target tallino_fuzz
+  # Everything, not only the fuzzers: the tree must build with clang as well as with GCC.
+  cmake --build build/fuzz --parallel "$jobs"
   ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs"
 }
 

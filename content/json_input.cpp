@@ -30,6 +30,48 @@ std::string ParserMessage(const char* what) {
 
 struct TooDeep {};
 
+// One pass over the text that builds nothing: it refuses a nesting deeper than the cap and notes
+// the top-level key it is in, in time linear in the text. (nlohmann's callback parser looks
+// through the parent at each value's end, which is quadratic in an array of small objects.)
+template <class Json>
+struct Checker : nlohmann::json_sax<Json> {
+  using Base = nlohmann::json_sax<Json>;
+  int maxDepth;
+  int depth = 0;
+  std::string topKey;
+  std::string error;
+
+  explicit Checker(int cap) : maxDepth(cap) {}
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(typename Base::number_integer_t) override { return true; }
+  bool number_unsigned(typename Base::number_unsigned_t) override { return true; }
+  bool number_float(typename Base::number_float_t, const typename Base::string_t&) override {
+    return true;
+  }
+  bool string(typename Base::string_t&) override { return true; }
+  bool binary(typename Base::binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Open(); }
+  bool key(typename Base::string_t& name) override {
+    if (depth == 1) topKey = name;
+    return true;
+  }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return --depth, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = ParserMessage(e.what());
+    return false;
+  }
+
+ private:
+  bool Open() {
+    if (depth >= maxDepth) throw TooDeep{};
+    ++depth;
+    return true;
+  }
+};
+
 }  // namespace
 
 std::string ShortText(std::string_view text, std::size_t maxChars) {
@@ -48,22 +90,16 @@ std::string ShortJson(const Json& value, std::size_t maxChars) {
 
 template <class Json>
 Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth) {
-  std::string topKey;
-  typename Json::parser_callback_t check = [&](int depth, typename Json::parse_event_t event,
-                                               Json& parsed) {
-    using Event = typename Json::parse_event_t;
-    if (event == Event::key && depth == 1) {
-      topKey = parsed.template get<std::string>();
-    } else if ((event == Event::object_start || event == Event::array_start) && depth >= maxDepth) {
-      throw TooDeep{};
-    }
-    return true;
-  };
+  Checker<Json> checker(maxDepth);
   auto where = [&] {
-    return topKey.empty() ? std::string(source) : std::string(source) + ": " + ShortText(topKey);
+    return checker.topKey.empty() ? std::string(source)
+                                  : std::string(source) + ": " + ShortText(checker.topKey);
   };
   try {
-    return Json::parse(text.begin(), text.end(), check);
+    if (!Json::sax_parse(text.begin(), text.end(), &checker)) {
+      throw JsonInputError(where() + " is not JSON: " + checker.error);
+    }
+    return Json::parse(text.begin(), text.end());
   } catch (const TooDeep&) {
     throw JsonInputError(where() + " nests arrays and objects deeper than " +
                          std::to_string(maxDepth) + " levels");

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/rules/game_manager.h"
+#include "core/rules/round_score.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/animator.h"
@@ -69,8 +70,7 @@ void Timer::EndRound() {
 }
 
 int Timer::GetSplitTimeScore() const {
-  int level = GameManager::Instance().level;
-  int m = level == 2 ? 10 : level == 1 ? 3 : 1;
+  int m = LevelMultiplier(GameManager::Instance().level);
   return m * static_cast<int>(std::trunc((timerLevel - (splitTime - timer)) / 100.0f)) + 1;
 }
 

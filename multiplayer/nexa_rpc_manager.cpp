@@ -4,12 +4,17 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "content/level_keys.h"
+#include "content/remote_config_service.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_score.h"
 #include "engine/random.h"
 
 namespace {
@@ -42,6 +47,19 @@ int ParseInt(std::string_view text) {
     throw std::invalid_argument("not a decimal integer: " + std::string(text));
   }
   return value;
+}
+
+// The most `solved` right answers can give in this round: each given at once.
+std::int64_t MostFor(int solved) {
+  const int level = GameManager::Instance().level;
+  const int seconds = RemoteConfigService::Instance().GetInt(
+      level_keys::Setting(level, level_keys::LEVEL_SETTINGS[0]), 0);
+  return solved * MostPerSolve(level, seconds);
+}
+
+// A peer's message that no honest device sends: dropped, with one line saying so.
+void Drop(const std::string& what, const std::string& message) {
+  Logger::LogWarning("NexaRPCManager drops " + what + ": " + message);
 }
 
 }  // namespace
@@ -215,13 +233,22 @@ void NexaRPCManager::SendListOfGames() {
 }
 
 void NexaRPCManager::HandleListOfGames(const std::string& message, int) {
+  // The host draws the match's games once; a later list would change them mid-match.
+  if (gamesReceived_) return Drop("a second games list", message);
   nlohmann::json list = nlohmann::json::parse(message);
   if (!list.is_array()) throw std::invalid_argument("the games list is not an array");
+  if (list.size() != static_cast<std::size_t>(GAMES_PER_MATCH))
+    return Drop("a games list of another length", message);
   std::vector<int> gamesIndex;
   for (const auto& item : list) {
     if (!item.is_number_integer()) throw std::invalid_argument("a game index is not an integer");
+    if (item.get<std::int64_t>() < 0 ||
+        item.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+      return Drop("a games list with an index out of range", message);
+    }
     gamesIndex.push_back(item.get<int>());
   }
+  gamesReceived_ = true;
   OnGameReceived.Raise(gamesIndex);
 }
 
@@ -241,9 +268,17 @@ void NexaRPCManager::HandleRefreshScore(const std::string& message) {
   if (parts.size() < 2) return;
   int gameCounter = ParseInt(parts[0]);
   int gameScore = ParseInt(parts[1]);
+  if (gameCounter < 0 || gameCounter > GAMES_PER_MATCH || gameScore < 0 ||
+      gameScore > MostFor(gameCounter)) {
+    return Drop("a score out of range", message);
+  }
   OnUpdateScore.Raise(gameCounter, gameScore);
 }
 
 void NexaRPCManager::HandleGameFinished(const std::string& message) {
-  OnOpponentFinished.Raise(ParseInt(message));
+  int finalScore = ParseInt(message);
+  if (finalScore < 0 || finalScore > MostFor(GAMES_PER_MATCH)) {
+    return Drop("a final score out of range", message);
+  }
+  OnOpponentFinished.Raise(finalScore);
 }

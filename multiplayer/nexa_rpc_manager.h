@@ -30,7 +30,9 @@ class NexaRPCManager final : public engine::Behaviour {
   static constexpr std::string_view TEMPLATE_NAME = "NexaRPCManager";
   static constexpr std::string_view RPC_FROM_SERVER = "RPC_ReceiveMessageFromServer";
   static constexpr std::string_view RPC_FROM_CLIENT = "RPC_ReceiveMessageFromClient";
-  // The match's games: what the host draws and sends.
+  // The match's games: what the host draws and sends, and the most answers a player can give.
+  // A peer's field outside its range (answers, a score above what they can give, a second
+  // games list) is dropped with one log line.
   static constexpr int GAMES_PER_MATCH = 30;
 
   // The template the session runner registers: host to client and client to host.
@@ -74,4 +76,5 @@ class NexaRPCManager final : public engine::Behaviour {
 
   static inline bool hasSpawned = false;
   std::weak_ptr<net::NetworkObject> object_;
+  bool gamesReceived_ = false;
 };

@@ -77,6 +77,8 @@ Pending<StartGameResult> SessionRunner::StartGame(const StartGameArgs& args) {
     Finish(ShutdownReason::CONNECT_FAILED);
     return result;
   }
+  const auto link = static_cast<enet_uint32>(template_.linkTimeout.count());
+  enet_peer_timeout(peer_, 0, link, link);
   state_ = State::CONNECTING;
   deadline_ = Clock::now() + template_.connectTimeout;
   return result;
@@ -116,6 +118,7 @@ void SessionRunner::Poll() {
 
 void SessionRunner::OnLinkUp() {
   linkUp_ = true;
+  heardAt_ = Clock::now();
   state_ = State::STARTING;
   Send(Hello{});
   net::StartGame start;
@@ -150,6 +153,23 @@ void SessionRunner::NotifyConnectFailed(ShutdownReason reason) {
 }
 
 void SessionRunner::CheckDeadlines() {
+  // Each side pings a silent other every half second: a link that brings not one datagram for
+  // the link time-out has lost its server. ENet's own check waits for its growing
+  // retransmissions, up to 30 s. The host has this one peer, so any datagram is the server's.
+  if (linkUp_ && peer_) {
+    const auto now = Clock::now();
+    if (enetHost_->totalReceivedPackets != datagramsHeard_) {
+      datagramsHeard_ = enetHost_->totalReceivedPackets;
+      heardAt_ = now;
+    }
+    if (now - heardAt_ > template_.linkTimeout) {
+      Log(LogLevel::WARNING, "SessionRunner: nothing from the server for " +
+                                 std::to_string(template_.linkTimeout.count()) + " ms");
+      enet_peer_reset(peer_);
+      OnLinkDown();
+      return;
+    }
+  }
   if (state_ != State::CONNECTING && state_ != State::STARTING && state_ != State::SHUTTING_DOWN) {
     return;
   }

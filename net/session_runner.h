@@ -27,6 +27,8 @@ struct RunnerTemplate {
   std::uint16_t serverPort = 7777;
   std::chrono::milliseconds connectTimeout{5000};   // to reach the server and get a start result
   std::chrono::milliseconds shutdownTimeout{1000};  // for the server to acknowledge a leave
+  // A server silent this long counts as gone (ENet's own wait is up to 30 s, longer than a round).
+  std::chrono::milliseconds linkTimeout{5000};
   std::vector<ObjectTemplate> objects;
 };
 
@@ -143,6 +145,9 @@ class SessionRunner {
   Pending<ShutdownReason> shutdownResult_;
   ShutdownReason stopReason_ = ShutdownReason::OK;
   bool linkUp_ = false;
+  // When the server was last heard, by the count of datagrams the host had received then.
+  Clock::time_point heardAt_{};
+  std::uint32_t datagramsHeard_ = 0;
 
   std::string sessionName_;
   std::vector<PlayerRef> players_;

@@ -1,8 +1,39 @@
 #include "server/http_api.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+
+#include "server/connection_pool.h"
 
 namespace server {
+
+namespace {
+
+// Connections served at once; more wait for a thread.
+constexpr std::size_t MAX_CONNECTIONS = 64;
+// A client slower than this between two reads, or silent this long between two requests, goes.
+constexpr time_t READ_TIMEOUT_S = 2;
+constexpr time_t KEEP_ALIVE_TIMEOUT_S = 2;
+constexpr std::size_t KEEP_ALIVE_REQUESTS = 20;
+// Every route is a GET: a body is never needed.
+constexpr std::size_t MAX_BODY_BYTES = 4096;
+
+// Time-outs, a connection cap with a thread for each connection below it, and a port of its own:
+// cpp-httplib's default lets a second server listen on the same port and take half the requests.
+void Harden(httplib::Server& http) {
+  http.new_task_queue = [] { return new ConnectionPool(MAX_CONNECTIONS); };
+  http.set_read_timeout(READ_TIMEOUT_S, 0);
+  http.set_write_timeout(READ_TIMEOUT_S, 0);
+  http.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
+  http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+  http.set_payload_max_length(MAX_BODY_BYTES);
+  http.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+}
+
+}  // namespace
 
 HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig)
     : metrics_(metrics),
@@ -10,6 +41,7 @@ HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasCon
       hasConfig_(hasConfig),
       http_(std::make_unique<httplib::Server>()) {
   http_->set_payload_max_length(MAX_BODY_BYTES);
+  Harden(*http_);
   http_->Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("ok\n", "text/plain");
   });

@@ -28,7 +28,15 @@ void OnSignal(int) {
   stopRequested.store(true);
 }
 
-void AddFlags(CLI::App& app, server::Options& o, long& helloMs, long& idleS, long& linkMs) {
+// The durations on the command line, in the units an operator thinks in.
+struct Durations {
+  long helloMs;
+  long idleS;
+  long lobbyIdleS;
+  long linkMs;
+};
+
+void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
   app.add_option("--bind", o.bind, "Address to listen on")->capture_default_str();
   app.add_option("--port", o.port, "UDP port of the session service (0: any)")
       ->capture_default_str();
@@ -42,19 +50,39 @@ void AddFlags(CLI::App& app, server::Options& o, long& helloMs, long& idleS, lon
   app.add_option("--max-sessions", o.maxSessions, "Sessions at most")
       ->check(CLI::Range(1, 1000000))
       ->capture_default_str();
+  app.add_option("--max-peers-per-address", o.maxPeersPerAddress,
+                 "Connected peers one IP address may hold")
+      ->check(CLI::Range(1, 4000))
+      ->capture_default_str();
+  app.add_option("--max-sessions-per-address", o.maxSessionsPerAddress,
+                 "Sessions one IP address may host")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  app.add_option("--max-hellos-per-address", o.maxHellosPerAddress,
+                 "Connections of one IP address that have not said hello yet")
+      ->check(CLI::Range(1, 4000))
+      ->capture_default_str();
+  app.add_option("--connect-rate", o.connectRate,
+                 "Connect attempts per second one IP address may make")
+      ->check(CLI::Range(0.1, 1e9))
+      ->capture_default_str();
   app.add_option("--rate", o.messageRate, "Messages per second one peer may send")
       ->check(CLI::Range(0.1, 1e9))
       ->capture_default_str();
   app.add_option("--burst", o.messageBurst, "Messages one peer may send at once")
       ->check(CLI::Range(1.0, 1e9))
       ->capture_default_str();
-  app.add_option("--hello-timeout-ms", helloMs, "Time to say hello after connecting")
+  app.add_option("--hello-timeout-ms", d.helloMs, "Time to say hello after connecting")
       ->check(CLI::Range(100L, 600000L))
       ->capture_default_str();
-  app.add_option("--idle-timeout", idleS, "Seconds a peer may stay silent")
+  app.add_option("--idle-timeout", d.idleS, "Seconds a peer may stay silent")
       ->check(CLI::Range(1L, 86400L))
       ->capture_default_str();
-  app.add_option("--link-timeout-ms", linkMs, "Time before a silent link counts as lost")
+  app.add_option("--lobby-idle-timeout", d.lobbyIdleS,
+                 "Seconds a peer in no session may stay silent")
+      ->check(CLI::Range(1L, 86400L))
+      ->capture_default_str();
+  app.add_option("--link-timeout-ms", d.linkMs, "Time before a silent link counts as lost")
       ->check(CLI::Range(500L, 120000L))
       ->capture_default_str();
 }
@@ -83,12 +111,14 @@ void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
 
 int main(int argc, char** argv) {
   server::Options options;
-  long helloMs = options.helloTimeout.count();
-  long idleS = std::chrono::duration_cast<std::chrono::seconds>(options.idleTimeout).count();
-  long linkMs = options.linkTimeout.count();
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  Durations d{options.helloTimeout.count(), duration_cast<seconds>(options.idleTimeout).count(),
+              duration_cast<seconds>(options.lobbyIdleTimeout).count(),
+              options.linkTimeout.count()};
   CLI::App app{"tallino-server: sessions, matchmaking and relayed calls of two-player matches"};
   app.set_version_flag("--version", "tallino-server " TALLINO_VERSION);
-  AddFlags(app, options, helloMs, idleS, linkMs);
+  AddFlags(app, options, d);
   GamesFlags gamesFlags;
   AddGamesFlags(app, gamesFlags);
   try {
@@ -99,9 +129,10 @@ int main(int argc, char** argv) {
     app.exit(error);
     return error.get_exit_code() == 0 ? 0 : 2;
   }
-  options.helloTimeout = std::chrono::milliseconds(helloMs);
-  options.idleTimeout = std::chrono::seconds(idleS);
-  options.linkTimeout = std::chrono::milliseconds(linkMs);
+  options.helloTimeout = std::chrono::milliseconds(d.helloMs);
+  options.idleTimeout = seconds(d.idleS);
+  options.lobbyIdleTimeout = seconds(d.lobbyIdleS);
+  options.linkTimeout = std::chrono::milliseconds(d.linkMs);
 
   std::string config;
   if (!options.configPath.empty()) {

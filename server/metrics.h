@@ -9,12 +9,25 @@
 
 namespace server {
 
+// What one address ran into: each a limit of its own, counted apart from the reasons on the wire.
+enum class AddressLimit : std::uint8_t {
+  CONNECT_RATE,  // a connect attempt over the address's rate, dropped before ENet saw it
+  SLOTS,         // a connect attempt while the address holds its ENet slots, dropped
+  PEERS,         // a connected peer over the address's peers, sent away
+  HELLOS,        // a connected peer while the address has its unfinished hellos, sent away
+  SESSIONS,      // a start that would host one session too many for the address
+};
+inline constexpr AddressLimit ADDRESS_LIMIT_LAST = AddressLimit::SESSIONS;
+const char* ToString(AddressLimit limit);
+
 // Counters the main loop writes and the HTTP thread reads; each is one atomic, so a scrape may
 // mix two neighbouring moments but never tears a number.
 struct Metrics {
   std::atomic<std::uint64_t> peers{0};
-  std::atomic<std::uint64_t> sessionsOpen{0};  // taking players
-  std::atomic<std::uint64_t> sessionsFull{0};  // every seat taken, or closed by the host
+  std::atomic<std::uint64_t> peersConnecting{0};  // ENet slots whose handshake is unfinished
+  std::atomic<std::uint64_t> peersUnwelcomed{0};  // connected, no hello yet
+  std::atomic<std::uint64_t> sessionsOpen{0};     // taking players
+  std::atomic<std::uint64_t> sessionsFull{0};     // every seat taken, or closed by the host
   std::atomic<std::uint64_t> messagesRelayed{0};
   std::atomic<std::uint64_t> bytesIn{0};
   std::atomic<std::uint64_t> bytesOut{0};
@@ -22,9 +35,12 @@ struct Metrics {
       refusedPeers{};  // peers sent away, by reason
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(net::NOTICE_CODE_LAST) + 1>
       refusedRequests{};  // requests refused with the peer kept, by code
+  std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(ADDRESS_LIMIT_LAST) + 1>
+      addressRefusals{};
 
   void Refused(net::ShutdownReason reason) { ++refusedPeers[static_cast<std::size_t>(reason)]; }
   void Refused(net::NoticeCode code) { ++refusedRequests[static_cast<std::size_t>(code)]; }
+  void Refused(AddressLimit limit) { ++addressRefusals[static_cast<std::size_t>(limit)]; }
 
   // The Prometheus text exposition of every counter.
   std::string Render() const;

@@ -14,11 +14,21 @@ struct Options {
   std::string configPath;         // the document /config serves; none: 404
   std::size_t maxPeers = 4000;
   std::size_t maxSessions = 4000;
-  double messageRate = 30;                        // messages a peer may send per second, on average
-  double messageBurst = 60;                       // and at once
-  std::chrono::milliseconds helloTimeout{5000};   // to say hello after connecting
-  std::chrono::milliseconds idleTimeout{900000};  // with no message at all
-  std::chrono::milliseconds linkTimeout{10000};   // ENet's wait for a silent link
+  // What one IP address may hold: a household behind one router plays several matches, one
+  // machine never takes a server.
+  std::size_t maxPeersPerAddress = 16;
+  std::size_t maxSessionsPerAddress = 8;
+  std::size_t maxHellosPerAddress = 4;  // connected, no hello yet
+  double connectRate = 10;              // connect attempts per second and address, on average
+  double messageRate = 30;              // messages a peer may send per second, on average
+  double messageBurst = 60;             // and at once
+  std::chrono::milliseconds helloTimeout{5000};       // to say hello after connecting
+  std::chrono::milliseconds idleTimeout{900000};      // with no message at all
+  std::chrono::milliseconds lobbyIdleTimeout{60000};  // likewise, for a peer in no session
+  // A peer whose dropped share of messages stays above this over a window is sent away.
+  double floodShare = 0.5;
+  std::chrono::milliseconds floodWindow{5000};
+  std::chrono::milliseconds linkTimeout{10000};  // ENet's wait for a silent link
 };
 
 }  // namespace server

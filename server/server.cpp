@@ -21,6 +21,13 @@ constexpr std::chrono::milliseconds CHECK_EVERY{100};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
 // What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
 constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
+// ENet slots one address may hold beyond its peers, so that the next one hears "full" too.
+constexpr std::size_t SPARE_SLOTS_PER_ADDRESS = 2;
+// Addresses whose connect attempts are remembered at once; beyond, a new address waits.
+constexpr std::size_t MAX_CONNECT_BUCKETS = 65536;
+
+// The server whose host is being serviced on this thread: ENet's intercept has no user data.
+thread_local Server* servicing = nullptr;
 
 std::string AddressOf(const ENetPeer* peer) {
   char host[64] = "?";
@@ -62,6 +69,8 @@ bool Server::Open(std::string& error) {
   }
   host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
   host_->maximumWaitingData = MAX_WAITING_BYTES;
+  host_->duplicatePeers = options_.maxPeersPerAddress + SPARE_SLOTS_PER_ADDRESS;
+  host_->intercept = &Server::Intercept;
   return true;
 }
 
@@ -86,7 +95,54 @@ void Server::Run(const std::atomic<bool>& stop) {
   enet_host_flush(host_);
 }
 
+int Server::Intercept(ENetHost* host, ENetEvent*) {
+  if (servicing == nullptr || servicing->host_ != host) return 0;
+  return servicing->AdmitDatagram(host->receivedAddress.host, host->receivedData,
+                                  host->receivedDataLength)
+             ? 0
+             : 1;
+}
+
+bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return true;
+  // Only a connect attempt is addressed to no peer yet.
+  const unsigned peerId =
+      ((unsigned{data[0]} << 8) | data[1]) &
+      ~unsigned{ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK};
+  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return true;
+  const auto now = Clock::now();
+  const double burst = static_cast<double>(options_.maxPeersPerAddress);
+  auto it = connectBuckets_.find(host);
+  if (it == connectBuckets_.end()) {
+    if (connectBuckets_.size() >= MAX_CONNECT_BUCKETS) {
+      metrics_.Refused(AddressLimit::CONNECT_RATE);
+      return false;
+    }
+    it = connectBuckets_.emplace(host, ConnectBucket{burst, now}).first;
+  }
+  ConnectBucket& bucket = it->second;
+  const double seconds = std::chrono::duration<double>(now - bucket.refill).count();
+  bucket.refill = now;
+  bucket.tokens = std::min(burst, bucket.tokens + seconds * options_.connectRate);
+  if (bucket.tokens < 1) {
+    metrics_.Refused(AddressLimit::CONNECT_RATE);
+    return false;
+  }
+  bucket.tokens -= 1;
+  std::size_t slots = 0;
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& slot = host_->peers[i];
+    if (slot.state != ENET_PEER_STATE_DISCONNECTED && slot.address.host == host) ++slots;
+  }
+  if (slots >= host_->duplicatePeers) {
+    metrics_.Refused(AddressLimit::SLOTS);
+    return false;
+  }
+  return true;
+}
+
 void Server::Service(std::chrono::milliseconds wait) {
+  servicing = this;
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
   // One wait, then drain everything that is already there.
@@ -108,6 +164,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     got = enet_host_check_events(host_, &event);
   }
   enet_host_flush(host_);
+  servicing = nullptr;
   CountTraffic();
   if (Clock::now() - lastCheck_ >= CHECK_EVERY) {
     lastCheck_ = Clock::now();
@@ -121,23 +178,48 @@ void Server::OnConnect(ENetPeer* enetPeer) {
   Peer& peer = peers_[enetPeer];
   peer.peer = enetPeer;
   peer.address = AddressOf(enetPeer);
+  peer.host = enetPeer->address.host;
   peer.tokens = options_.messageBurst;
-  peer.refill = peer.lastMessage = peer.connected = now;
+  peer.refill = peer.lastMessage = peer.connected = peer.windowStart = now;
   enet_peer_timeout(enetPeer, 0, static_cast<enet_uint32>(options_.linkTimeout.count()),
                     static_cast<enet_uint32>(options_.linkTimeout.count()));
+  AddressUse& use = addresses_[peer.host];
+  ++use.peers;
+  ++use.hellos;
   if (stopping_) {
     SendAway(peer, net::ShutdownReason::SERVER_STOPPING, "the server is stopping");
   } else if (peers_.size() > options_.maxPeers) {
     SendAway(peer, net::ShutdownReason::SERVER_FULL,
              "the server holds its " + std::to_string(options_.maxPeers) + " peers");
+  } else if (use.peers > options_.maxPeersPerAddress) {
+    metrics_.Refused(AddressLimit::PEERS);
+    SendAway(peer, net::ShutdownReason::SERVER_FULL,
+             "this address holds its " + std::to_string(options_.maxPeersPerAddress) + " peers");
+  } else if (use.hellos > options_.maxHellosPerAddress) {
+    metrics_.Refused(AddressLimit::HELLOS);
+    SendAway(peer, net::ShutdownReason::SERVER_FULL,
+             "this address has " + std::to_string(options_.maxHellosPerAddress) +
+                 " connections that have not said hello");
   }
 }
 
 void Server::OnDisconnect(ENetPeer* enetPeer) {
   auto it = peers_.find(enetPeer);
   if (it == peers_.end()) return;
-  Leave(it->second);
+  Peer& peer = it->second;
+  Leave(peer);
+  AddressUse& use = addresses_[peer.host];
+  --use.peers;
+  if (!peer.welcomed) --use.hellos;
+  ForgetAddress(peer.host);
   peers_.erase(it);
+}
+
+void Server::ForgetAddress(std::uint32_t host) {
+  auto it = addresses_.find(host);
+  if (it != addresses_.end() && it->second.peers == 0 && it->second.sessions == 0) {
+    addresses_.erase(it);
+  }
 }
 
 bool Server::TakeToken(Peer& peer) {
@@ -154,13 +236,26 @@ void Server::OnReceive(ENetPeer* enetPeer, const std::uint8_t* data, std::size_t
   auto it = peers_.find(enetPeer);
   if (it == peers_.end() || it->second.leaving) return;
   Peer& peer = it->second;
-  peer.lastMessage = Clock::now();
+  const auto now = Clock::now();
+  peer.lastMessage = now;
+  if (now - peer.windowStart >= options_.floodWindow) {
+    peer.windowStart = now;
+    peer.windowReceived = peer.windowDropped = 0;
+  }
+  ++peer.windowReceived;
   if (!TakeToken(peer)) {
-    // A short burst is dropped with one notice; a peer that keeps on is sent away.
+    // A short burst is dropped with one notice; a peer that keeps on is sent away, whether its
+    // drops come in one run or stay a large share of what it sends.
+    ++peer.windowDropped;
     if (++peer.dropped == 1) Refuse(peer, net::NoticeCode::RATE_LIMITED, "over the message rate");
     if (peer.dropped > options_.messageBurst) {
       SendAway(peer, net::ShutdownReason::RATE_LIMITED,
                "kept sending over " + std::to_string(options_.messageRate) + " messages/s");
+    } else if (peer.windowDropped > options_.messageBurst &&
+               peer.windowDropped > options_.floodShare * peer.windowReceived) {
+      SendAway(peer, net::ShutdownReason::RATE_LIMITED,
+               "dropped " + std::to_string(peer.windowDropped) + " of its " +
+                   std::to_string(peer.windowReceived) + " latest messages");
     }
     return;
   }
@@ -182,6 +277,7 @@ void Server::Dispatch(Peer& peer, const net::Message& message) {
                           std::to_string(net::PROTOCOL_VERSION));
     }
     peer.welcomed = true;
+    --addresses_[peer.host].hellos;
     return Send(peer.peer, net::Welcome{});
   }
   if (!peer.welcomed) {
@@ -203,12 +299,21 @@ void Server::CheckTimeouts() {
   const auto now = Clock::now();
   for (auto& [enetPeer, peer] : peers_) {
     if (peer.leaving) continue;
+    // A peer in no session holds a slot and plays nothing: it gets far less time than a match.
+    const auto idle = peer.session != 0 ? options_.idleTimeout
+                                        : std::min(options_.idleTimeout, options_.lobbyIdleTimeout);
     if (!peer.welcomed && now - peer.connected > options_.helloTimeout) {
       SendAway(peer, net::ShutdownReason::IDLE_TIMEOUT, "no hello in time");
-    } else if (now - peer.lastMessage > options_.idleTimeout) {
+    } else if (now - peer.lastMessage > idle) {
       SendAway(peer, net::ShutdownReason::IDLE_TIMEOUT, "idle for too long");
     }
   }
+  // A bucket that has filled again is what a new one would be.
+  const double burst = static_cast<double>(options_.maxPeersPerAddress);
+  std::erase_if(connectBuckets_, [&](const auto& entry) {
+    const double seconds = std::chrono::duration<double>(now - entry.second.refill).count();
+    return entry.second.tokens + seconds * options_.connectRate >= burst;
+  });
 }
 
 void Server::CountTraffic() {
@@ -220,6 +325,17 @@ void Server::CountTraffic() {
 
 void Server::PublishGauges() {
   metrics_.peers = peers_.size();
+  std::uint64_t connecting = 0;
+  for (std::size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& slot = host_->peers[i];
+    if (slot.state != ENET_PEER_STATE_DISCONNECTED && peers_.count(host_->peers + i) == 0) {
+      ++connecting;
+    }
+  }
+  metrics_.peersConnecting = connecting;
+  std::uint64_t unwelcomed = 0;
+  for (const auto& [enetPeer, peer] : peers_) unwelcomed += peer.welcomed ? 0 : 1;
+  metrics_.peersUnwelcomed = unwelcomed;
   std::uint64_t open = 0;
   for (const auto& [id, session] : sessions_) {
     if (session.listing.open && session.listing.HasSeat()) ++open;

@@ -15,6 +15,7 @@
 #include "server/options.h"
 #include "server/session.h"
 
+struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -46,6 +47,7 @@ class Server {
   struct Peer {
     _ENetPeer* peer = nullptr;
     std::string address;
+    std::uint32_t host = 0;  // the IP address, as ENet keeps it
     bool welcomed = false;
     SessionId session = 0;
     std::int32_t player = 0;
@@ -54,8 +56,29 @@ class Server {
     Clock::time_point lastMessage;
     Clock::time_point connected;
     std::uint32_t dropped = 0;  // messages dropped by the rate limit since the last accepted
+    // Messages received and dropped since the window began: a steady flood shows as a share.
+    std::uint32_t windowReceived = 0;
+    std::uint32_t windowDropped = 0;
+    Clock::time_point windowStart;
     bool leaving = false;
   };
+  // What one IP address holds now.
+  struct AddressUse {
+    std::size_t peers = 0;
+    std::size_t hellos = 0;  // connected, no hello yet
+    std::size_t sessions = 0;
+  };
+  // Connect attempts one IP address may still make.
+  struct ConnectBucket {
+    double tokens = 0;
+    Clock::time_point refill;
+  };
+
+  // ENet hands every datagram here first; a connect attempt over its address's limits is
+  // dropped before ENet gives it a slot.
+  static int Intercept(_ENetHost* host, _ENetEvent* event);
+  bool AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::size_t size);
+  void ForgetAddress(std::uint32_t host);
 
   void Service(std::chrono::milliseconds wait);
   void OnConnect(_ENetPeer* enetPeer);
@@ -97,6 +120,8 @@ class Server {
   _ENetHost* host_ = nullptr;
   bool stopping_ = false;
   std::unordered_map<_ENetPeer*, Peer> peers_;
+  std::unordered_map<std::uint32_t, AddressUse> addresses_;
+  std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;
   std::map<SessionId, Session> sessions_;
   SessionId nextSession_ = 1;
   std::uint64_t nameSalt_ = 0;

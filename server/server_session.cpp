@@ -12,15 +12,21 @@ namespace server {
 
 namespace {
 
-// The request's properties as a map; a key given twice is a broken request.
-bool ToProperties(const net::PropertySet& set, net::SessionProperties& out) {
+// The request's properties as a map; empty, or what is wrong with a broken request.
+std::string ToProperties(const net::PropertySet& set, net::SessionProperties& out) {
   for (const auto& p : set.ints) {
-    if (!out.emplace(p.key, p.value).second) return false;
+    if (!out.emplace(p.key, p.value).second)
+      return "the session property key " + p.key + " given twice";
   }
   for (const auto& p : set.texts) {
-    if (!out.emplace(p.key, p.value).second) return false;
+    if (!out.emplace(p.key, p.value).second)
+      return "the session property key " + p.key + " given twice";
   }
-  return out.size() <= net::MAX_SESSION_PROPERTIES;
+  if (out.size() > net::MAX_SESSION_PROPERTIES) {
+    return std::to_string(out.size()) + " session properties, over the " +
+           std::to_string(net::MAX_SESSION_PROPERTIES) + " allowed";
+  }
+  return {};
 }
 
 }  // namespace
@@ -35,8 +41,8 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     return Refuse(peer, net::NoticeCode::ALREADY_IN_SESSION, "one session per connection");
   }
   net::SessionProperties properties;
-  if (!ToProperties(request.properties, properties)) {
-    return Breach(peer, "a session property key given twice");
+  if (const std::string wrong = ToProperties(request.properties, properties); !wrong.empty()) {
+    return Breach(peer, wrong);
   }
   const auto fail = [&](net::ShutdownReason reason, const std::string& why) {
     spdlog::info("peer {} cannot start: {}", peer.address, Printable(why));
@@ -62,7 +68,17 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
   if (sessions_.size() >= options_.maxSessions) {
     return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
   }
-  Join(peer, *CreateSession(request, properties));
+  AddressUse& use = addresses_[peer.host];
+  if (use.sessions >= options_.maxSessionsPerAddress) {
+    metrics_.Refused(AddressLimit::SESSIONS);
+    return fail(
+        net::ShutdownReason::MAX_SESSIONS,
+        "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+  }
+  Session* session = CreateSession(request, properties);
+  session->hostAddress = peer.host;
+  ++use.sessions;
+  Join(peer, *session);
 }
 
 Session* Server::CreateSession(const net::StartGame& request,
@@ -143,7 +159,10 @@ void Server::EndSession(Session& session, net::ShutdownReason reason) {
     enet_peer_disconnect_later(seat.peer, 0);
   }
   const SessionId id = session.listing.id;  // a copy: the erase destroys the session
+  const std::uint32_t hostAddress = session.hostAddress;
   sessions_.erase(id);
+  --addresses_[hostAddress].sessions;
+  ForgetAddress(hostAddress);
 }
 
 void Server::Broadcast(Session& session, const net::Message& message, std::int32_t except) {
@@ -245,8 +264,8 @@ void Server::SetText(Peer& peer, const net::SetText& text) {
 
 void Server::QueryWaiting(Peer& peer, const net::QueryWaiting& query) {
   net::SessionProperties properties;
-  if (!ToProperties(query.properties, properties)) {
-    return Breach(peer, "a session property key given twice");
+  if (const std::string wrong = ToProperties(query.properties, properties); !wrong.empty()) {
+    return Breach(peer, wrong);
   }
   Send(peer.peer, net::WaitingCount{matchmaker_.CountWaiting(query.lobby, properties)});
 }

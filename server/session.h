@@ -38,6 +38,7 @@ struct Seat {
 struct Session {
   SessionListing listing;
   std::int32_t host = 0;
+  std::uint32_t hostAddress = 0;  // the IP address its host connected from
   std::int32_t nextPlayer = 1;
   std::vector<Seat> seats;  // in order of joining
   std::map<net::NetworkId, ObjectState> objects;

@@ -68,6 +68,7 @@ GamesStore::GamesStore(const std::filesystem::path& file) {
     throw std::runtime_error("Games store can't be opened: " + message);
   }
   try {
+    CheckPages();
     Exec(SCHEMA);
   } catch (...) {
     sqlite3_close(db_);
@@ -78,6 +79,21 @@ GamesStore::GamesStore(const std::filesystem::path& file) {
 
 GamesStore::~GamesStore() {
   sqlite3_close(db_);
+}
+
+void GamesStore::CheckPages() {
+  // A damaged file opens as if whole and fails later, or never: its pages are checked first.
+  std::string verdict;
+  auto first = [](void* out, int, char** values, char**) {
+    if (static_cast<std::string*>(out)->empty() && values[0] != nullptr) {
+      *static_cast<std::string*>(out) = values[0];
+    }
+    return 0;
+  };
+  if (sqlite3_exec(db_, "PRAGMA quick_check", first, &verdict, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(std::string("Games store can't be checked: ") + sqlite3_errmsg(db_));
+  }
+  if (verdict != "ok") throw std::runtime_error("Games store is damaged: " + verdict);
 }
 
 void GamesStore::Exec(const char* sql) {

@@ -53,6 +53,8 @@ class GamesStore {
   std::optional<std::int64_t> UnlockedAt(std::int64_t profile, std::string_view achievement) const;
 
  private:
+  // Throws when PRAGMA quick_check finds the file damaged.
+  void CheckPages();
   void Exec(const char* sql);
 
   sqlite3* db_ = nullptr;

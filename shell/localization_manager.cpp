@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include <nlohmann/json.hpp>
-
 #include "content/json_input.h"
+#include "content/language_file.h"
 #include "core/rules/logger.h"
 #include "engine/file.h"
 #include "engine/platform/application.h"
@@ -64,24 +63,10 @@ void LocalizationManager::LoadLocalizedText(const std::string& fileName) {
 }
 
 void LocalizationManager::Fill(std::string_view text, const std::string& source) {
-  nlohmann::json data;
   try {
-    data = ParseJsonInput(text, source);
+    ReadLanguageFile(text, source, *localizedText);
   } catch (const JsonInputError& error) {
     throw LocalizationError(error.what());
-  }
-  if (!data.is_object() || !data.contains("items") || !data["items"].is_array()) {
-    throw LocalizationError(source + " has no \"items\" array");
-  }
-  for (const nlohmann::json& item : data["items"]) {
-    if (!item.is_object() || !item.contains("key") || !item["key"].is_string() ||
-        !item.contains("value") || !item["value"].is_string()) {
-      throw LocalizationError(source + ": an item without a text \"key\" and \"value\"");
-    }
-    std::string key = item["key"].get<std::string>();
-    if (!localizedText->emplace(key, item["value"].get<std::string>()).second) {
-      throw LocalizationError(source + ": the key \"" + key + "\" occurs twice");
-    }
   }
   Logger::Log("Data loaded, dictionary contains: " + std::to_string(localizedText->size()) +
               " entries");

@@ -97,12 +97,15 @@ Child StartEcho() {
 }
 
 Child StartServer(const std::string& program) {
-  const std::vector<std::string> args = {"--port", "0", "--http-port", "0", "--rate", "1e9",
-                                         "--burst", "1e9", "--max-peers", "4000", "--max-sessions",
-                                         "4000",
-                                         // 2,000 connections opening at once keep the loader busy
-                                         // for longer than the default 5 s to say hello
-                                         "--hello-timeout-ms", "60000"};
+  const std::vector<std::string> args = {
+      "--port", "0", "--http-port", "0", "--rate", "1e9", "--burst", "1e9", "--max-peers", "4000",
+      "--max-sessions", "4000",
+      // 2,000 connections opening at once keep the loader busy
+      // for longer than the default 5 s to say hello
+      "--hello-timeout-ms", "60000",
+      // and every one of them comes from 127.0.0.1
+      "--max-peers-per-address", "4000", "--max-sessions-per-address", "4000",
+      "--max-hellos-per-address", "4000", "--connect-rate", "1e9"};
   ChildProcess::Options options;
   options.errorToOutput = true;
   Child child;

@@ -13,6 +13,9 @@ inline std::int64_t AnswerScore(int level, std::int64_t tenths) {
   return LevelMultiplier(level) * tenths + 1;
 }
 
+// The most one right answer can give in a round of `roundSeconds`: an answer given at once.
+std::int64_t MostPerSolve(int level, int roundSeconds);
+
 // A round's running score. A wrong answer costs a fifth of the last right answer's points
 // (nothing before the first), skipped whole when it would take the score to 0 or below.
 class RoundScore {

@@ -83,6 +83,20 @@ void Preferences::Open(const std::string& target) {
       Log::Warning("Preferences: " + name + " keeps its journal mode: " + sqlite3_errmsg(db_));
     }
   }
+  // A damaged file opens as if whole and fails later, or never: its pages are checked first.
+  if (!file_.empty()) {
+    std::string verdict;
+    auto first = [](void* out, int, char** values, char**) {
+      if (static_cast<std::string*>(out)->empty() && values[0] != nullptr) {
+        *static_cast<std::string*>(out) = values[0];
+      }
+      return 0;
+    };
+    if (sqlite3_exec(db_, "PRAGMA quick_check", first, &verdict, nullptr) != SQLITE_OK) {
+      fail(sqlite3_errmsg(db_));
+    }
+    if (verdict != "ok") fail("the store is damaged: " + verdict);
+  }
   if (sqlite3_exec(db_,
                    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
                    "WITHOUT ROWID",

@@ -126,6 +126,34 @@ TEST_F(AppProgram, CorruptPreferencesAreMovedAside) {
   EXPECT_TRUE(movedAside);
 }
 
+// Stores that open as if whole: a damaged page of their tables, as a bad disk leaves it.
+TEST_F(AppProgram, BitFlippedStoresAreMovedAside) {
+  ASSERT_TRUE(Passed(Script("services_first_start.txt")));
+  for (const char* name : {"prefs.db", "games.db"}) {
+    std::fstream file(data / name, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char size[2] = {};
+    file.seekg(16);
+    file.read(reinterpret_cast<char*>(size), 2);
+    const std::streamoff pageSize = size[0] * 256 + size[1];
+    // The second page holds the first table's root: its header bytes flipped.
+    for (std::streamoff at = pageSize; at < pageSize + 8; ++at) {
+      file.seekg(at);
+      const int byte = file.get();
+      file.seekp(at);
+      file.put(static_cast<char>(byte ^ 0xA5));
+    }
+    ASSERT_TRUE(file.good()) << name;
+  }
+  EXPECT_TRUE(Passed(Script("menus.txt")));
+  for (const char* name : {"prefs.db.broken-", "games.db.broken-"}) {
+    bool movedAside = false;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      movedAside |= entry.path().filename().string().rfind(name, 0) == 0;
+    }
+    EXPECT_TRUE(movedAside) << name;
+  }
+}
+
 TEST_F(AppProgram, BotPlaysARoundAndSaysHowItWent) {
   // Five different games: the bot plans each one afresh and solves them all.
   ProgramResult result = Run({"--bot", "--bot-delay", "0.02", "--mode", "train", "--level", "0"},

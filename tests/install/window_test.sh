@@ -24,9 +24,17 @@ export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 prefs=$HOME/.local/share/tallino/prefs.db
 
 start() {
+  : >"$tmp/game.log"
   "$game" --config "$config" >>"$tmp/game.log" 2>&1 &
   pid=$!
   wid=$(timeout 60 xdotool search --sync --name '^Tallino$' | head -1) || fail "no window"
+  # Keys sent before the game reads its window's events are lost: wait for the main menu, which
+  # comes after the splash has run its frames.
+  for _ in $(seq 1 1200); do
+    grep -q "name='Main'" "$tmp/game.log" && return 0
+    sleep 0.1
+  done
+  fail "the main menu never opened"
 }
 stop() {
   kill -TERM "$pid"

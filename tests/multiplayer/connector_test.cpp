@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "content/config_document.h"
+#include "content/remote_config_service.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "engine/core/game_object.h"
@@ -236,6 +238,60 @@ TEST_F(ConnectorTest, TheGamesListIsCutWholeCharactersAndOnlyTheHostWritesIt) {
   replica()->SetText(LumoGameDataSync::PROPERTY, "[1]");
   Pump(50, {client.get()});
   EXPECT_EQ(sync->GamesData(), accents.substr(0, 256));
+}
+
+TEST_F(ConnectorTest, AHostileHostsImpossibleScoresAndSecondGamesListAreDropped) {
+  RemoteConfigService::SetInstance(std::make_shared<ConfigDocument>(
+      ConfigDocument::Parse(R"({"Level0_duration": 90})", "test")));
+  GameManager::Instance().level = 0;
+  std::vector<std::vector<int>> lists;
+  std::vector<std::pair<int, int>> scores;
+  std::vector<int> finals;
+  auto listsSeen = NexaRPCManager::OnGameReceived.Subscribe(
+      [&](const std::vector<int>& games) { lists.push_back(games); });
+  auto scoresSeen = NexaRPCManager::OnUpdateScore.Subscribe(
+      [&](int solved, int score) { scores.emplace_back(solved, score); });
+  auto finalsSeen =
+      NexaRPCManager::OnOpponentFinished.Subscribe([&](int score) { finals.push_back(score); });
+
+  Peer host;
+  std::shared_ptr<Peer> keep;
+  auto bareHost = BarePeer(host, "hostile", keep);
+  ASSERT_TRUE(Until([&] { return bareHost->IsRunning(); }, {bareHost.get()}));
+  engine::Task<bool> joining = Start("hostile");
+  ASSERT_TRUE(Until([&] { return joining.IsDone(); }, {bareHost.get()}));
+  ASSERT_TRUE(joining.Get());
+  ASSERT_TRUE(Until([&] { return bareHost->ActivePlayers().size() == 2; }, {bareHost.get()}));
+  net::PlayerRef joiner = connector->SessionRunner()->LocalPlayer();
+  auto object = bareHost->Spawn(NexaRPCManager::TEMPLATE_NAME, joiner).lock();
+  ASSERT_TRUE(object);
+  ASSERT_TRUE(Until([] { return NexaRPCManager::HasSpawned(); }, {bareHost.get()}));
+
+  auto send = [&](const std::string& text) { object->Rpc(NexaRPCManager::RPC_FROM_SERVER, text); };
+  std::string first = "GAMES0:[0";
+  std::string second = "GAMES0:[1";
+  for (int i = 1; i < 30; ++i) {
+    first += ",0";
+    second += ",1";
+  }
+  send("GAMES0:[0,0]");
+  send(first + "]");
+  send(second + "]");
+  // A right answer in a 90 s round at level 0 gives at most 901.
+  for (const char* hostile :
+       {"REFRESHSCORE:-2147483648;10", "REFRESHSCORE:3;-1", "REFRESHSCORE:31;10",
+        "REFRESHSCORE:2;1803", "REFRESHSCORE:1;198000", "GAMEFINISHED:-5", "GAMEFINISHED:27031"}) {
+    send(hostile);
+  }
+  send("REFRESHSCORE:2;1802");
+  send("GAMEFINISHED:27030");
+  ASSERT_TRUE(Until([&] { return finals.size() == 1; }, {bareHost.get()}));
+  Pump(30, {bareHost.get()});
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0], std::vector<int>(30, 0));
+  EXPECT_EQ(scores, (std::vector<std::pair<int, int>>{{2, 1802}}));
+  EXPECT_EQ(finals, std::vector<int>{27030});
+  RemoteConfigService::SetInstance(nullptr);
 }
 
 }  // namespace

@@ -4,15 +4,21 @@
 
 #include <enet/enet.h>
 
-RawClient::RawClient(std::uint16_t port) {
-  host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+RawClient::RawClient(std::uint16_t port, const char* from) {
+  ENetAddress local{};
+  enet_address_set_host_ip(&local, from);
+  host_ = enet_host_create(&local, 1, 1, 0, 0);
+  if (!host_) throw std::runtime_error("raw client could not bind");
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port;
   peer_ = enet_host_connect(host_, &address, 1, 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!up_ && peer_ && std::chrono::steady_clock::now() < until) Poll();
-  if (!up_) throw std::runtime_error("raw client could not connect");
+  if (!up_) {
+    enet_host_destroy(host_);
+    throw std::runtime_error("raw client could not connect");
+  }
 }
 
 RawClient::~RawClient() {
@@ -47,6 +53,15 @@ void RawClient::Poll() {
 
 bool RawClient::Join(const net::PropertySet& properties, std::uint32_t playerCount) {
   Send(net::Hello{});
+  return Start(properties, playerCount);
+}
+
+bool RawClient::Greet() {
+  Send(net::Hello{});
+  return WaitFor<net::Welcome>().has_value();
+}
+
+bool RawClient::Start(const net::PropertySet& properties, std::uint32_t playerCount) {
   net::StartGame start;
   start.playerCount = playerCount;
   start.properties = properties;

@@ -14,7 +14,8 @@ struct _ENetPeer;
 // A client that speaks the wire protocol by hand, to send what no runner would.
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port);
+  // Connects from `from`, any address of the loopback network: a second one is another machine.
+  explicit RawClient(std::uint16_t port, const char* from = "127.0.0.1");
   ~RawClient();
 
   bool Connected() const { return peer_ != nullptr && up_; }
@@ -24,6 +25,10 @@ class RawClient {
   void Poll();
   // Hello with the current version, then a start with these properties; waits for the result.
   bool Join(const net::PropertySet& properties, std::uint32_t playerCount);
+  // Hello alone; true once welcomed.
+  bool Greet();
+  // A start after the hello; true when it is seated.
+  bool Start(const net::PropertySet& properties, std::uint32_t playerCount);
   // Polls until a message of type T arrives (true) or the link drops or `limit` passes.
   template <class T>
   std::optional<T> WaitFor(std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -237,3 +237,29 @@ TEST(Security, WrongVersionAndSilenceAreRefusedWithAReason) {
   EXPECT_EQ(refused->reason, net::ShutdownReason::IDLE_TIMEOUT);
   EXPECT_NE(strict.Log().find("idle for too long"), std::string::npos);
 }
+
+TEST(Security, ARefusedStartSaysWhatIsWrongWithItsProperties) {
+  ServerProcess server;
+  // Each list is within its bound; together they hold one property too many.
+  net::PropertySet many;
+  for (std::size_t i = 0; i <= net::MAX_SESSION_PROPERTIES; ++i) {
+    if (i % 2 == 0) many.ints.push_back({"Key" + std::to_string(i), 1});
+    if (i % 2 == 1) many.texts.push_back({"Key" + std::to_string(i), "a"});
+  }
+  net::PropertySet twice;
+  twice.ints = {{"Level", 1}};
+  twice.texts = {{"Level", "1"}};
+  const std::vector<std::pair<net::PropertySet, std::string>> cases = {
+      {many, std::to_string(net::MAX_SESSION_PROPERTIES + 1) + " session properties, over the " +
+                 std::to_string(net::MAX_SESSION_PROPERTIES) + " allowed"},
+      {twice, "the session property key Level given twice"},
+  };
+  for (const auto& [properties, detail] : cases) {
+    RawClient raw(server.Port());
+    EXPECT_FALSE(raw.Join(properties, 2));
+    auto refused = raw.WaitFor<net::Refused>();
+    ASSERT_TRUE(refused) << detail;
+    EXPECT_EQ(refused->reason, net::ShutdownReason::PROTOCOL_ERROR);
+    EXPECT_EQ(refused->detail, detail);
+  }
+}

@@ -45,6 +45,10 @@ int ServerProcess::Stop() {
   return process_->Stop();
 }
 
+void ServerProcess::Kill() {
+  process_->Kill();
+}
+
 std::string ServerProcess::Get(const std::string& path, int* status) const {
   httplib::Client client("127.0.0.1", httpPort_);
   auto result = client.Get(path);

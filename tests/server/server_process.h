@@ -22,6 +22,8 @@ class ServerProcess {
   std::string Log() const;
   // Sends SIGTERM and waits: the exit code, or 128 + signal.
   int Stop();
+  // SIGKILL: gone without a word to anybody.
+  void Kill();
   // A GET on the HTTP port: the body, empty on failure; `status` gets the code.
   std::string Get(const std::string& path, int* status = nullptr) const;
 

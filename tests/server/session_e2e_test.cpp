@@ -1,7 +1,16 @@
 // Runners against a real tallino-server on 127.0.0.1.
+#include <atomic>
+#include <deque>
 #include <fstream>
+#include <map>
+#include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "base/utf8.h"
 #include "tests/server/server_process.h"
@@ -35,6 +44,94 @@ struct Pair {
 
   TestPeer host;
   TestPeer client;
+};
+
+// A slow road to the server: each datagram waits `delay` each way, as on a far or loaded link,
+// until Cut() drops everything as a dead server would.
+class SlowLink {
+ public:
+  SlowLink(std::uint16_t serverPort, std::chrono::milliseconds delay)
+      : delay_(delay), front_(Bound()), thread_([this, serverPort] { Run(serverPort); }) {}
+  ~SlowLink() {
+    stop_ = true;
+    thread_.join();
+    for (const auto& [client, socket] : upstream_) close(socket);
+    close(front_);
+  }
+  std::uint16_t Port() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(front_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+  }
+  void Cut() { cut_ = true; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Datagram {
+    Clock::time_point due;
+    int socket;
+    sockaddr_in to;
+    std::vector<char> bytes;
+  };
+
+  static int Bound() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+  }
+
+  void Run(std::uint16_t serverPort) {
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(serverPort);
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    std::map<int, sockaddr_in> clientOf;  // upstream socket -> the client it speaks for
+    std::deque<Datagram> queue;
+    char buffer[4096];
+    while (!stop_) {
+      std::vector<pollfd> fds{{front_, POLLIN, 0}};
+      for (const auto& [socket, client] : clientOf) fds.push_back({socket, POLLIN, 0});
+      poll(fds.data(), fds.size(), 2);
+      for (const pollfd& fd : fds) {
+        if ((fd.revents & POLLIN) == 0) continue;
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t got =
+            recvfrom(fd.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        if (got <= 0 || cut_) continue;
+        if (fd.fd == front_) {
+          const std::uint64_t key = (std::uint64_t{from.sin_addr.s_addr} << 16) | from.sin_port;
+          auto it = upstream_.find(key);
+          if (it == upstream_.end()) {
+            it = upstream_.emplace(key, Bound()).first;
+            clientOf[it->second] = from;
+          }
+          queue.push_back({Clock::now() + delay_, it->second, server, {buffer, buffer + got}});
+        } else {
+          queue.push_back({Clock::now() + delay_, front_, clientOf[fd.fd], {buffer, buffer + got}});
+        }
+      }
+      while (!queue.empty() && queue.front().due <= Clock::now()) {
+        const Datagram& d = queue.front();
+        if (!cut_) {
+          sendto(d.socket, d.bytes.data(), d.bytes.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+        }
+        queue.pop_front();
+      }
+    }
+  }
+
+  const std::chrono::milliseconds delay_;
+  const int front_;
+  std::map<std::uint64_t, int> upstream_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> cut_{false};
+  std::thread thread_;
 };
 
 }  // namespace
@@ -209,6 +306,21 @@ TEST(SessionE2E, StoppingTheServerTellsEveryPeerAndExitsZero) {
       PumpUntil(pair.All(), [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }));
   EXPECT_EQ(pair.host.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
   EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+}
+
+TEST(SessionE2E, ADeadServerIsNoticedWithinTheLinkTimeOutEvenOnASlowLink) {
+  ServerProcess server({"--idle-timeout", "600"});
+  // On a slow link ENet alone waits up to 30 s, longer than a round; the runners wait 5 s.
+  SlowLink link(server.Port(), 150ms);
+  Pair pair(link.Port());
+  auto match = pair.SpawnMatch();
+  PumpFor(pair.All(), 1s);
+  link.Cut();
+  EXPECT_EQ(match->Rpc("ToClient", "GAMES0:[1]"), net::RpcResult::SENT);
+  ASSERT_TRUE(PumpUntil(
+      pair.All(), [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }, 20s));
+  EXPECT_EQ(pair.host.journal->disconnects, std::vector{net::ShutdownReason::CONNECTION_LOST});
+  EXPECT_EQ(pair.client.journal->disconnects, std::vector{net::ShutdownReason::CONNECTION_LOST});
 }
 
 TEST(SessionE2E, WaitingCountsFollowTheSeatsAtOnce) {

@@ -1,0 +1,32 @@
+// The reader of outside JSON on an array of many small objects, the shape that made the parse
+// quadratic: a reader linear in the text takes about four times as long for four times the
+// objects.
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "content/json_input.h"
+
+namespace {
+
+// {"Level0": [{"a": 1}, {"a": 1}, ...]} with `count` objects, about 8 bytes each.
+std::string ManySmallObjects(std::int64_t count) {
+  std::string text = R"({"Level0": [)";
+  for (std::int64_t i = 0; i < count; ++i) text += i == 0 ? R"({"a":1})" : R"(,{"a":1})";
+  return text + "]}";
+}
+
+void BM_ParseManySmallObjects(benchmark::State& state) {
+  const std::string text = ManySmallObjects(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ParseJsonInput(text, "bench"));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseManySmallObjects)
+    ->RangeMultiplier(4)
+    ->Range(5000, 320000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace

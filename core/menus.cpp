@@ -10,9 +10,9 @@
 #include "core/timeout_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
-#include "engine/platform/input.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/back_key.h"
 #include "shell/click.h"
 
 namespace {
@@ -69,8 +69,7 @@ void BackToMainScript::HideDialog() {
 }
 
 void BackButtonPhone::Update() {
-  const engine::Input* input = engine::Input::Current();
-  if (input == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+  if (!BackKeyLayer::ScreenMayTake()) return;
   PlayClick();
   Open(Common::SCENE_MAIN);
 }

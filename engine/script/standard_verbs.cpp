@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/backend/sdl/sdl_capture.h"
 #include "engine/core/runtime.h"
@@ -137,6 +139,28 @@ void Pause(ScriptDriver& driver, const Command& command) {
   driver.InputFrame([paused](Runtime& runtime, Input&) { runtime.NotifyPause(paused); });
 }
 
+// What a window manager tells the window, mapped as the window host maps it.
+void Window(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  static constexpr std::pair<std::string_view, WindowEvent> KINDS[] = {
+      {"keyboard-lost", WindowEvent::KeyboardFocusLost},
+      {"keyboard-gained", WindowEvent::KeyboardFocusGained},
+      {"minimized", WindowEvent::Minimized},
+      {"hidden", WindowEvent::Hidden},
+      {"restored", WindowEvent::Restored},
+      {"shown", WindowEvent::Shown},
+  };
+  for (const auto& [name, event] : KINDS) {
+    if (command.Arg(0) != name) continue;
+    driver.InputFrame([event](Runtime& runtime, Input&) { runtime.NotifyWindow(event); });
+    return;
+  }
+  throw ScriptError(
+      "expected keyboard-lost, keyboard-gained, minimized, hidden, restored or "
+      "shown, found " +
+      Quoted(command.Arg(0)));
+}
+
 ui::ScriptedGui& Gui(ScriptDriver& driver) {
   ui::ScriptedGui* gui = driver.Host().GetScriptedGui();
   if (gui == nullptr) throw ScriptError("this host has no scripted immediate-mode interface");
@@ -169,6 +193,17 @@ void ExpectActive(ScriptDriver& driver, const Command& command) {
     throw ScriptError(std::string("expected ") + (expected ? "active" : "inactive") + ", found " +
                       (found ? "active" : "inactive"));
   }
+}
+
+void ExpectGone(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  bool found = true;
+  try {
+    driver.FindAny(command.args[0]);
+  } catch (const ScriptError&) {
+    found = false;
+  }
+  if (found) throw ScriptError("expected no such object, found one");
 }
 
 void ExpectScene(ScriptDriver& driver, const Command& command) {
@@ -228,9 +263,11 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("submit", Submit);
   driver.RegisterVerb("focus", Focus);
   driver.RegisterVerb("pause", Pause);
+  driver.RegisterVerb("window", Window);
   driver.RegisterVerb("press", Press);
   driver.RegisterVerb("expect-text", ExpectText);
   driver.RegisterVerb("expect-active", ExpectActive);
+  driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);
   driver.RegisterVerb("expect-log", ExpectLog);
   driver.RegisterVerb("expect-gui", ExpectGui);

@@ -47,8 +47,8 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   // With no display SDL falls back to drivers that draw nowhere: a window nobody sees is no
   // window, unless SDL_VIDEODRIVER asked for one of them.
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool invisible = driver != nullptr && (std::string_view(driver) == "offscreen" ||
-                                         std::string_view(driver) == "dummy");
+  bool invisible = driver != nullptr &&
+                   (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
   if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     Log::Error(std::string("No window: no display (SDL's video driver is ") + driver + ")");
     return;
@@ -127,10 +127,10 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
       HandleWindowEvent(runtime, event);
       return;
     case SDL_APP_WILLENTERBACKGROUND:
-      runtime.NotifyPause(true);
+      runtime.NotifyWindow(WindowEvent::Hidden);
       return;
     case SDL_APP_DIDENTERFOREGROUND:
-      runtime.NotifyPause(false);
+      runtime.NotifyWindow(WindowEvent::Shown);
       return;
     default:
       break;
@@ -146,16 +146,22 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
 void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) {
   switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      runtime.NotifyFocus(true);
+      runtime.NotifyWindow(WindowEvent::KeyboardFocusGained);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      runtime.NotifyFocus(false);
+      runtime.NotifyWindow(WindowEvent::KeyboardFocusLost);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      runtime.NotifyPause(true);
+      runtime.NotifyWindow(WindowEvent::Minimized);
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      runtime.NotifyWindow(WindowEvent::Hidden);
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      runtime.NotifyPause(false);
+      runtime.NotifyWindow(WindowEvent::Restored);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      runtime.NotifyWindow(WindowEvent::Shown);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateScreenSize();

@@ -8,6 +8,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/task.h"
+#include "engine/event.h"
 #include "engine/ui/text.h"
 #include "multiplayer/multiplayer_match.h"
 
@@ -37,6 +38,23 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   engine::Handle<engine::ui::Text> message;
   // Taken on the manager's first frame: the first live connector.
   engine::Handle<NexaConnector> nexaConnector;
+
+  // Where the link to the server stands, as the screens show it.
+  enum class NetworkState : std::uint8_t {
+    Idle,        // no matchmaking yet
+    Connecting,  // asking the server for a session
+    Waiting,     // in a session, waiting for the other player
+    Failed,      // the server could not be reached or refused: failureText says why
+    ServerGone,  // the link to the server dropped after it was made
+    OpponentLeft,
+  };
+  NetworkState networkState = NetworkState::Idle;
+  // Why the last matchmaking failed, for the player.
+  std::string failureText;
+  // Raised on every change of networkState.
+  engine::Event<> OnNetworkStateChanged;
+  // The level and room of the last matchmaking, which a retry starts again.
+  void RetryMatchmaking();
 
   // Resets the connector, loads the level's whole list and starts or joins a session of the
   // level and room; the play screen opens once the match's games are set. Returns at once.
@@ -80,5 +98,8 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // Hands the player's progress to the session connector, the one way to the other device.
   void SendMatchScore(int gameCounter);
 
+  void SetNetworkState(NetworkState state);
   std::string opponentName;
+  int lastLevel_ = 0;
+  std::string lastRoom_;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class NexaConnector final : public engine::SingleInstance<NexaConnector> {
   engine::Event<> OnGameCanStart;
   // The other player left, or this peer lost the session.
   engine::Event<> OnOpponentLeft;
+  // The link to the server dropped after the session had started.
+  engine::Event<> OnServerGone;
+  // Why the last StartGame failed; empty after a success, a reset, or a start a reset cut short.
+  std::optional<net::ShutdownReason> lastFailure;
   // The answer to RequestWaitingCount: players waiting at the asked level.
   engine::Event<std::uint32_t> OnWaitingCount;
 

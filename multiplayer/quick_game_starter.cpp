@@ -46,6 +46,8 @@ void QuickGameStarter::Start() {
   GameManager& session = GameManager::Instance();
   bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;
   Show(Match1vs1, friends);
+  Show(Retry, false);
+  networkStates_ = manager.OnNetworkStateChanged.Subscribe([this] { ShowNetworkState(); });
   if (NexaConnector* connector = NexaConnector::Instance()) {
     waitingAnswers_ = connector->OnWaitingCount.Subscribe([this](std::uint32_t count) {
       std::string text = "Players waiting at this level: " + std::to_string(count);
@@ -74,6 +76,25 @@ void QuickGameStarter::Start() {
   Show(WaitTimer, true);
   Logger::Log("QuickGameStarter: matchmaking starts");
   manager.StartMatchmaking(session.level, "");
+}
+
+void QuickGameStarter::ShowNetworkState() {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  using State = MultiplayerManager::NetworkState;
+  bool lost = manager.networkState == State::Failed || manager.networkState == State::ServerGone;
+  if (manager.networkState == State::ServerGone) {
+    Utils::SetText(message, "The connection to the server was lost.");
+    Utils::SetText(waitingCount, "");
+  }
+  Show(WaitTimer, !lost);
+  Show(Retry, lost);
+}
+
+void QuickGameStarter::RetryMatchmaking() {
+  ::PlayClick();
+  Show(Retry, false);
+  Show(WaitTimer, true);
+  MultiplayerManager::Instance().RetryMatchmaking();
 }
 
 void QuickGameStarter::Update() {

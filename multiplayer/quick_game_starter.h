@@ -20,6 +20,8 @@ class QuickGameStarter final : public engine::Behaviour {
   engine::Handle<engine::GameObject> RoomCode;     // shows the code once a room is started
   engine::Handle<engine::GameObject> WaitTimer;    // the waiting indicator
   engine::Handle<engine::GameObject> ButtonCreate;
+  // Shown when the server could not be reached or went away: matchmaking again.
+  engine::Handle<engine::GameObject> Retry;
   int RoomCodeLenght = 5;
   // Players waiting at this level, asked of the server while this screen waits.
   engine::Handle<engine::ui::Text> waitingCount;
@@ -36,6 +38,7 @@ class QuickGameStarter final : public engine::Behaviour {
   // The argument is not read: the current room code of Common is joined.
   void JoinRoom(const std::string& roomCode);
   void ShareGame();
+  void RetryMatchmaking();
   // The invitation: its subject and its text.
   static constexpr const char* SHARE_SUBJECT = "Tallino invitation";
   std::string ShareText() const;
@@ -48,7 +51,9 @@ class QuickGameStarter final : public engine::Behaviour {
   void StartRoom();
   void EnsureCode(const char* whoLogs);
 
+  void ShowNetworkState();
   engine::Subscription waitingAnswers_;
+  engine::Subscription networkStates_;
   float sinceAsked_ = 0;
 };
 

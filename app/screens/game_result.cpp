@@ -16,6 +16,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
+#include "multiplayer/match_end_notice.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
 #include "transitions/motion_settings.h"
@@ -147,10 +148,16 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
   ui::Text& theirs = MakeText("OpponentFinalScore", card, {280, 364, 120, 32}, "0", 28, {},
                               engine::FontFace::Display, engine::TextAlign::MiddleLeft);
   panel.opponentScoreText = HandleOf(theirs);
+  ui::Text& notice = MakeText("MatchEndNotice", card, {10, 488, CARD.width - 20, 28}, "", 20, {},
+                              engine::FontFace::Plain);
+  notice.color = RED;
+  auto& watch = card.AddComponent<MatchEndNotice>();
+  watch.line = HandleOf(notice);
   if (RoundRules::Current().resultCard != RoundRules::ResultCard::OpponentAndRematch) return;
   exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(410 + 40)});
   GameObject& again = MakeNoteButton("Rematch", card, {252, 410, 150, 80}, MINT, 1.5f, "Rematch",
                                      32, "game_rematch");
+  watch.rematch = again.GetHandle();
   OnClick(again, [] {
     QuickGameStarter::rematchPending = true;
     GameManager::Renew();

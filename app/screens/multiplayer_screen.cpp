@@ -9,7 +9,6 @@
 #include "core/rules/round_rules.h"
 #include "core/text_waiter_timer.h"
 #include "engine/core/time.h"
-#include "engine/platform/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -18,6 +17,7 @@
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/nexa_rpc_manager.h"
 #include "multiplayer/quick_game_starter.h"
+#include "shell/back_key.h"
 
 namespace screens {
 
@@ -58,8 +58,7 @@ class BackToSelectKey final : public engine::Behaviour {
 
  protected:
   void Update() override {
-    const engine::Input* input = engine::Input::Current();
-    if (input == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+    if (!BackKeyLayer::ScreenMayTake()) return;
     if (BackToMainScript* script = back.Get()) script->BackToSelect(false);
   }
 };
@@ -155,6 +154,10 @@ void BuildMultiplayer(engine::Scene) {
   starter.Match = match.GetHandle();
   BuildFriendPanel(page, starter);
   starter.WaitTimer = BuildWaitTimer(page).GetHandle();
+  GameObject& retry =
+      MakeNoteButton("Retry", page, {180, 640, 180, 84}, YELLOW, -1.5f, "Retry", 32, "match_retry");
+  OnClick(retry, HandleOf(starter), &QuickGameStarter::RetryMatchmaking);
+  starter.Retry = retry.GetHandle();
 
   ui::Text& status =
       MakeText("Status", page, {40, 770, 460, 60}, "", 26, {}, engine::FontFace::Plain);

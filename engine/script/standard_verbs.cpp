@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "engine/backend/sdl/sdl_capture.h"
@@ -52,6 +54,30 @@ void Wait(ScriptDriver& driver, const Command& command) {
                       Quoted(command.args[0]));
   }
   driver.StepFrames(static_cast<std::int64_t>(frames));
+}
+
+// Steps frames until the object shows the text (its line breaks read as blanks): for what
+// comes on real time, as an answer of
+// (or no answer from) a server does, within SECONDS of wall time (60 unless given).
+void AwaitText(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(2, 3);
+  double seconds = command.args.size() > 2 ? command.NumberArg(2) : 60;
+  if (seconds <= 0 || seconds > 3600) {
+    throw ScriptError("expected seconds from 0 to 3600, found " + Quoted(command.args[2]));
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::optional<std::string> shown;
+  while (true) {
+    shown = ShownText(driver.FindAny(command.args[0]));
+    // A text wrapped to its box reads as one line.
+    if (shown) std::replace(shown->begin(), shown->end(), '\n', ' ');
+    if (shown && *shown == command.args[1]) return;
+    if (std::chrono::steady_clock::now() > deadline || driver.GetRuntime().QuitRequested()) break;
+    driver.StepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  throw ScriptError("expected " + Quoted(command.args[1]) + " within " + command.args.back() +
+                    " s, found " + (shown ? Quoted(*shown) : std::string("no text")));
 }
 
 // Runs `act` on the object at step 1 of the next frame; throws when it reports nothing handled.
@@ -266,6 +292,7 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("window", Window);
   driver.RegisterVerb("press", Press);
   driver.RegisterVerb("expect-text", ExpectText);
+  driver.RegisterVerb("await-text", AwaitText);
   driver.RegisterVerb("expect-active", ExpectActive);
   driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);

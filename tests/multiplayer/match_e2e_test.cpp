@@ -184,6 +184,11 @@ TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {
   ASSERT_TRUE(line) << b->Out();
   EXPECT_TRUE(line->opponentLeft) << b->Out();
   EXPECT_EQ(line->won, line->score >= line->opponent);
+  // The result card says who left; the server is still there.
+  EXPECT_TRUE(std::regex_search(b->Err(), std::regex("MatchEndNotice: .+ left the match")))
+      << b->Err();
+  EXPECT_EQ(b->Err().find("MatchEndNotice: The connection to the server was lost."),
+            std::string::npos);
 }
 
 TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
@@ -198,9 +203,23 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
     ASSERT_TRUE(line) << bot->Out();
     EXPECT_TRUE(line->opponentLeft);
     EXPECT_NE(bot->Err().find("Server down or connection lost"), std::string::npos);
+    EXPECT_NE(bot->Err().find("MatchEndNotice: The connection to the server was lost."),
+              std::string::npos);
     // Back on "Select" after the round: the bot quits only there.
     EXPECT_NE(bot->Err().find("name='Select'"), std::string::npos);
   }
+}
+
+TEST_F(Matches, AServerThatGoesAwayWhileAPlayerWaitsIsShown) {
+  fs::path data = base / "waiting";
+  fs::create_directories(data);
+  ChildProcess game(TALLINO_PROGRAM,
+                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
+                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
+                     std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
+  ASSERT_TRUE(game.WaitForText("StartGame started successfully", 120, true)) << game.Err();
+  EXPECT_EQ(server->Stop(), 0);
+  EXPECT_EQ(game.Wait(), 0) << game.Err();
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 1.0));
   app.add_option("--mode", options.mode, "What the bot plays: train, match or friend")
       ->check(CLI::IsMember({"train", "match", "friend"}));
-  app.add_option("--room", options.room, "The friend room's code the bot joins (digits)")
+  app.add_option("--room", options.room, "The friend room's code (digits): the bot's room, or the one it joins when open")
       ->check(ROOM);
   app.add_flag("--rematch", options.rematch,
                "After a friend game, ask once for a rematch in the same room");

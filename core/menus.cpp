@@ -28,6 +28,10 @@ void Open(std::string_view scene) {
 }  // namespace
 
 void LevelTextScript::Start() {
+  Refresh();
+}
+
+void LevelTextScript::Refresh() {
   int level = GameManager::Instance().level;
   if (level < 0 || level > 2) return;
   Show(baby, level == 0);

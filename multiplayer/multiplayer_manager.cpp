@@ -68,15 +68,16 @@ NexaConnector* MultiplayerManager::Connector() {
   return nexaConnector.Get();
 }
 
-void MultiplayerManager::StartMatchmaking(int level, std::string roomName) {
+void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly) {
   lastLevel_ = level;
   lastRoom_ = roomName;
-  Matchmaking(level, std::move(roomName)).TieTo(HandleAs<MultiplayerManager>()).Forget();
+  lastJoinOnly_ = joinOnly;
+  Matchmaking(level, std::move(roomName), joinOnly).TieTo(HandleAs<MultiplayerManager>()).Forget();
 }
 
 void MultiplayerManager::RetryMatchmaking() {
   Logger::Log("MultiplayerManager.RetryMatchmaking");
-  StartMatchmaking(lastLevel_, lastRoom_);
+  StartMatchmaking(lastLevel_, lastRoom_, lastJoinOnly_);
 }
 
 void MultiplayerManager::SetNetworkState(NetworkState state) {
@@ -85,7 +86,7 @@ void MultiplayerManager::SetNetworkState(NetworkState state) {
   OnNetworkStateChanged.Raise();
 }
 
-engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName) {
+engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly) {
   Logger::Log("MultiplayerManager.StartMatchmaking called for room '" + roomName + "' and level " +
               std::to_string(level));
   NexaConnector* connector = Connector();
@@ -125,6 +126,17 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   Logger::Log("MultiplayerManager.StartMatchmaking Calling nexaConnector.StartGame");
   bool started = co_await held->StartGame(true, std::move(properties), 2, roomName).TieTo(held);
   if (!held) co_return;
+  if (started && joinOnly && held->SessionRunner() != nullptr &&
+      held->SessionRunner()->IsServer()) {
+    // The room closed between the look and the join: the one just made is not the friend's.
+    Logger::Log("MultiplayerManager the room is gone: leaving the one made for it");
+    co_await held->ResetInstanceAsync().TieTo(held);
+    if (!held) co_return;
+    failureText = "No room with this code is open.";
+    SetNetworkState(NetworkState::Failed);
+    UpdateLogUI(failureText);
+    co_return;
+  }
   if (started) {
     SetNetworkState(NetworkState::Waiting);
     UpdateLogUI(RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom

@@ -58,7 +58,9 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
 
   // Resets the connector, loads the level's whole list and starts or joins a session of the
   // level and room; the play screen opens once the match's games are set. Returns at once.
-  void StartMatchmaking(int level, std::string roomName);
+  // With `joinOnly` a session this peer would host is left at once: a friend's join never makes
+  // a room of its own.
+  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false);
   // Shows the text on the status line, when there is one.
   void UpdateLogUI(const std::string& text);
   void StartQuickGame(engine::Handle<engine::ui::Text> statusLine);
@@ -92,7 +94,7 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OnDestroyInstance() override;
 
  private:
-  engine::Task<void> Matchmaking(int level, std::string roomName);
+  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly);
   NexaConnector* Connector();
 
   // Hands the player's progress to the session connector, the one way to the other device.
@@ -102,4 +104,5 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   std::string opponentName;
   int lastLevel_ = 0;
   std::string lastRoom_;
+  bool lastJoinOnly_ = false;
 };

@@ -110,6 +110,22 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
   co_return true;
 }
 
+engine::Task<std::vector<std::uint32_t>> NexaConnector::ProbeRoom(std::string roomName) {
+  Logger::Log("NexaConnector.ProbeRoom '" + roomName + "'");
+  net::SessionRunner probe(sessionRunnerTemplate);
+  std::vector<net::SessionProperties> queries;
+  for (int level = 0; level < 3; ++level) {
+    queries.push_back(
+        {{"Level", net::SessionProperty(level)}, {"Room", net::SessionProperty(roomName)}});
+  }
+  net::Pending<std::vector<std::uint32_t>> counts = probe.ProbeWaiting(std::move(queries));
+  while (!counts.IsDone()) {
+    probe.Poll();
+    co_await engine::NextFrameAsync();
+  }
+  co_return counts.Value();
+}
+
 void NexaConnector::SubscribeRelay(PlayerEventHandler& relay) {
   auto& undo = relayUndo_;
   Keep(undo, relay.PlayerJoined,

@@ -27,9 +27,9 @@ class Runtime;
 // submit NAME, focus lost|gained, pause on|off, window keyboard-lost|keyboard-gained|
 // minimized|hidden|restored|shown (as a window host reports it), press TEXT (a button of the
 // immediate-mode window), expect-text NAME TEXT, await-text NAME TEXT [SECONDS] (steps frames
-// until it shows, within SECONDS of wall time), expect-active NAME true|false, expect-gone
-// NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false], screenshot FILE.png.
-// NAME is an object's name or a path A/B/C of names.
+// until it shows, within SECONDS of wall time), await-scene NAME [SECONDS], expect-active NAME
+// true|false, expect-gone NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false],
+// screenshot FILE.png. NAME is an object's name or a path A/B/C of names.
 class ScriptDriver {
  public:
   // A verb's work. It throws ScriptError to fail the script at its line.

@@ -80,6 +80,25 @@ void AwaitText(ScriptDriver& driver, const Command& command) {
                     " s, found " + (shown ? Quoted(*shown) : std::string("no text")));
 }
 
+// Steps frames until the scene is the active one, within SECONDS of wall time (60 unless given).
+void AwaitScene(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 2);
+  double seconds = command.args.size() > 1 ? command.NumberArg(1) : 60;
+  if (seconds <= 0 || seconds > 3600) {
+    throw ScriptError("expected seconds from 0 to 3600, found " + Quoted(command.args[1]));
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  Runtime& runtime = driver.GetRuntime();
+  while (runtime.Scenes().GetActiveScene().Name() != command.args[0]) {
+    if (std::chrono::steady_clock::now() > deadline || runtime.QuitRequested()) {
+      throw ScriptError("expected " + Quoted(command.args[0]) + " within " + command.args.back() +
+                        " s, found " + Quoted(runtime.Scenes().GetActiveScene().Name()));
+    }
+    driver.StepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 // Runs `act` on the object at step 1 of the next frame; throws when it reports nothing handled.
 template <class Act>
 void ActOnObject(ScriptDriver& driver, GameObject& object, const char* nothingHandled, Act act) {
@@ -293,6 +312,7 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("press", Press);
   driver.RegisterVerb("expect-text", ExpectText);
   driver.RegisterVerb("await-text", AwaitText);
+  driver.RegisterVerb("await-scene", AwaitScene);
   driver.RegisterVerb("expect-active", ExpectActive);
   driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);

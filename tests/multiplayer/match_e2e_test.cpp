@@ -210,6 +210,25 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
   }
 }
 
+// A friend at another level: never a second room, the host's level offered, the match there.
+TEST_F(Matches, ACodeOpenAtAnotherLevelOffersThatLevel) {
+  auto host = Bot("friend", 0, "4242");
+  ASSERT_TRUE(host->WaitForText("StartGame started successfully", 120, true)) << host->Err();
+  fs::path data = base / "friend";
+  fs::create_directories(data);
+  ChildProcess game(TALLINO_PROGRAM,
+                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
+                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
+                     std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
+  ASSERT_EQ(game.Wait(), 0) << game.Err();
+  const std::string log = game.Err();
+  EXPECT_EQ(log.find("StartMatchmaking in room '9999'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("for level 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("StartMatchmaking in room '4242' for level 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Room created"), std::string::npos) << log;
+  EXPECT_EQ(host->Wait(), 0) << host->Err();
+}
+
 TEST_F(Matches, AServerThatGoesAwayWhileAPlayerWaitsIsShown) {
   fs::path data = base / "waiting";
   fs::create_directories(data);

@@ -197,7 +197,16 @@ class BotPlayer final : public engine::Behaviour {
 
 }  // namespace
 
+TYPE_OF_GAME BotRound(const AppOptions& options) {
+  if (options.mode == "match") return TYPE_OF_GAME::MATCH;
+  if (options.mode == "friend") return TYPE_OF_GAME::VS1;
+  return TYPE_OF_GAME::TRAIN;
+}
+
 void StartBot(const AppOptions& options, std::optional<BotResult>& result) {
+  engine::Log::Info(engine::Runtime::Current().GetClock().IsManual()
+                        ? "Bot: playing on the virtual clock"
+                        : "Bot: playing on real time");
   auto started = std::make_shared<bool>(false);
   engine::SceneManager& scenes = engine::SceneManager::Current();
   scenes.sceneLoaded.Add([options, &result, started](engine::Scene, engine::LoadSceneMode) {

@@ -97,6 +97,7 @@ class Matches : public testing::Test {
     auto games = PlayedGames(a.Err());
     EXPECT_EQ(games.size(), 30u);
     EXPECT_EQ(games, PlayedGames(b.Err()));
+    EXPECT_NE(a.Err().find("Bot: playing on real time"), std::string::npos);
     for (const Line* line : {&*first, &*second}) {
       EXPECT_EQ(line->level, level);
       EXPECT_GT(line->opponent, 0);

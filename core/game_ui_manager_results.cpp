@@ -22,6 +22,7 @@
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
+#include "shell/click.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ void GameUIManager::CheckSolution() {
 
 void GameUIManager::SolutionRight() {
   int score = 0;
-  if (::Timer* timer = Timer.Get()) score = timer->GetSplitTimeScore();
+  if (::Timer* timer = Timer.Get()) {
+    score = timer->GetSplitTimeScore();
+    roundStats.Solved((timer->splitTime - timer->timer) / 1000.0f);
+  }
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
   if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
@@ -59,6 +63,7 @@ void GameUIManager::SolutionRight() {
 }
 
 void GameUIManager::SolutionWrong() {
+  roundStats.Wronged();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -119,6 +124,17 @@ void GameUIManager::PostRoundScores() {
 
 void GameUIManager::ShowMatchResult() {
   if (engine::ui::Animator* back = TimeoutAnimationBack.Get()) back->Play("Timeout");
+}
+
+void GameUIManager::PlayAgain() {
+  if (interstitialAsked_) return;
+  interstitialAsked_ = true;
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  Logger::Log("GameUIManager.PlayAgain level " + std::to_string(session.level));
+  session.LoadGames(session.level, true);
+  MultiplayerManager::Instance().CreateFooMatch();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
 }
 
 void GameUIManager::ShowInterstitial() {

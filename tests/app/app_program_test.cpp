@@ -63,7 +63,8 @@ TEST_P(AppScript, Passes) {
 INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
                          testing::Values("train_level0.txt", "train_level1.txt",
                                          "train_level2_keyboard.txt", "menus.txt",
-                                         "interruption.txt", "window_focus.txt", "back_key.txt"),
+                                         "interruption.txt", "window_focus.txt", "back_key.txt",
+                                         "result_card.txt"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

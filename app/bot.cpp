@@ -89,19 +89,13 @@ class BotPlayer final : public engine::Behaviour {
     return scene_ == Common::SCENE_GAME ? STUCK_SECONDS + 400 : STUCK_SECONDS;
   }
 
-  // A friend game: the given code typed and submitted, or a room of its own created.
+  // A friend game: a room of its own, under the given code when there is one. Two bots given
+  // one code meet there, whoever asks first hosting: a typed code would only ever join.
   void EnterRoom() {
     if (options_.mode != "friend" || roomEntered_) return;
     roomEntered_ = true;
-    if (options_.room.empty()) {
-      PressButton("ButtonCreate");
-      return;
-    }
-    engine::GameObject* entry = engine::Find("CodeEntry");
-    auto* field = entry != nullptr ? entry->GetComponent<engine::ui::InputField>() : nullptr;
-    if (field == nullptr) return;
-    field->SetText(options_.room);
-    field->Submit();
+    if (!options_.room.empty()) Common::SetRoomCode(options_.room);
+    PressButton("ButtonCreate");
   }
 
   static BotResult::Match MatchEnd() {
@@ -203,7 +197,16 @@ class BotPlayer final : public engine::Behaviour {
 
 }  // namespace
 
+TYPE_OF_GAME BotRound(const AppOptions& options) {
+  if (options.mode == "match") return TYPE_OF_GAME::MATCH;
+  if (options.mode == "friend") return TYPE_OF_GAME::VS1;
+  return TYPE_OF_GAME::TRAIN;
+}
+
 void StartBot(const AppOptions& options, std::optional<BotResult>& result) {
+  engine::Log::Info(engine::Runtime::Current().GetClock().IsManual()
+                        ? "Bot: playing on the virtual clock"
+                        : "Bot: playing on real time");
   auto started = std::make_shared<bool>(false);
   engine::SceneManager& scenes = engine::SceneManager::Current();
   scenes.sceneLoaded.Add([options, &result, started](engine::Scene, engine::LoadSceneMode) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/options.h"
+#include "core/rules/common.h"
 
 // How the bot's round went.
 struct BotResult {
@@ -24,6 +25,9 @@ struct BotResult {
 // options' share), and quits once the round's end has led back to "Select". `result` is set
 // then; it outlives the run.
 void StartBot(const AppOptions& options, std::optional<BotResult>& result);
+
+// The kind of round the bot's --mode plays.
+TYPE_OF_GAME BotRound(const AppOptions& options);
 
 // The bot's one line on `out` ("level 2, games solved 7, score 12345" style; a match adds
 // "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went) and exit

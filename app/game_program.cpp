@@ -16,6 +16,7 @@
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
 #include "core/rules/common.h"
+#include "core/rules/round_rules.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -195,8 +196,10 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   engineOptions.width = options.width;
   engineOptions.height = options.height;
   engineOptions.frames = options.frames;
-  // A bot plays on real time, as a person would; a script on a virtual 60 fps clock.
-  engineOptions.realTime = options.bot || options.realTime;
+  // A bot that meets another player plays on real time, which its opponent shares; a bot of a
+  // round played alone runs on the virtual 60 fps clock as a script does, unless --real-time.
+  bool meets = RoundRules::Of(BotRound(options)).meeting != RoundRules::Meeting::Alone;
+  engineOptions.realTime = options.realTime || (options.bot && meets);
   return engineOptions;
 }
 

@@ -87,13 +87,17 @@ int main(int argc, char** argv) {
   app.add_flag("--reduce-motion", options.reduceMotion,
                "Short fades instead of page turns; confetti and jitter still");
   app.add_flag("--bot", options.bot, "Play by itself: from the splash through a whole round");
+  app.add_flag("--real-time", options.realTime,
+               "A headless bot of a round played alone plays on real time, as a person would "
+               "(by default it runs on the virtual clock; a match's bot is always on real time)");
   app.add_option("--bot-delay", options.botDelay, "Seconds between the bot's taps")
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")
       ->check(CLI::Range(0.0, 1.0));
   app.add_option("--mode", options.mode, "What the bot plays: train, match or friend")
       ->check(CLI::IsMember({"train", "match", "friend"}));
-  app.add_option("--room", options.room, "The friend room's code the bot joins (digits)")
+  app.add_option("--room", options.room,
+                 "The friend room's code (digits): the bot's room, or the one it joins when open")
       ->check(ROOM);
   app.add_flag("--rematch", options.rematch,
                "After a friend game, ask once for a rematch in the same room");

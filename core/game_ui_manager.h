@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/round_stats.h"
 #include "core/rules/tokens.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -29,6 +30,8 @@ class GameUIManager final : public engine::Behaviour {
 
   // Games solved in this round; also the index of the game on screen in the session's games.
   int playerGameCounter = 0;
+  // The round so far, for the result card.
+  RoundStats roundStats;
   // The opponent's progress as last reported.
   int opponentGameCounter = 0;
   int opponentGameScore = 0;
@@ -58,6 +61,8 @@ class GameUIManager final : public engine::Behaviour {
   void ReloadGameFromUI();
   // The exit button of a finished round: an interstitial whose completion opens "Select" once.
   void ShowInterstitial();
+  // Training's "Play again": a new round of the level at once, without the way through "Select".
+  void PlayAgain();
   void StartStars();
   // StartStars after 1.3 seconds.
   void StartStarsDelayed();

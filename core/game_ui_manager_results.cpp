@@ -25,6 +25,7 @@
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
 #include "services/ranked_round.h"
+#include "shell/click.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ void GameUIManager::CheckSolution() {
 
 void GameUIManager::SolutionRight() {
   int score = 0;
-  if (::Timer* timer = Timer.Get()) score = timer->GetSplitTimeScore();
+  if (::Timer* timer = Timer.Get()) {
+    score = timer->GetSplitTimeScore();
+    roundStats.Solved((timer->splitTime - timer->timer) / 1000.0f);
+  }
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
   if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
@@ -74,6 +78,7 @@ std::int64_t GameUIManager::TenthsLeft() {
 
 void GameUIManager::SolutionWrong() {
   RankedRound::Wrong(playerGameCounter, TenthsLeft());
+  roundStats.Wronged();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -143,6 +148,17 @@ void GameUIManager::PostRoundScores() {
 
 void GameUIManager::ShowMatchResult() {
   if (engine::ui::Animator* back = TimeoutAnimationBack.Get()) back->Play("Timeout");
+}
+
+void GameUIManager::PlayAgain() {
+  if (interstitialAsked_) return;
+  interstitialAsked_ = true;
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  Logger::Log("GameUIManager.PlayAgain level " + std::to_string(session.level));
+  session.LoadGames(session.level, true);
+  MultiplayerManager::Instance().CreateFooMatch();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
 }
 
 void GameUIManager::ShowInterstitial() {

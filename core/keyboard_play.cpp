@@ -2,6 +2,7 @@
 
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 
@@ -23,6 +24,14 @@ void KeyboardPlay::Update() {
   Type(input->TypedText());
   if (input->GetKeyDown(engine::Key::Enter)) Settle();
   if (!pending_.empty() && Now() - pendingSince_ >= settleSeconds) Settle();
+  ShowPending();
+}
+
+void KeyboardPlay::ShowPending() {
+  if (pending_ == shownPending_) return;
+  shownPending_ = pending_;
+  if (engine::ui::Text* number = pendingNumber.Get()) number->SetText(pending_ + "…");
+  if (engine::GameObject* panel = pendingPanel.Get()) panel->SetActive(!pending_.empty());
 }
 
 void KeyboardPlay::Type(std::string_view text) {

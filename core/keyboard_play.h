@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/ui/text.h"
 
 class GameUIManager;
 
@@ -18,6 +19,10 @@ class GameUIManager;
 class KeyboardPlay final : public engine::Behaviour {
  public:
   engine::Handle<GameUIManager> game;
+  // Shown while digits wait, with `pendingNumber` reading them: the player sees what the next
+  // digit would add to.
+  engine::Handle<engine::GameObject> pendingPanel;
+  engine::Handle<engine::ui::Text> pendingNumber;
   float settleSeconds = 0.6f;  // real time
 
   // Feeds typed text as the frame's input does (for scripts and tests).
@@ -35,7 +40,9 @@ class KeyboardPlay final : public engine::Behaviour {
   void Settle();
   bool AnyTileStartsWith(const std::string& prefix, bool longerOnly) const;
   void Take(const std::string& shown);
+  void ShowPending();
 
   std::string pending_;
+  std::string shownPending_;
   double pendingSince_ = 0;
 };

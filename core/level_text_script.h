@@ -13,6 +13,9 @@ class LevelTextScript final : public engine::Behaviour {
   engine::Handle<engine::GameObject> studentButtons;
   engine::Handle<engine::GameObject> geniusButtons;
 
+  // Shows the session's level again, after it changed.
+  void Refresh();
+
  protected:
   void Start() override;
 };

@@ -10,9 +10,9 @@
 #include "core/timeout_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
-#include "engine/platform/input.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/back_key.h"
 #include "shell/click.h"
 
 namespace {
@@ -28,6 +28,10 @@ void Open(std::string_view scene) {
 }  // namespace
 
 void LevelTextScript::Start() {
+  Refresh();
+}
+
+void LevelTextScript::Refresh() {
   int level = GameManager::Instance().level;
   if (level < 0 || level > 2) return;
   Show(baby, level == 0);
@@ -69,8 +73,7 @@ void BackToMainScript::HideDialog() {
 }
 
 void BackButtonPhone::Update() {
-  const engine::Input* input = engine::Input::Current();
-  if (input == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+  if (!BackKeyLayer::ScreenMayTake()) return;
   PlayClick();
   Open(Common::SCENE_MAIN);
 }

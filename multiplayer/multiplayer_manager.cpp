@@ -23,6 +23,26 @@ bool Blank(std::string_view text) {
                      [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// Why a start failed, in the player's words.
+std::string FailureReason(net::ShutdownReason reason) {
+  switch (reason) {
+    case net::ShutdownReason::CONNECT_FAILED:
+      return "the server does not answer.";
+    case net::ShutdownReason::SERVER_FULL:
+    case net::ShutdownReason::MAX_SESSIONS:
+      return "the server is full.";
+    case net::ShutdownReason::INCOMPATIBLE_VERSION:
+      return "the server runs another version.";
+    case net::ShutdownReason::GAME_IS_FULL:
+      return "the room is full.";
+    case net::ShutdownReason::CONNECTION_LOST:
+    case net::ShutdownReason::SERVER_STOPPING:
+      return "the server went away.";
+    default:
+      return std::string("the server refused (") + net::ToString(reason) + ").";
+  }
+}
+
 }  // namespace
 
 void MultiplayerManager::AwakeInstance() {
@@ -48,11 +68,25 @@ NexaConnector* MultiplayerManager::Connector() {
   return nexaConnector.Get();
 }
 
-void MultiplayerManager::StartMatchmaking(int level, std::string roomName) {
-  Matchmaking(level, std::move(roomName)).TieTo(HandleAs<MultiplayerManager>()).Forget();
+void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly) {
+  lastLevel_ = level;
+  lastRoom_ = roomName;
+  lastJoinOnly_ = joinOnly;
+  Matchmaking(level, std::move(roomName), joinOnly).TieTo(HandleAs<MultiplayerManager>()).Forget();
 }
 
-engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName) {
+void MultiplayerManager::RetryMatchmaking() {
+  Logger::Log("MultiplayerManager.RetryMatchmaking");
+  StartMatchmaking(lastLevel_, lastRoom_, lastJoinOnly_);
+}
+
+void MultiplayerManager::SetNetworkState(NetworkState state) {
+  if (networkState == state) return;
+  networkState = state;
+  OnNetworkStateChanged.Raise();
+}
+
+engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly) {
   Logger::Log("MultiplayerManager.StartMatchmaking called for room '" + roomName + "' and level " +
               std::to_string(level));
   NexaConnector* connector = Connector();
@@ -70,9 +104,9 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   Logger::Log("MultiplayerManager StartMatchmaking in room '" + roomName + "' for level " +
               std::to_string(level));
   GameManager& session = GameManager::Instance();
-  UpdateLogUI(RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom
-                  ? "Waiting yoUr friend..."
-                  : "Looking for a match...");
+  failureText.clear();
+  SetNetworkState(NetworkState::Connecting);
+  UpdateLogUI("Connecting to the server...");
   session.SetGames(session.LoadGames(session.level, false));
   net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
                                     {"Room", net::SessionProperty(roomName)}};
@@ -83,9 +117,39 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   held->OnOpponentLeft.Add([this] {
     if (CommonValueManager* holder = CommonValueManager::Instance()) holder->opponentOffline = true;
     if (ScoresManager* panel = scoreManager.Get()) panel->OpponentOffline();
+    if (networkState != NetworkState::ServerGone) SetNetworkState(NetworkState::OpponentLeft);
+  });
+  held->OnServerGone.Add([this] {
+    Logger::Log("MultiplayerManager network state: the server is gone");
+    SetNetworkState(NetworkState::ServerGone);
   });
   Logger::Log("MultiplayerManager.StartMatchmaking Calling nexaConnector.StartGame");
-  co_await held->StartGame(true, std::move(properties), 2, roomName).TieTo(held);
+  bool started = co_await held->StartGame(true, std::move(properties), 2, roomName).TieTo(held);
+  if (!held) co_return;
+  if (started && joinOnly && held->SessionRunner() != nullptr &&
+      held->SessionRunner()->IsServer()) {
+    // The room closed between the look and the join: the one just made is not the friend's.
+    Logger::Log("MultiplayerManager the room is gone: leaving the one made for it");
+    co_await held->ResetInstanceAsync().TieTo(held);
+    if (!held) co_return;
+    failureText = "No room with this code is open.";
+    SetNetworkState(NetworkState::Failed);
+    UpdateLogUI(failureText);
+    co_return;
+  }
+  if (started) {
+    SetNetworkState(NetworkState::Waiting);
+    UpdateLogUI(RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom
+                    ? "Waiting yoUr friend..."
+                    : "Looking for a match...");
+    co_return;
+  }
+  // A start that a reset cut short is no failure: a new matchmaking has taken its place.
+  if (!held->lastFailure) co_return;
+  failureText = "Could not connect: " + FailureReason(*held->lastFailure);
+  Logger::Log("MultiplayerManager network state: " + failureText);
+  SetNetworkState(NetworkState::Failed);
+  UpdateLogUI(failureText);
 }
 
 void MultiplayerManager::UpdateLogUI(const std::string& text) {

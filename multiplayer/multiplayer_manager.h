@@ -8,6 +8,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/task.h"
+#include "engine/event.h"
 #include "engine/ui/text.h"
 #include "multiplayer/multiplayer_match.h"
 
@@ -38,9 +39,28 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // Taken on the manager's first frame: the first live connector.
   engine::Handle<NexaConnector> nexaConnector;
 
+  // Where the link to the server stands, as the screens show it.
+  enum class NetworkState : std::uint8_t {
+    Idle,        // no matchmaking yet
+    Connecting,  // asking the server for a session
+    Waiting,     // in a session, waiting for the other player
+    Failed,      // the server could not be reached or refused: failureText says why
+    ServerGone,  // the link to the server dropped after it was made
+    OpponentLeft,
+  };
+  NetworkState networkState = NetworkState::Idle;
+  // Why the last matchmaking failed, for the player.
+  std::string failureText;
+  // Raised on every change of networkState.
+  engine::Event<> OnNetworkStateChanged;
+  // The level and room of the last matchmaking, which a retry starts again.
+  void RetryMatchmaking();
+
   // Resets the connector, loads the level's whole list and starts or joins a session of the
   // level and room; the play screen opens once the match's games are set. Returns at once.
-  void StartMatchmaking(int level, std::string roomName);
+  // With `joinOnly` a session this peer would host is left at once: a friend's join never makes
+  // a room of its own.
+  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false);
   // Shows the text on the status line, when there is one.
   void UpdateLogUI(const std::string& text);
   void StartQuickGame(engine::Handle<engine::ui::Text> statusLine);
@@ -74,11 +94,15 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OnDestroyInstance() override;
 
  private:
-  engine::Task<void> Matchmaking(int level, std::string roomName);
+  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly);
   NexaConnector* Connector();
 
   // Hands the player's progress to the session connector, the one way to the other device.
   void SendMatchScore(int gameCounter);
 
+  void SetNetworkState(NetworkState state);
   std::string opponentName;
+  int lastLevel_ = 0;
+  std::string lastRoom_;
+  bool lastJoinOnly_ = false;
 };

@@ -56,6 +56,7 @@ void NexaConnector::Watchdog() {
     OnDisconnectedFromServerAsync(*sessionRunner_);
   } else {
     Logger::Log("NexaConnector.OnDisconnectedFromServerAsync");
+    OnServerGone.Raise();
     OnOpponentLeft.Raise();
   }
   networkStarted = false;
@@ -66,6 +67,7 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
                                             std::string roomName) {
   Logger::Log("NexaConnector.StartGame");
   resetDone = false;
+  lastFailure.reset();
   playerCount = players;
   std::uint64_t session = ++session_;
   sessionRunner_ = std::make_unique<net::SessionRunner>(sessionRunnerTemplate);
@@ -98,6 +100,7 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
   if (!result.ok) {
     Logger::Log(std::string("NexaConnector StartGame error: ") +
                 net::ToString(result.shutdownReason));
+    lastFailure = result.shutdownReason;
     co_return false;
   }
   Logger::Log(std::string("NexaConnector StartGame started successfully! This is the ") +
@@ -105,6 +108,22 @@ engine::Task<bool> NexaConnector::StartGame(bool joinRandomRoom,
               sessionRunner_->SessionName());
   networkStarted = true;
   co_return true;
+}
+
+engine::Task<std::vector<std::uint32_t>> NexaConnector::ProbeRoom(std::string roomName) {
+  Logger::Log("NexaConnector.ProbeRoom '" + roomName + "'");
+  net::SessionRunner probe(sessionRunnerTemplate);
+  std::vector<net::SessionProperties> queries;
+  for (int level = 0; level < 3; ++level) {
+    queries.push_back(
+        {{"Level", net::SessionProperty(level)}, {"Room", net::SessionProperty(roomName)}});
+  }
+  net::Pending<std::vector<std::uint32_t>> counts = probe.ProbeWaiting(std::move(queries));
+  while (!counts.IsDone()) {
+    probe.Poll();
+    co_await engine::NextFrameAsync();
+  }
+  co_return counts.Value();
 }
 
 void NexaConnector::SubscribeRelay(PlayerEventHandler& relay) {
@@ -133,8 +152,13 @@ void NexaConnector::SubscribeRelay(PlayerEventHandler& relay) {
        });
   Keep(undo, relay.WaitingCount,
        [this](net::SessionRunner&, std::uint32_t count) { OnWaitingCount.Raise(count); });
-  Keep(undo, relay.Shutdown,
-       [this](net::SessionRunner&, net::ShutdownReason) { DestroyMirrors(); });
+  Keep(undo, relay.Shutdown, [this](net::SessionRunner&, net::ShutdownReason reason) {
+    // A started session that ends for any reason but our own or its host's lost the server.
+    bool gone = networkStarted && reason != net::ShutdownReason::OK &&
+                reason != net::ShutdownReason::HOST_LEFT;
+    DestroyMirrors();
+    if (gone) OnServerGone.Raise();
+  });
 }
 
 void NexaConnector::SubscribeMessages() {
@@ -179,6 +203,8 @@ engine::Task<void> NexaConnector::ResetInstanceAsync() {
   NexaRPCManager::CustomDestroy();
   OnGameCanStart.Clear();
   OnOpponentLeft.Clear();
+  OnServerGone.Clear();
+  lastFailure.reset();
   Logger::Log("NexaConnector has been fully reset.");
   resetDone = true;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class NexaConnector final : public engine::SingleInstance<NexaConnector> {
   engine::Event<> OnGameCanStart;
   // The other player left, or this peer lost the session.
   engine::Event<> OnOpponentLeft;
+  // The link to the server dropped after the session had started.
+  engine::Event<> OnServerGone;
+  // Why the last StartGame failed; empty after a success, a reset, or a start a reset cut short.
+  std::optional<net::ShutdownReason> lastFailure;
   // The answer to RequestWaitingCount: players waiting at the asked level.
   engine::Event<std::uint32_t> OnWaitingCount;
 
@@ -50,6 +55,9 @@ class NexaConnector final : public engine::SingleInstance<NexaConnector> {
   // Starts or joins a session matched by the properties; true once this peer is host or client.
   engine::Task<bool> StartGame(bool joinRandomRoom, net::SessionProperties sessionProperties,
                                int players, std::string roomName);
+  // Asks the server, without taking a seat, how many wait in the room `roomName` at each of the
+  // levels 0 to 2; empty when the server could not be reached.
+  engine::Task<std::vector<std::uint32_t>> ProbeRoom(std::string roomName);
   // Leaves the session (the server forgets this peer's seat at once) and drops every handler.
   engine::Task<void> ResetInstanceAsync();
   void SendMatchScore(int gameCounter, int gameScore);

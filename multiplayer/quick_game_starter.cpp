@@ -46,6 +46,9 @@ void QuickGameStarter::Start() {
   GameManager& session = GameManager::Instance();
   bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;
   Show(Match1vs1, friends);
+  Show(Retry, false);
+  Show(SwitchLevel, false);
+  networkStates_ = manager.OnNetworkStateChanged.Subscribe([this] { ShowNetworkState(); });
   if (NexaConnector* connector = NexaConnector::Instance()) {
     waitingAnswers_ = connector->OnWaitingCount.Subscribe([this](std::uint32_t count) {
       std::string text = "Players waiting at this level: " + std::to_string(count);
@@ -74,6 +77,25 @@ void QuickGameStarter::Start() {
   Show(WaitTimer, true);
   Logger::Log("QuickGameStarter: matchmaking starts");
   manager.StartMatchmaking(session.level, "");
+}
+
+void QuickGameStarter::ShowNetworkState() {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  using State = MultiplayerManager::NetworkState;
+  bool lost = manager.networkState == State::Failed || manager.networkState == State::ServerGone;
+  if (manager.networkState == State::ServerGone) {
+    Utils::SetText(message, "The connection to the server was lost.");
+    Utils::SetText(waitingCount, "");
+  }
+  Show(WaitTimer, !lost);
+  Show(Retry, lost);
+}
+
+void QuickGameStarter::RetryMatchmaking() {
+  ::PlayClick();
+  Show(Retry, false);
+  Show(WaitTimer, true);
+  MultiplayerManager::Instance().RetryMatchmaking();
 }
 
 void QuickGameStarter::Update() {
@@ -107,12 +129,73 @@ void QuickGameStarter::JoinRoom(const std::string&) {
   StartRoom();
 }
 
-void QuickGameStarter::StartRoom() {
+void QuickGameStarter::StartRoom(bool joinOnly) {
   Show(CodeStuff, false);
   Show(WaitTimer, true);
   Show(ButtonCreate, false);
+  Show(SwitchLevel, false);
   MultiplayerManager::Instance().StartMatchmaking(GameManager::Instance().level,
-                                                  Common::RoomCode().value_or(""));
+                                                  Common::RoomCode().value_or(""), joinOnly);
+}
+
+void QuickGameStarter::JoinTypedRoom() {
+  Logger::Log("QuickGameStarter.JoinRoom");
+  EnsureCode("QuickGameStarter.JoinRoom");
+  std::string code = *Common::RoomCode();
+  Show(CodeStuff, false);
+  Show(ButtonCreate, false);
+  Show(SwitchLevel, false);
+  Show(Retry, false);
+  Show(WaitTimer, true);
+  Utils::SetText(message, "Looking for room " + code + "...");
+  LookForRoom(std::move(code)).TieTo(HandleAs<QuickGameStarter>()).Forget();
+}
+
+engine::Task<void> QuickGameStarter::LookForRoom(std::string code) {
+  NexaConnector* connector = NexaConnector::Instance();
+  if (connector == nullptr) co_return;
+  std::vector<std::uint32_t> counts = co_await connector->ProbeRoom(code);
+  const int level = GameManager::Instance().level;
+  if (counts.size() != 3 || level < 0 || level > 2) {
+    ShowCodeEntry("Could not connect: the server does not answer.");
+    co_return;
+  }
+  Logger::Log("QuickGameStarter room '" + code + "' waits " + std::to_string(counts[0]) + ", " +
+              std::to_string(counts[1]) + ", " + std::to_string(counts[2]) + " by level");
+  if (counts[static_cast<std::size_t>(level)] > 0) {
+    Show(RoomCode, true);
+    Utils::SetText(textMatchCode, "room code: " + code);
+    StartRoom(true);
+    co_return;
+  }
+  static constexpr const char* LEVEL_NAMES[] = {"Baby", "Student", "Genius"};
+  for (int other = 0; other < 3; ++other) {
+    if (counts[static_cast<std::size_t>(other)] == 0) continue;
+    roomLevel_ = other;
+    ShowCodeEntry(std::string("This room plays ") + LEVEL_NAMES[other] + ": switch level?");
+    Show(SwitchLevel, true);
+    co_return;
+  }
+  ShowCodeEntry("No room with this code is open.");
+}
+
+void QuickGameStarter::ShowCodeEntry(const std::string& why) {
+  Logger::Log("QuickGameStarter " + why);
+  Utils::SetText(message, why);
+  Show(WaitTimer, false);
+  Show(CodeStuff, true);
+  Show(ButtonCreate, true);
+}
+
+void QuickGameStarter::SwitchToRoomLevel() {
+  if (roomLevel_ < 0 || roomLevel_ > 2) return;
+  ::PlayClick();
+  GameManager::Instance().level = roomLevel_;
+  Logger::Log("QuickGameStarter switched to level " + std::to_string(roomLevel_));
+  if (levelChanged) levelChanged();
+  Show(RoomCode, true);
+  Utils::SetText(textMatchCode, "room code: " + Common::RoomCode().value_or(""));
+  StartRoom(true);
 }
 
 std::string QuickGameStarter::ShareText() const {
@@ -141,7 +224,7 @@ void CodeValidatorAPI::OnTextSubmitted() {
   engine::ui::InputField* field = nameInputField.Get();
   Common::SetRoomCode(Trim(field != nullptr ? field->text() : std::string()));
   auto* starter = engine::FindObjectOfType<QuickGameStarter>();
-  if (starter != nullptr) starter->JoinRoom(Common::RoomCode().value_or(""));
+  if (starter != nullptr) starter->JoinTypedRoom();
 }
 
 void NoMatchHidder::Start() {

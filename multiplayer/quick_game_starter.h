@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/core/task.h"
 #include "engine/event.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
@@ -20,6 +22,12 @@ class QuickGameStarter final : public engine::Behaviour {
   engine::Handle<engine::GameObject> RoomCode;     // shows the code once a room is started
   engine::Handle<engine::GameObject> WaitTimer;    // the waiting indicator
   engine::Handle<engine::GameObject> ButtonCreate;
+  // Shown when the server could not be reached or went away: matchmaking again.
+  engine::Handle<engine::GameObject> Retry;
+  // Offered when a typed code is open at another level: plays that level instead.
+  engine::Handle<engine::GameObject> SwitchLevel;
+  // Called once the level changed: the screen shows the new one.
+  std::function<void()> levelChanged;
   int RoomCodeLenght = 5;
   // Players waiting at this level, asked of the server while this screen waits.
   engine::Handle<engine::ui::Text> waitingCount;
@@ -33,9 +41,14 @@ class QuickGameStarter final : public engine::Behaviour {
   static inline bool rematchPending = false;
 
   void CreateRoom();
-  // The argument is not read: the current room code of Common is joined.
+  // The argument is not read: the current room code of Common is joined, or made (a rematch).
   void JoinRoom(const std::string& roomCode);
+  // A code the player typed: looks for the room first and only ever joins it. A room open at
+  // another level is offered ("This room plays Baby: switch level?").
+  void JoinTypedRoom();
+  void SwitchToRoomLevel();
   void ShareGame();
+  void RetryMatchmaking();
   // The invitation: its subject and its text.
   static constexpr const char* SHARE_SUBJECT = "Tallino invitation";
   std::string ShareText() const;
@@ -45,10 +58,15 @@ class QuickGameStarter final : public engine::Behaviour {
   void Update() override;
 
  private:
-  void StartRoom();
+  void StartRoom(bool joinOnly = false);
+  engine::Task<void> LookForRoom(std::string code);
+  void ShowCodeEntry(const std::string& why);
+  int roomLevel_ = -1;
   void EnsureCode(const char* whoLogs);
 
+  void ShowNetworkState();
   engine::Subscription waitingAnswers_;
+  engine::Subscription networkStates_;
   float sinceAsked_ = 0;
 };
 

@@ -64,24 +64,47 @@ Pending<StartGameResult> SessionRunner::StartGame(const StartGameArgs& args) {
   }
   args_ = args;
   startResult_ = result;
+  Connect();
+  return result;
+}
+
+Pending<std::vector<std::uint32_t>> SessionRunner::ProbeWaiting(
+    std::vector<SessionProperties> queries, const std::string& lobby) {
+  Pending<std::vector<std::uint32_t>> result;
+  const bool fits = std::all_of(queries.begin(), queries.end(), [](const auto& query) {
+    return query.size() <= MAX_SESSION_PROPERTIES;
+  });
+  if (state_ != State::IDLE || queries.empty() || !fits) {
+    Log(LogLevel::ERROR, "SessionRunner.ProbeWaiting refused: already started or no fit query");
+    result.Complete({});
+    return result;
+  }
+  probing_ = true;
+  probes_ = std::move(queries);
+  probeLobby_ = lobby;
+  probeResult_ = result;
+  Connect();
+  return result;
+}
+
+void SessionRunner::Connect() {
   enetHost_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
   if (enetHost_) enetHost_->maximumPacketSize = ENET_MAX_PACKET_BYTES;
   ENetAddress address{};
   if (!enetHost_ || enet_address_set_host(&address, template_.serverHost.c_str()) != 0) {
     Finish(ShutdownReason::CONNECT_FAILED);
-    return result;
+    return;
   }
   address.port = template_.serverPort;
   peer_ = enet_host_connect(enetHost_, &address, CHANNEL_COUNT, 0);
   if (!peer_) {
     Finish(ShutdownReason::CONNECT_FAILED);
-    return result;
+    return;
   }
   const auto link = static_cast<enet_uint32>(template_.linkTimeout.count());
   enet_peer_timeout(peer_, 0, link, link);
   state_ = State::CONNECTING;
   deadline_ = Clock::now() + template_.connectTimeout;
-  return result;
 }
 
 void SessionRunner::Send(const Message& message) {
@@ -121,6 +144,15 @@ void SessionRunner::OnLinkUp() {
   heardAt_ = Clock::now();
   state_ = State::STARTING;
   Send(Hello{});
+  if (probing_) {
+    for (const SessionProperties& properties : probes_) {
+      QueryWaiting query;
+      query.lobby = probeLobby_;
+      query.properties = ToWire(properties);
+      Send(query);
+    }
+    return;
+  }
   net::StartGame start;
   start.sessionName = args_.sessionName;
   start.lobby = args_.lobby;
@@ -238,6 +270,13 @@ void SessionRunner::Handle(const Message& message) {
     Notify([&](SessionCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
     Finish(reason);
   } else if (const auto* m = std::get_if<WaitingCount>(&message)) {
+    if (probing_) {
+      probeCounts_.push_back(m->count);
+      if (probeCounts_.size() < probes_.size()) return;
+      probeResult_.Complete(std::move(probeCounts_));
+      Finish(ShutdownReason::OK);
+      return;
+    }
     Notify([&](SessionCallbacks& t) { t.OnWaitingCount(*this, m->count); });
   } else if (const auto* m = std::get_if<Notice>(&message)) {
     Refuse(m->code, m->detail);
@@ -280,6 +319,7 @@ void SessionRunner::Finish(ShutdownReason reason) {
   localChanges_.clear();
   for (auto& [id, object] : objects) object->Detach();
   startResult_.Complete({false, reason});
+  probeResult_.Complete({});
   if (wasRunning || reason != ShutdownReason::OK) {
     Log(LogLevel::INFO, std::string("SessionRunner shut down: ") + ToString(reason));
   }

@@ -64,6 +64,11 @@ class SessionRunner {
   // Connects and asks for a session. Completes with ok once this peer is host or client, or with
   // the reason it cannot be (the runner has then shut down). A second call fails at once.
   Pending<StartGameResult> StartGame(const StartGameArgs& args);
+  // Instead of a start: connects, asks how many players wait in open, visible sessions of the
+  // lobby carrying each of `queries`, and ends. Completes with the counts in the queries' order,
+  // or empty when the server could not be reached or refused (within the connect time-out).
+  Pending<std::vector<std::uint32_t>> ProbeWaiting(std::vector<SessionProperties> queries,
+                                                   const std::string& lobby = "");
   // Services the link and delivers what arrived. Call once a frame.
   void Poll();
 
@@ -129,6 +134,8 @@ class SessionRunner {
   void OnLinkDown();
   void NotifyConnectFailed(ShutdownReason reason);
   void Refuse(NoticeCode code, const std::string& detail);
+  // Opens the link to the template's server: CONNECTING until OnLinkUp, or finished.
+  void Connect();
   // Ends the runner: drops the link now, completes what waits, tells the targets.
   void Finish(ShutdownReason reason);
   void CheckDeadlines();
@@ -142,6 +149,12 @@ class SessionRunner {
   Clock::time_point deadline_{};
   std::vector<std::weak_ptr<SessionCallbacks>> targets_;
   Pending<StartGameResult> startResult_;
+  // A probe instead of a start: its queries, the counts answered so far, its completion.
+  bool probing_ = false;
+  std::vector<SessionProperties> probes_;
+  std::string probeLobby_;
+  std::vector<std::uint32_t> probeCounts_;
+  Pending<std::vector<std::uint32_t>> probeResult_;
   Pending<ShutdownReason> shutdownResult_;
   ShutdownReason stopReason_ = ShutdownReason::OK;
   bool linkUp_ = false;

@@ -2,8 +2,8 @@
 
 #include "core/rules/game_manager.h"
 #include "engine/platform/application.h"
-#include "engine/platform/input.h"
 #include "engine/ui/toggle.h"
+#include "shell/back_key.h"
 
 void LevelPreloadScript::Start() {
   const engine::Handle<engine::GameObject>* levels[] = {&Level0, &Level1, &Level2};
@@ -15,6 +15,10 @@ void LevelPreloadScript::Start() {
 }
 
 void LevelPreloadScript::Update() {
-  const engine::Input* input = engine::Input::Current();
-  if (input != nullptr && input->GetKeyDown(engine::Key::Escape)) engine::Application::Quit();
+  if (!BackKeyLayer::ScreenMayTake()) return;
+  if (engine::GameObject* dialog = QuitDialog.Get()) {
+    dialog->SetActive(true);
+  } else {
+    engine::Application::Quit();
+  }
 }

@@ -5,12 +5,13 @@
 #include "engine/core/handle.h"
 
 // On the screen that lists the levels: turns on the current level's switch on its first frame,
-// and quits the app on the back key.
+// and on the back key asks whether to quit (QuitDialog; without one it quits).
 class LevelPreloadScript final : public engine::Behaviour {
  public:
   engine::Handle<engine::GameObject> Level0;
   engine::Handle<engine::GameObject> Level1;
   engine::Handle<engine::GameObject> Level2;
+  engine::Handle<engine::GameObject> QuitDialog;
 
  protected:
   void Start() override;

@@ -64,6 +64,15 @@ void PlayerPrefsManager::SetPlayerScore(int value) {
                [&] { Store().SetInt(PLAYER_SCORE, value); });
 }
 
+int PlayerPrefsManager::BestScore(int level) {
+  return Store().GetInt("bestScore" + std::to_string(level), 0);
+}
+
+void PlayerPrefsManager::SetBestScore(int level, int value) {
+  GuardedWrite("          exception on SetBestScore: ",
+               [&] { Store().SetInt("bestScore" + std::to_string(level), value); });
+}
+
 TYPE_OF_GAME PlayerPrefsManager::GetLastSelect() {
   try {
     return static_cast<TYPE_OF_GAME>(Store().GetInt(LAST_SELECT, 0));

@@ -22,6 +22,10 @@ class PlayerPrefsManager {
   static int PlayerScore();
   static void SetPlayerScore(int value);
 
+  // The best round score made at the level (0 to 2) on this installation; 0 when none.
+  static int BestScore(int level);
+  static void SetBestScore(int level, int value);
+
   // MATCH when nothing is stored; TRAIN when the read fails.
   static TYPE_OF_GAME GetLastSelect();
   static void SetLastSelect(TYPE_OF_GAME type);

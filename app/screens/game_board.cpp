@@ -4,6 +4,7 @@
 #include "app/screens/game_parts.h"
 #include "core/arrows_script.h"
 #include "core/game_ui_manager.h"
+#include "core/keyboard_play.h"
 #include "core/rules/common.h"
 #include "core/score.h"
 #include "core/scroll_view_smoothed.h"
@@ -56,6 +57,21 @@ void BuildScores(GameObject& page, bool match) {
   if (!match) return;
   Score& opponent = BuildCounter(panel, "ScoreOpponentGame", {16, 104, 270, 90}, 40);
   scores.ScoreOpponentGame = HandleOf(opponent);
+}
+
+void BuildTypedNumber(GameObject& page, KeyboardPlay& keyboard) {
+  GameObject& panel = MakeRect("TypedNumber", page, 56, 462, 300, 56);
+  MakeCard(panel, YELLOW, 0.2f, 2, 0.15f);
+  ui::Text& number = MakeLabel("Number", panel, {10, 0, 110, 56}, "", 34, engine::FontFace::Display,
+                               engine::TextAlign::MiddleCenter);
+  MakeText("Take", panel, {120, 0, 170, 56}, "Space or Enter takes it", 17, "game_typed_take",
+           engine::FontFace::Plain)
+      .gameObject()
+      .AddComponent<FitText>()
+      .wrap = true;
+  keyboard.pendingPanel = panel.GetHandle();
+  keyboard.pendingNumber = HandleOf(number);
+  panel.SetActive(false);
 }
 
 void BuildSolutionLine(GameObject& page, GameUIManager& controller) {

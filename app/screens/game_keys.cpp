@@ -4,13 +4,12 @@
 #include "core/game_ui_manager.h"
 #include "core/timer.h"
 #include "engine/core/lookup.h"
-#include "engine/platform/input.h"
 #include "engine/ui/button.h"
+#include "shell/back_key.h"
 
 void GameKeys::Update() {
-  const engine::Input* input = engine::Input::Current();
   GameUIManager* screen = game.Get();
-  if (input == nullptr || screen == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+  if (screen == nullptr || !BackKeyLayer::ScreenMayTake()) return;
   ::Timer* timer = screen->Timer.Get();
   if (timer != nullptr && timer->timeout) {
     if (engine::GameObject* exit = engine::Find("ShowInterstitial")) {

@@ -3,6 +3,7 @@
 #include "app/screens/widgets.h"
 
 class GameUIManager;
+class KeyboardPlay;
 
 // The pieces of the play screen, each built into the page and wired to the play screen's
 // controller. Kept apart from the screen's outline so each stays small.
@@ -16,6 +17,8 @@ void BuildTimer(GameObject& page, GameUIManager& controller);
 void BuildScores(GameObject& page, bool match);
 // The solution line on its ruled line (swipe it to start over) and the effect that copies it.
 void BuildSolutionLine(GameObject& page, GameUIManager& controller);
+// Under the line: the digits typed that wait for the next key, and how to take them now.
+void BuildTypedNumber(GameObject& page, KeyboardPlay& keyboard);
 // The column of 29 ruled entries that fills bottom-up as games are solved.
 void BuildSolutionList(GameObject& page, GameUIManager& controller);
 // The result card that slides down at the end: picture, stars, rays, confetti, the way out.

@@ -2,10 +2,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/screens/fit_text.h"
 #include "app/screens/game_parts.h"
 #include "core/back_rotator.h"
 #include "core/back_to_main_script.h"
 #include "core/game_ui_manager.h"
+#include "core/round_summary.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/round_rules.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
+#include "multiplayer/match_end_notice.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
 #include "transitions/motion_settings.h"
@@ -147,10 +150,16 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
   ui::Text& theirs = MakeText("OpponentFinalScore", card, {280, 364, 120, 32}, "0", 28, {},
                               engine::FontFace::Display, engine::TextAlign::MiddleLeft);
   panel.opponentScoreText = HandleOf(theirs);
+  ui::Text& notice = MakeText("MatchEndNotice", card, {10, 488, CARD.width - 20, 28}, "", 20, {},
+                              engine::FontFace::Plain);
+  notice.color = RED;
+  auto& watch = card.AddComponent<MatchEndNotice>();
+  watch.line = HandleOf(notice);
   if (RoundRules::Current().resultCard != RoundRules::ResultCard::OpponentAndRematch) return;
   exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(410 + 40)});
   GameObject& again = MakeNoteButton("Rematch", card, {252, 410, 150, 80}, MINT, 1.5f, "Rematch",
                                      32, "game_rematch");
+  watch.rematch = again.GetHandle();
   OnClick(again, [] {
     QuickGameStarter::rematchPending = true;
     GameManager::Renew();
@@ -181,6 +190,19 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
            engine::FontFace::Plain)
       .color = INK.WithAlpha(0.6f);
   ui::Text& score = MakeText("FinalScore", card, {0, 282, CARD.width, 80}, "0", 64);
+  ui::Text& lines = MakeText("RoundLines", card, {10, 212, CARD.width - 20, 34}, "", 21, {},
+                             engine::FontFace::Plain);
+  lines.color = INK.WithAlpha(0.75f);
+  lines.gameObject().AddComponent<FitText>();
+  GameObject& best = MakeRect("NewBest", card, CARD.width - 170, 22, 150, 48);
+  MakeCard(best, GOLD, 0.3f, 2, 0.15f);
+  MakeText("Words", best, {0, 0, 150, 48}, "New best!", 26, "game_new_best");
+  best.GetComponent<ui::RectTransform>()->layout.rotation = -6;
+  best.SetActive(false);
+  auto& summary = card.AddComponent<RoundSummary>();
+  summary.game = HandleOf(controller);
+  summary.lines = HandleOf(lines);
+  summary.newBest = best.GetHandle();
   if (auto* panel = page.GetComponentInChildren<ScoresManager>(true)) {
     panel->playerScoreText = HandleOf(score);
   }
@@ -193,6 +215,13 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
     if (ui::Button* button = exitButton.Get()) button->SetInteractable(false);
     if (GameUIManager* s = screen.Get()) s->ShowInterstitial();
   });
+
+  if (RoundRules::Current().resultCard == RoundRules::ResultCard::Picture) {
+    exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(400 + 40)});
+    GameObject& again = MakeNoteButton("PlayAgain", card, {254, 404, 150, 76}, MINT, 1.5f,
+                                       "Play again", 26, "game_play_again");
+    OnClick(again, screen, &GameUIManager::PlayAgain);
+  }
 
   auto* panel = page.GetComponentInChildren<ScoresManager>(true);
   if (panel != nullptr && RoundRules::Current().resultCard != RoundRules::ResultCard::Picture) {

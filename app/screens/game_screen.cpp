@@ -92,7 +92,9 @@ void BuildGame(engine::Scene) {
   GameObject& reset = MakeRoundButton("ReloadGameFromUI", page, {238, 878, 64, 64}, "↻", WHITE, 36);
   OnClick(reset, HandleOf(controller), &GameUIManager::ReloadGameFromUI);
   if (rules.hintsAllowed) BuildHint(page, controller);
-  object.AddComponent<KeyboardPlay>().game = HandleOf(controller);
+  auto& keyboard = object.AddComponent<KeyboardPlay>();
+  keyboard.game = HandleOf(controller);
+  game::BuildTypedNumber(page, keyboard);
 
   game::BuildResult(page, controller);
   game::BuildExitDialog(page, controller);

@@ -6,9 +6,11 @@
 #include "core/main_starter.h"
 #include "core/rules/common.h"
 #include "engine/core/scene_manager.h"
+#include "engine/platform/application.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
 #include "multiplayer/nexa_connector.h"
+#include "shell/back_key.h"
 #include "shell/level_preload_script.h"
 #include "shell/ui_version.h"
 
@@ -85,6 +87,27 @@ void BuildAccount(GameObject& page, MainStarter& starter) {
   OnClick(profile, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_PLAYERINFO); });
 }
 
+// Asked on the back key before the app quits; the back key again keeps it open.
+GameObject& BuildQuitDialog(GameObject& page) {
+  GameObject& dialog = MakeVeil("QuitDialog", page, 0.4f);
+  GameObject& card = MakeRect("Card", dialog, 70, 350, 400, 220);
+  MakeCard(card, PAPER, 0.06f, 4, 0.25f);
+  MakeText("Question", card, {20, 30, 360, 60}, "Quit Tallino?", 36, "main_quit_question");
+  Handle<GameObject> target = dialog.GetHandle();
+  auto hide = [target] {
+    if (GameObject* d = target.Get()) d->SetActive(false);
+  };
+  dialog.AddComponent<BackKeyLayer>().close = hide;
+  GameObject& quit =
+      MakeNoteButton("QuitYes", card, {30, 116, 160, 72}, PINK, -1, "Quit", 30, "main_quit");
+  OnClick(quit, [] { engine::Application::Quit(); });
+  GameObject& stay =
+      MakeNoteButton("QuitNo", card, {210, 116, 160, 72}, MINT, 1, "Stay", 30, "main_stay");
+  OnClick(stay, hide);
+  dialog.SetActive(false);
+  return dialog;
+}
+
 }  // namespace
 
 void BuildMain(engine::Scene) {
@@ -114,6 +137,7 @@ void BuildMain(engine::Scene) {
       MakeText("Version", page, {40, 880, 460, 26}, "", 16, {}, engine::FontFace::Plain);
   version.color = INK.WithAlpha(0.45f);
   version.gameObject().AddComponent<UIVersion>();
+  preload.QuitDialog = BuildQuitDialog(page).GetHandle();
 }
 
 }  // namespace screens

@@ -6,10 +6,10 @@
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "core/back_to_main_script.h"
+#include "core/level_text_script.h"
 #include "core/rules/round_rules.h"
 #include "core/text_waiter_timer.h"
 #include "engine/core/time.h"
-#include "engine/platform/input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -18,6 +18,7 @@
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/nexa_rpc_manager.h"
 #include "multiplayer/quick_game_starter.h"
+#include "shell/back_key.h"
 
 namespace screens {
 
@@ -58,11 +59,26 @@ class BackToSelectKey final : public engine::Behaviour {
 
  protected:
   void Update() override {
-    const engine::Input* input = engine::Input::Current();
-    if (input == nullptr || !input->GetKeyDown(engine::Key::Escape)) return;
+    if (!BackKeyLayer::ScreenMayTake()) return;
     if (BackToMainScript* script = back.Get()) script->BackToSelect(false);
   }
 };
+
+// The level this screen plays, under the title: a friend's code only meets at the same level.
+LevelTextScript& BuildLevelName(GameObject& page) {
+  GameObject& holder = MakeRect("LevelText", page, 140, 176, 260, 44);
+  auto& script = holder.AddComponent<LevelTextScript>();
+  const char* names[] = {"Baby", "Student", "Genius"};
+  const char* keys[] = {"level_baby", "level_student", "level_genius"};
+  Handle<GameObject>* slots[] = {&script.baby, &script.student, &script.genius};
+  for (int i = 0; i < 3; ++i) {
+    ui::Text& label = MakeText(names[i], holder, {0, 0, 260, 44}, names[i], 30, keys[i],
+                               engine::FontFace::Display, engine::TextAlign::MiddleCenter);
+    label.color = RED;
+    *slots[i] = label.gameObject().GetHandle();
+  }
+  return script;
+}
 
 // The connector and its relay live across scenes: the first matchmaking screen makes them.
 void EnsureConnector() {
@@ -155,6 +171,18 @@ void BuildMultiplayer(engine::Scene) {
   starter.Match = match.GetHandle();
   BuildFriendPanel(page, starter);
   starter.WaitTimer = BuildWaitTimer(page).GetHandle();
+  GameObject& retry =
+      MakeNoteButton("Retry", page, {180, 640, 180, 84}, YELLOW, -1.5f, "Retry", 32, "match_retry");
+  OnClick(retry, HandleOf(starter), &QuickGameStarter::RetryMatchmaking);
+  starter.Retry = retry.GetHandle();
+  GameObject& change = MakeNoteButton("SwitchLevel", page, {150, 640, 240, 84}, MINT, 1.5f,
+                                      "Switch level", 30, "friend_switch_level");
+  OnClick(change, HandleOf(starter), &QuickGameStarter::SwitchToRoomLevel);
+  starter.SwitchLevel = change.GetHandle();
+  Handle<LevelTextScript> levelName = HandleOf(BuildLevelName(page));
+  starter.levelChanged = [levelName] {
+    if (LevelTextScript* label = levelName.Get()) label->Refresh();
+  };
 
   ui::Text& status =
       MakeText("Status", page, {40, 770, 460, 60}, "", 26, {}, engine::FontFace::Plain);

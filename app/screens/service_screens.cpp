@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "services/gpg_slds.h"
+#include "shell/back_key.h"
 
 namespace screens {
 
@@ -50,9 +51,11 @@ class SignInDialog final : public engine::Behaviour {
   }
 };
 
+// A sheet over the screen; the back key closes it (destroys it, unless told otherwise).
 GameObject& MakeSheet(const std::string& name, Rect at, GameObject*& area) {
   GameObject& root = GameObject::Create(name);
   area = &MakeOverlay(root, ORDER_SERVICE);
+  root.AddComponent<BackKeyLayer>().order = ORDER_SERVICE;
   auto& dim = root.AddComponent<ui::Image>();
   dim.color = Color{0.1f, 0.1f, 0.15f, 0.45f};
   GameObject& sheet = MakeRect("Sheet", *area, at.x, at.y, at.width, at.height);
@@ -99,6 +102,9 @@ void ShowSignInDialog(std::function<void(std::optional<std::string>)> done) {
   error.SetActive(false);
 
   auto& dialog = root.AddComponent<SignInDialog>();
+  root.GetComponent<BackKeyLayer>()->close = [target = HandleOf(dialog)] {
+    if (SignInDialog* d = target.Get()) d->Cancel();
+  };
   dialog.done = std::move(done);
   dialog.field = HandleOf(field);
   dialog.error = error.GetHandle();

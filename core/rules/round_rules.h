@@ -16,7 +16,7 @@ struct RoundRules {
   };
   // What the card at the round's end shows beside the player's score.
   enum class ResultCard {
-    Picture,             // the timeout picture alone
+    Picture,             // the timeout picture, and "Play again" beside the way out
     Opponent,            // the opponent's name and score and the winner
     OpponentAndRematch,  // those, and a rematch in the same room beside the way out
   };

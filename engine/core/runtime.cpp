@@ -54,6 +54,24 @@ void Runtime::NotifyFocus(bool hasFocus) {
   }
 }
 
+void Runtime::NotifyWindow(WindowEvent event) {
+  switch (event) {
+    case WindowEvent::KeyboardFocusLost:
+    case WindowEvent::KeyboardFocusGained:
+      return;
+    case WindowEvent::Minimized:
+    case WindowEvent::Hidden:
+      NotifyFocus(false);
+      NotifyPause(true);
+      return;
+    case WindowEvent::Restored:
+    case WindowEvent::Shown:
+      NotifyPause(false);
+      NotifyFocus(true);
+      return;
+  }
+}
+
 void Runtime::NotifyPause(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;

@@ -12,6 +12,18 @@
 
 namespace engine {
 
+// What a window tells about itself. A desktop window hands the keyboard to another window all
+// the time while it stays in sight, so only being minimised or hidden (or, in a browser, the tab
+// being hidden) counts as the app being left.
+enum class WindowEvent : std::uint8_t {
+  KeyboardFocusLost,
+  KeyboardFocusGained,
+  Minimized,
+  Hidden,
+  Restored,
+  Shown,
+};
+
 // Which step of the frame is running (see loop.cpp); Idle between frames.
 enum class FramePhase : std::uint8_t {
   Idle,
@@ -69,6 +81,9 @@ class Runtime {
   // notifications of the same state are ignored.
   void NotifyFocus(bool hasFocus);
   void NotifyPause(bool paused);
+  // A window's event as focus and pause: minimised or hidden is focus lost then paused, restored
+  // or shown is resumed then focus gained; the keyboard going elsewhere is neither.
+  void NotifyWindow(WindowEvent event);
   bool HasFocus() const { return hasFocus_; }
   bool Paused() const { return paused_; }
 

@@ -24,10 +24,12 @@ class Runtime;
 // its own with RegisterVerb. Make the driver before the program's first frame.
 //
 // Standard verbs: frames N, wait SECONDS, tap NAME, drag NAME DX DY, key NAME, type TEXT,
-// submit NAME, focus lost|gained, pause on|off, press TEXT (a button of the immediate-mode
-// window), expect-text NAME TEXT, expect-active NAME true|false, expect-scene NAME,
-// expect-log TEXT, expect-gui TEXT [true|false], screenshot FILE.png. NAME is an object's name
-// or a path A/B/C of names.
+// submit NAME, focus lost|gained, pause on|off, window keyboard-lost|keyboard-gained|
+// minimized|hidden|restored|shown (as a window host reports it), press TEXT (a button of the
+// immediate-mode window), expect-text NAME TEXT, await-text NAME TEXT [SECONDS] (steps frames
+// until it shows, within SECONDS of wall time), await-scene NAME [SECONDS], expect-active NAME
+// true|false, expect-gone NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false],
+// screenshot FILE.png. NAME is an object's name or a path A/B/C of names.
 class ScriptDriver {
  public:
   // A verb's work. It throws ScriptError to fail the script at its line.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -6,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "engine/backend/sdl/sdl_capture.h"
 #include "engine/core/runtime.h"
@@ -50,6 +54,49 @@ void Wait(ScriptDriver& driver, const Command& command) {
                       Quoted(command.args[0]));
   }
   driver.StepFrames(static_cast<std::int64_t>(frames));
+}
+
+// Steps frames until the object shows the text (its line breaks read as blanks): for what
+// comes on real time, as an answer of
+// (or no answer from) a server does, within SECONDS of wall time (60 unless given).
+void AwaitText(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(2, 3);
+  double seconds = command.args.size() > 2 ? command.NumberArg(2) : 60;
+  if (seconds <= 0 || seconds > 3600) {
+    throw ScriptError("expected seconds from 0 to 3600, found " + Quoted(command.args[2]));
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::optional<std::string> shown;
+  while (true) {
+    shown = ShownText(driver.FindAny(command.args[0]));
+    // A text wrapped to its box reads as one line.
+    if (shown) std::replace(shown->begin(), shown->end(), '\n', ' ');
+    if (shown && *shown == command.args[1]) return;
+    if (std::chrono::steady_clock::now() > deadline || driver.GetRuntime().QuitRequested()) break;
+    driver.StepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  throw ScriptError("expected " + Quoted(command.args[1]) + " within " + command.args.back() +
+                    " s, found " + (shown ? Quoted(*shown) : std::string("no text")));
+}
+
+// Steps frames until the scene is the active one, within SECONDS of wall time (60 unless given).
+void AwaitScene(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 2);
+  double seconds = command.args.size() > 1 ? command.NumberArg(1) : 60;
+  if (seconds <= 0 || seconds > 3600) {
+    throw ScriptError("expected seconds from 0 to 3600, found " + Quoted(command.args[1]));
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  Runtime& runtime = driver.GetRuntime();
+  while (runtime.Scenes().GetActiveScene().Name() != command.args[0]) {
+    if (std::chrono::steady_clock::now() > deadline || runtime.QuitRequested()) {
+      throw ScriptError("expected " + Quoted(command.args[0]) + " within " + command.args.back() +
+                        " s, found " + Quoted(runtime.Scenes().GetActiveScene().Name()));
+    }
+    driver.StepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // Runs `act` on the object at step 1 of the next frame; throws when it reports nothing handled.
@@ -137,6 +184,28 @@ void Pause(ScriptDriver& driver, const Command& command) {
   driver.InputFrame([paused](Runtime& runtime, Input&) { runtime.NotifyPause(paused); });
 }
 
+// What a window manager tells the window, mapped as the window host maps it.
+void Window(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  static constexpr std::pair<std::string_view, WindowEvent> KINDS[] = {
+      {"keyboard-lost", WindowEvent::KeyboardFocusLost},
+      {"keyboard-gained", WindowEvent::KeyboardFocusGained},
+      {"minimized", WindowEvent::Minimized},
+      {"hidden", WindowEvent::Hidden},
+      {"restored", WindowEvent::Restored},
+      {"shown", WindowEvent::Shown},
+  };
+  for (const auto& [name, event] : KINDS) {
+    if (command.Arg(0) != name) continue;
+    driver.InputFrame([event](Runtime& runtime, Input&) { runtime.NotifyWindow(event); });
+    return;
+  }
+  throw ScriptError(
+      "expected keyboard-lost, keyboard-gained, minimized, hidden, restored or "
+      "shown, found " +
+      Quoted(command.Arg(0)));
+}
+
 ui::ScriptedGui& Gui(ScriptDriver& driver) {
   ui::ScriptedGui* gui = driver.Host().GetScriptedGui();
   if (gui == nullptr) throw ScriptError("this host has no scripted immediate-mode interface");
@@ -169,6 +238,17 @@ void ExpectActive(ScriptDriver& driver, const Command& command) {
     throw ScriptError(std::string("expected ") + (expected ? "active" : "inactive") + ", found " +
                       (found ? "active" : "inactive"));
   }
+}
+
+void ExpectGone(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(1, 1);
+  bool found = true;
+  try {
+    driver.FindAny(command.args[0]);
+  } catch (const ScriptError&) {
+    found = false;
+  }
+  if (found) throw ScriptError("expected no such object, found one");
 }
 
 void ExpectScene(ScriptDriver& driver, const Command& command) {
@@ -228,9 +308,13 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("submit", Submit);
   driver.RegisterVerb("focus", Focus);
   driver.RegisterVerb("pause", Pause);
+  driver.RegisterVerb("window", Window);
   driver.RegisterVerb("press", Press);
   driver.RegisterVerb("expect-text", ExpectText);
+  driver.RegisterVerb("await-text", AwaitText);
+  driver.RegisterVerb("await-scene", AwaitScene);
   driver.RegisterVerb("expect-active", ExpectActive);
+  driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);
   driver.RegisterVerb("expect-log", ExpectLog);
   driver.RegisterVerb("expect-gui", ExpectGui);

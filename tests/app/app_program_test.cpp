@@ -63,7 +63,8 @@ TEST_P(AppScript, Passes) {
 INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
                          testing::Values("train_level0.txt", "train_level1.txt",
                                          "train_level2_keyboard.txt", "menus.txt",
-                                         "interruption.txt"),
+                                         "interruption.txt", "window_focus.txt", "back_key.txt",
+                                         "result_card.txt"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
@@ -160,6 +161,27 @@ TEST_F(AppProgram, BotPlaysARoundAndSaysHowItWent) {
                              FIXTURES + "/five-games-config.json");
   ASSERT_TRUE(Passed(result));
   EXPECT_EQ(result.out.substr(0, 25), "level 0, games solved 5, ") << result.out;
+}
+
+// A round played alone takes the virtual clock, as a script does: the same seed, the same round
+// to the tenth of a second, however loaded the machine.
+TEST_F(AppProgram, ABotAloneRunsOnTheVirtualClock) {
+  const std::vector<std::string> bot{"--bot", "--bot-delay", "0.3", "--mode",
+                                     "train", "--level",     "1"};
+  ProgramResult first = Run(bot, FIXTURES + "/five-games-config.json");
+  ASSERT_TRUE(Passed(first));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  ProgramResult second = Run(bot, FIXTURES + "/five-games-config.json");
+  ASSERT_TRUE(Passed(second));
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.err.find("Bot: playing on the virtual clock"), std::string::npos) << first.err;
+  // --real-time keeps the wall clock, as a match's bot always does.
+  std::vector<std::string> wall = bot;
+  wall.push_back("--real-time");
+  ProgramResult timed = Run(wall, FIXTURES + "/five-games-config.json");
+  ASSERT_TRUE(Passed(timed));
+  EXPECT_NE(timed.err.find("Bot: playing on real time"), std::string::npos) << timed.err;
 }
 
 TEST_F(AppProgram, BadCommandLinesAreRefused) {

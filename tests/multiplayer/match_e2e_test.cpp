@@ -97,6 +97,7 @@ class Matches : public testing::Test {
     auto games = PlayedGames(a.Err());
     EXPECT_EQ(games.size(), 30u);
     EXPECT_EQ(games, PlayedGames(b.Err()));
+    EXPECT_NE(a.Err().find("Bot: playing on real time"), std::string::npos);
     for (const Line* line : {&*first, &*second}) {
       EXPECT_EQ(line->level, level);
       EXPECT_GT(line->opponent, 0);
@@ -184,6 +185,11 @@ TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {
   ASSERT_TRUE(line) << b->Out();
   EXPECT_TRUE(line->opponentLeft) << b->Out();
   EXPECT_EQ(line->won, line->score >= line->opponent);
+  // The result card says who left; the server is still there.
+  EXPECT_TRUE(std::regex_search(b->Err(), std::regex("MatchEndNotice: .+ left the match")))
+      << b->Err();
+  EXPECT_EQ(b->Err().find("MatchEndNotice: The connection to the server was lost."),
+            std::string::npos);
 }
 
 TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
@@ -198,9 +204,42 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
     ASSERT_TRUE(line) << bot->Out();
     EXPECT_TRUE(line->opponentLeft);
     EXPECT_NE(bot->Err().find("Server down or connection lost"), std::string::npos);
+    EXPECT_NE(bot->Err().find("MatchEndNotice: The connection to the server was lost."),
+              std::string::npos);
     // Back on "Select" after the round: the bot quits only there.
     EXPECT_NE(bot->Err().find("name='Select'"), std::string::npos);
   }
+}
+
+// A friend at another level: never a second room, the host's level offered, the match there.
+TEST_F(Matches, ACodeOpenAtAnotherLevelOffersThatLevel) {
+  auto host = Bot("friend", 0, "4242");
+  ASSERT_TRUE(host->WaitForText("StartGame started successfully", 120, true)) << host->Err();
+  fs::path data = base / "friend";
+  fs::create_directories(data);
+  ChildProcess game(TALLINO_PROGRAM,
+                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
+                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
+                     std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
+  ASSERT_EQ(game.Wait(), 0) << game.Err();
+  const std::string log = game.Err();
+  EXPECT_EQ(log.find("StartMatchmaking in room '9999'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("for level 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("StartMatchmaking in room '4242' for level 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Room created"), std::string::npos) << log;
+  EXPECT_EQ(host->Wait(), 0) << host->Err();
+}
+
+TEST_F(Matches, AServerThatGoesAwayWhileAPlayerWaitsIsShown) {
+  fs::path data = base / "waiting";
+  fs::create_directories(data);
+  ChildProcess game(TALLINO_PROGRAM,
+                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
+                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
+                     std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
+  ASSERT_TRUE(game.WaitForText("StartGame started successfully", 120, true)) << game.Err();
+  EXPECT_EQ(server->Stop(), 0);
+  EXPECT_EQ(game.Wait(), 0) << game.Err();
 }
 
 }  // namespace

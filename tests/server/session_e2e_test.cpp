@@ -345,6 +345,29 @@ TEST(SessionE2E, WaitingCountsFollowTheSeatsAtOnce) {
   EXPECT_EQ(ask({{"Level", 2}}), 0u) << "the seat is forgotten as soon as its peer leaves";
 }
 
+// A probe asks before it starts anything: it takes no seat and leaves no session behind.
+TEST(SessionE2E, AProbeCountsWaitingPlayersWithoutStarting) {
+  ServerProcess server;
+  TestPeer host = StartPeer(server.Port(), {{"Level", 0}, {"Room", std::string("042")}});
+  ASSERT_TRUE(StartAndWait(host));
+  net::SessionRunner probe(TestTemplate(server.Port()));
+  auto counts = probe.ProbeWaiting({{{"Level", 1}, {"Room", std::string("042")}},
+                                    {{"Level", 0}, {"Room", std::string("042")}},
+                                    {{"Room", std::string("777")}}});
+  ASSERT_TRUE(PumpUntil({host.runner.get(), &probe}, [&] { return counts.IsDone(); }));
+  EXPECT_EQ(counts.Value(), (std::vector<std::uint32_t>{0, 1, 0}));
+  EXPECT_FALSE(probe.IsRunning());
+  EXPECT_TRUE(probe.StartGame({}).Value().shutdownReason == net::ShutdownReason::INVALID_ARGUMENTS)
+      << "a probed runner is spent";
+
+  net::RunnerTemplate quick = TestTemplate(1);
+  quick.connectTimeout = 200ms;
+  net::SessionRunner unreachable(quick);
+  auto none = unreachable.ProbeWaiting({{{"Level", 0}}});
+  ASSERT_TRUE(PumpUntil({&unreachable}, [&] { return none.IsDone(); }));
+  EXPECT_TRUE(none.Value().empty());
+}
+
 TEST(SessionE2E, AFullServerRefusesWithAReason) {
   ServerProcess server({"--max-peers", "2"});
   Pair pair(server.Port(), LEVEL1);

@@ -152,10 +152,10 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
       HandleWindowEvent(runtime, event);
       return;
     case SDL_APP_WILLENTERBACKGROUND:
-      runtime.NotifyPause(true);
+      runtime.NotifyWindow(WindowEvent::Hidden);
       return;
     case SDL_APP_DIDENTERFOREGROUND:
-      runtime.NotifyPause(false);
+      runtime.NotifyWindow(WindowEvent::Shown);
       return;
     default:
       break;
@@ -177,16 +177,22 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
 void SdlWindowHost::HandleWindowEvent(Runtime& runtime, const SDL_Event& event) {
   switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      runtime.NotifyFocus(true);
+      runtime.NotifyWindow(WindowEvent::KeyboardFocusGained);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      runtime.NotifyFocus(false);
+      runtime.NotifyWindow(WindowEvent::KeyboardFocusLost);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      runtime.NotifyPause(true);
+      runtime.NotifyWindow(WindowEvent::Minimized);
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      runtime.NotifyWindow(WindowEvent::Hidden);
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      runtime.NotifyPause(false);
+      runtime.NotifyWindow(WindowEvent::Restored);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      runtime.NotifyWindow(WindowEvent::Shown);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateScreenSize();

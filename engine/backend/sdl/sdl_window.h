@@ -16,8 +16,8 @@ class SdlRenderer;
 
 // A resizable SDL2 window on real time: its renderer (hardware, else software), Dear ImGui for
 // OnGUI and SDL2_mixer sound. Each frame's SDL events become engine Input (keys, Escape as the
-// back key, mouse, touch, typed text); focus lost and gained become Runtime::NotifyFocus,
-// minimise and restore (or the app going to the background) NotifyPause, a resize
+// back key, mouse, touch, typed text); focus, minimise, hide and restore (or the app going to
+// the background) become Runtime::NotifyWindow, which leaves the keyboard's focus out, a resize
 // Screen::SetSize, and a close Application::Quit. F11 and Alt+Enter toggle Screen::FullScreen,
 // which the window follows (covering the display at its own resolution). A frame that looks as the
 // last one is neither drawn nor presented; a software renderer redraws only the region that

@@ -200,6 +200,22 @@ TEST_F(CoreTest, FocusAndPauseReachActiveEnabledBehaviours) {
   EXPECT_EQ(Take(), (Journal{"On:Focus(0)", "On:Pause(1)", "On:Pause(0)", "On:Focus(1)"}));
 }
 
+TEST_F(CoreTest, OnlyAWindowOutOfSightLeavesTheApp) {
+  GameObject::Create("On").AddComponent<Probe>(&journal);
+  Take();
+  runtime.NotifyWindow(WindowEvent::KeyboardFocusLost);
+  runtime.NotifyWindow(WindowEvent::KeyboardFocusGained);
+  EXPECT_EQ(Take(), Journal{});
+  runtime.NotifyWindow(WindowEvent::KeyboardFocusLost);
+  runtime.NotifyWindow(WindowEvent::Minimized);
+  runtime.NotifyWindow(WindowEvent::Hidden);  // already away: nothing more
+  runtime.NotifyWindow(WindowEvent::Restored);
+  EXPECT_EQ(Take(), (Journal{"On:Focus(0)", "On:Pause(1)", "On:Pause(0)", "On:Focus(1)"}));
+  runtime.NotifyWindow(WindowEvent::Hidden);
+  runtime.NotifyWindow(WindowEvent::Shown);
+  EXPECT_EQ(Take(), (Journal{"On:Focus(0)", "On:Pause(1)", "On:Pause(0)", "On:Focus(1)"}));
+}
+
 struct TimeCase {
   double step;
   int frames;

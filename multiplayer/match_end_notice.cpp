@@ -1,0 +1,26 @@
+#include "multiplayer/match_end_notice.h"
+
+#include "core/rules/logger.h"
+#include "engine/core/game_object.h"
+#include "multiplayer/multiplayer_manager.h"
+
+std::string MatchEndNotice::Text() {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  switch (manager.networkState) {
+    case MultiplayerManager::NetworkState::ServerGone:
+      return "The connection to the server was lost.";
+    case MultiplayerManager::NetworkState::OpponentLeft:
+      return manager.OpponentName() + " left the match";
+    default:
+      return {};
+  }
+}
+
+void MatchEndNotice::Update() {
+  std::string text = Text();
+  if (text == shown_) return;
+  shown_ = text;
+  Logger::Log("MatchEndNotice: " + text);
+  if (engine::ui::Text* label = line.Get()) label->SetText(text);
+  if (engine::GameObject* button = rematch.Get()) button->SetActive(text.empty());
+}

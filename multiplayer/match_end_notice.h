@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
+#include "engine/ui/text.h"
+
+// On the match's result card: says that the opponent left ("NAME left the match") or that the
+// server went away, and then takes the rematch away, since nobody is there to accept it.
+class MatchEndNotice final : public engine::Behaviour {
+ public:
+  engine::Handle<engine::ui::Text> line;
+  engine::Handle<engine::GameObject> rematch;
+
+  // What the line says in the current network state; empty while the opponent is there.
+  static std::string Text();
+
+ protected:
+  void Update() override;
+
+ private:
+  std::string shown_;
+};

@@ -30,7 +30,7 @@ std::string NameKey(std::string_view name) {
 // The name with the suffix " n", its start cut (between characters) so that the whole stays
 // within the longest display name.
 std::string WithSuffix(std::string_view name, int n) {
-  const std::string suffix = " " + std::to_string(n);
+  const std::string suffix = std::string(" ").append(std::to_string(n));
   const std::size_t keep = DISPLAY_NAME_MAX - suffix.size();
   std::size_t bytes = 0;
   for (std::size_t count = 0; bytes < name.size() && count < keep; ++count) {

@@ -4,11 +4,20 @@
 
 namespace server {
 
-HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig)
+namespace {
+
+std::unique_ptr<httplib::Server> MakeServer(const HttpApi::Tls* tls) {
+  if (tls == nullptr) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
+}
+
+}  // namespace
+
+HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig, const Tls* tls)
     : metrics_(metrics),
       config_(std::move(configDocument)),
       hasConfig_(hasConfig),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(MakeServer(tls)) {
   http_->set_payload_max_length(MAX_BODY_BYTES);
   http_->Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("ok\n", "text/plain");
@@ -33,6 +42,7 @@ HttpApi::~HttpApi() {
 }
 
 bool HttpApi::Start(const std::string& bind, std::uint16_t port) {
+  if (!http_->is_valid()) return false;
   if (port == 0) {
     const int bound = http_->bind_to_any_port(bind);
     if (bound <= 0) return false;

@@ -134,6 +134,8 @@ void Boards(const Kind& kind, int players) {
           "'all', $1, $2, $3)",
           {std::int64_t{key.first}, key.second, n});
     c.Commit();
+    // The planner's statistics, as a database that grew over time would have them.
+    c.Script("ANALYZE");
   });
   const double fill = Seconds(Clock::now() - fillStart);
   std::vector<double> ms;

@@ -5,9 +5,9 @@
 #include "app/screens/game_parts.h"
 #include "core/back_rotator.h"
 #include "core/back_to_main_script.h"
+#include "core/game_ui_manager.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
-#include "core/game_ui_manager.h"
 #include "core/stars_script.h"
 #include "core/timeout_text.h"
 #include "engine/core/scene_manager.h"
@@ -17,6 +17,8 @@
 #include "engine/ui/rect_mask.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
+#include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 #include "transitions/motion_settings.h"
 
 namespace screens::game {
@@ -192,6 +194,16 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
     if (ui::Button* button = exitButton.Get()) button->SetInteractable(false);
     if (GameUIManager* s = screen.Get()) s->ShowInterstitial();
   });
+
+  // Against a shared games service a training round says whether it counts on the boards: it
+  // does when the service dealt it, and not when it could not be reached.
+  if (GameManager::Instance().GameType == TYPE_OF_GAME::TRAIN &&
+      GPGManager::Instance().UsesSharedService()) {
+    MakeText("RankedLine", card, {0, 360, CARD.width, 32},
+             RankedRound::Active() ? "Ranked on the shared boards" : "Not ranked", 22, {},
+             engine::FontFace::Plain)
+        .color = INK.WithAlpha(0.6f);
+  }
 
   auto* panel = page.GetComponentInChildren<ScoresManager>(true);
   if (panel != nullptr && GameManager::Instance().GameType != TYPE_OF_GAME::TRAIN) {

@@ -40,7 +40,7 @@ class SharedBoards : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     base_ = fs::path(testing::TempDir()) /
-            ("players_" + GetParam() + "_" +
+            ("players_" + std::to_string(getpid()) + "_" + GetParam() + "_" +
              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base_);
     fs::create_directories(base_);

@@ -2,7 +2,8 @@
 # One entry point for players and developers. Installs the Debian packages that are missing
 # (scripts/packages*.txt: only what building and playing need, unless testing), configures and
 # builds incrementally, then runs.
-#   ./tallino.sh play      build and play the game in a window (args go to tallino)
+#   ./tallino.sh play      build and play the game in a window (args go to tallino; a
+#                          tallino-server on 127.0.0.1:7778 is its shared games service)
 #   ./tallino.sh package   build the Debian packages tallino and tallino-server (build/packages)
 #   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then build
 #                          the whole tree with clang (build/fuzz) and fuzz each target a few seconds
@@ -47,6 +48,14 @@ case "$command" in
   play)
     scripts/setup.sh
     release
+    # A tallino-server answering on this machine's default port is the shared games service,
+    # unless the command line names one or asks for the local store.
+    case " $* " in
+      *" --games-url"*|*" --games "*|*" --games="*) ;;
+      *) if command -v curl >/dev/null && curl -fs -m 1 http://127.0.0.1:7778/healthz >/dev/null; then
+           set -- --games-url http://127.0.0.1:7778 "$@"
+         fi ;;
+    esac
     exec build/release/app/tallino "$@"
     ;;
   demo)

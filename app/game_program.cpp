@@ -196,10 +196,12 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   engineOptions.width = options.width;
   engineOptions.height = options.height;
   engineOptions.frames = options.frames;
-  // A bot that meets another player plays on real time, which its opponent shares; a bot of a
-  // round played alone runs on the virtual 60 fps clock as a script does, unless --real-time.
+  // A bot that meets another player plays on real time, which its opponent shares, and so does a
+  // bot of a shared games service, which checks a round against its own clock; a bot of a round
+  // played alone runs on the virtual 60 fps clock as a script does, unless --real-time.
   bool meets = RoundRules::Of(BotRound(options)).meeting != RoundRules::Meeting::Alone;
-  engineOptions.realTime = options.realTime || (options.bot && meets);
+  bool sharedService = !options.gamesUrl.empty() && options.games != "local";
+  engineOptions.realTime = options.realTime || (options.bot && (meets || sharedService));
   return engineOptions;
 }
 

@@ -15,31 +15,34 @@ constexpr std::size_t MAX_CONNECTIONS = 64;
 constexpr time_t READ_TIMEOUT_S = 2;
 constexpr time_t KEEP_ALIVE_TIMEOUT_S = 2;
 constexpr std::size_t KEEP_ALIVE_REQUESTS = 20;
-// Every route is a GET: a body is never needed.
-constexpr std::size_t MAX_BODY_BYTES = 4096;
 
 // Time-outs, a connection cap with a thread for each connection below it, and a port of its own:
 // cpp-httplib's default lets a second server listen on the same port and take half the requests.
+// The body cap is the games API's, set beside.
 void Harden(httplib::Server& http) {
   http.new_task_queue = [] { return new ConnectionPool(MAX_CONNECTIONS); };
   http.set_read_timeout(READ_TIMEOUT_S, 0);
   http.set_write_timeout(READ_TIMEOUT_S, 0);
   http.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
   http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
-  http.set_payload_max_length(MAX_BODY_BYTES);
   http.set_socket_options([](socket_t socket) {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
 }
 
+std::unique_ptr<httplib::Server> MakeServer(const HttpApi::Tls* tls) {
+  if (tls == nullptr) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
+}
+
 }  // namespace
 
-HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig)
+HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig, const Tls* tls)
     : metrics_(metrics),
       config_(std::move(configDocument)),
       hasConfig_(hasConfig),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(MakeServer(tls)) {
   http_->set_payload_max_length(MAX_BODY_BYTES);
   Harden(*http_);
   http_->Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
@@ -65,6 +68,7 @@ HttpApi::~HttpApi() {
 }
 
 bool HttpApi::Start(const std::string& bind, std::uint16_t port) {
+  if (!http_->is_valid()) return false;
   if (port == 0) {
     const int bound = http_->bind_to_any_port(bind);
     if (bound <= 0) return false;

@@ -23,7 +23,13 @@ class HttpApi {
   // A request body larger than this is refused (413) before it is read.
   static constexpr std::size_t MAX_BODY_BYTES = 64 * 1024;
 
-  HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig);
+  // With a certificate and its key (PEM files) it serves HTTPS only.
+  struct Tls {
+    std::string certificate;
+    std::string key;
+  };
+  HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig,
+          const Tls* tls = nullptr);
   ~HttpApi();
 
   httplib::Server& Routes() { return *http_; }
@@ -32,7 +38,7 @@ class HttpApi {
     extraMetrics_.push_back(std::move(render));
   }
 
-  // Binds; false when it cannot. Port 0 takes any free port.
+  // Binds; false when it cannot (or the certificate can't be used). Port 0 takes any free port.
   bool Start(const std::string& bind, std::uint16_t port);
   std::uint16_t Port() const { return port_; }
   void Stop();

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -92,6 +93,11 @@ struct GamesFlags {
   std::string db;
   std::size_t dbPool = 8;
   long resultSlackMs = 1000;
+  double rate = 20;
+  double burst = 40;
+  std::vector<std::string> corsOrigins;
+  std::string tlsCert;
+  std::string tlsKey;
 };
 
 void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
@@ -105,6 +111,21 @@ void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
                  "How much sooner than its end by the server's clock a round's result may come")
       ->check(CLI::Range(0L, 600000L))
       ->capture_default_str();
+  app.add_option("--games-rate", flags.rate,
+                 "Games API requests a second one address, or one player, may make")
+      ->check(CLI::Range(0.1, 1e6))
+      ->capture_default_str();
+  app.add_option("--games-burst", flags.burst, "Games API requests one may make at once")
+      ->check(CLI::Range(1.0, 1e6))
+      ->capture_default_str();
+  app.add_option("--cors-origin", flags.corsOrigins,
+                 "An origin whose browser pages may call the games API (repeat for more)");
+  auto* cert = app.add_option("--tls-cert", flags.tlsCert, "PEM certificate: serve HTTPS only")
+                   ->check(CLI::ExistingFile);
+  auto* key = app.add_option("--tls-key", flags.tlsKey, "PEM private key of --tls-cert")
+                  ->check(CLI::ExistingFile);
+  cert->needs(key);
+  key->needs(cert);
 }
 
 }  // namespace
@@ -179,12 +200,17 @@ int main(int argc, char** argv) {
       [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
                 const std::string& text) { ledger.Carried(id, name, player, text); });
   games::GamesApi gamesApi(*store, ledger, std::move(levels),
-                           games::GamesOptions{gamesFlags.resultSlackMs, 200});
-  server::HttpApi http(metrics, config, !options.configPath.empty());
+                           games::GamesOptions{gamesFlags.resultSlackMs, 200, gamesFlags.rate,
+                                               gamesFlags.burst, gamesFlags.corsOrigins});
+  const server::HttpApi::Tls tls{gamesFlags.tlsCert, gamesFlags.tlsKey};
+  server::HttpApi http(metrics, config, !options.configPath.empty(),
+                       gamesFlags.tlsCert.empty() ? nullptr : &tls);
   gamesApi.Mount(http.Routes());
   http.AddMetrics([&gamesApi] { return gamesApi.RenderMetrics(); });
   if (!http.Start(options.bind, options.httpPort)) {
-    spdlog::error("cannot serve HTTP on {}:{}", options.bind, options.httpPort);
+    spdlog::error("cannot serve HTTP{} on {}:{}",
+                  gamesFlags.tlsCert.empty() ? "" : "S (check --tls-cert and --tls-key)",
+                  options.bind, options.httpPort);
     return 1;
   }
   std::signal(SIGTERM, OnSignal);

@@ -64,6 +64,8 @@ class GamesService {
  public:
   virtual ~GamesService() = default;
 
+  // Whether the service is one that all players share (its rounds can be ranked).
+  virtual bool IsShared() const { return false; }
   // A ranked round of the level, dealt by a service that all players share; a service with no
   // ranked rounds answers none at once, and the round is played unranked.
   virtual void DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) {

@@ -45,6 +45,9 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   void PostTotalMatches(std::int64_t score, int level);
   void PostRanking(std::int64_t score, int level);
 
+  // Whether the service is shared by all players, so that a training round is ranked when it
+  // deals it.
+  bool UsesSharedService() const { return service_ && service_->IsShared(); }
   // A ranked training round from the service (none when it has none, or can't deal now), and
   // its result at the round's end.
   void DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done);

@@ -20,6 +20,25 @@ struct BoardView {
   std::optional<BoardEntry> own;
 };
 
+// A board of a shared service as the player picks it: level, kind (0 high score, 1 total
+// matches, 2 ranking) and span (0 all time, 1 this week, 2 today).
+struct BoardChoice {
+  int level = 0;
+  int role = 0;
+  int span = 0;
+};
+
+// One page of a shared board: the best rows and, for a signed-in player, the row above the
+// player's, the player's own (`own`, an index into `around`) and the row below.
+struct BoardPage {
+  std::vector<BoardEntry> top;
+  std::vector<BoardEntry> around;
+  std::optional<std::size_t> own;
+};
+
+// Fetches a page; `done` gets none when the service can't be reached. Main thread.
+using BoardLoader = std::function<void(BoardChoice, std::function<void(std::optional<BoardPage>)>)>;
+
 // The screens the service draws in the game: the sign-in dialog and its two lists. The program
 // supplies them; the service decides what they show.
 class GamesServiceScreens {
@@ -29,6 +48,12 @@ class GamesServiceScreens {
   // player gives up.
   virtual void AskDisplayName(std::function<void(std::optional<std::string>)> done) = 0;
   virtual void ShowLeaderboards(const std::string& player, std::vector<BoardView> boards) = 0;
+  // The boards of a shared service, one page at a time, loaded as the player picks them. Screens
+  // that have no such view show nothing.
+  virtual void BrowseLeaderboards(const std::string& player, BoardLoader load) {
+    (void)player;
+    (void)load;
+  }
   virtual void ShowAchievements(const std::string& player,
                                 std::vector<AchievementState> achievements) = 0;
 };

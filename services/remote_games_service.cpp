@@ -1,6 +1,7 @@
 #include "services/remote_games_service.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -331,36 +332,47 @@ void RemoteGamesService::UnlockAchievement(const std::string& achievementId,
 
 void RemoteGamesService::ShowLeaderboardsUI() {
   if (!screens_) return;
-  auto boards = std::make_shared<std::vector<BoardView>>();
-  const std::string player = account_ ? account_->name : std::string();
   std::weak_ptr<RemoteGamesService> weak = weak_from_this();
-  for (std::size_t i = 0; i < GameRegistration::BOARDS.size(); ++i) {
-    const LeaderboardInfo& entry = GameRegistration::BOARDS[i];
-    const bool last = i + 1 == GameRegistration::BOARDS.size();
+  static constexpr std::array<const char*, 3> SPANS{"all", "week", "day"};
+  auto load = [weak](BoardChoice choice, std::function<void(std::optional<BoardPage>)> done) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    if (!self || choice.role < 0 || choice.role > 2 || choice.span < 0 || choice.span > 2) {
+      done(std::nullopt);
+      return;
+    }
     Call call{"GET",
-              "/v1/boards/" + BoardPath(entry.kind) + "?level=" + std::to_string(entry.level) +
-                  "&span=all",
+              "/v1/boards/" + BoardPath(static_cast<BoardKind>(choice.role)) +
+                  "?level=" + std::to_string(choice.level) +
+                  "&span=" + SPANS[static_cast<std::size_t>(choice.span)],
               "",
-              account_.has_value(),
+              self->account_.has_value(),
               false,
               {}};
-    call.done = [weak, boards, entry, last, player](const Reply& reply) {
-      BoardView view{entry.level, static_cast<int>(entry.kind), std::string(entry.id), {}, {}};
+    call.done = [done](const Reply& reply) {
       const json body = ParseObject(reply.body);
+      if (reply.status != 200 || !body.contains("entries") || !body["entries"].is_array()) {
+        done(std::nullopt);
+        return;
+      }
       auto row = [](const json& r) {
         return BoardEntry{r.value("name", ""), r.value("score", std::int64_t{0}),
                           r.value("rank", 0)};
       };
-      if (reply.status == 200 && body.contains("entries") && body["entries"].is_array())
-        for (const json& r : body["entries"])
-          if (r.is_object()) view.top.push_back(row(r));
-      if (body.contains("me") && body["me"].is_object()) view.own = row(body["me"]);
-      boards->push_back(std::move(view));
-      std::shared_ptr<RemoteGamesService> self = weak.lock();
-      if (last && self && self->screens_) self->screens_->ShowLeaderboards(player, *boards);
+      BoardPage page;
+      for (const json& r : body["entries"])
+        if (r.is_object()) page.top.push_back(row(r));
+      const json me = body.value("me", json());
+      if (body.contains("around") && body["around"].is_array())
+        for (const json& r : body["around"]) {
+          if (!r.is_object()) continue;
+          if (me.is_object() && r == me) page.own = page.around.size();
+          page.around.push_back(row(r));
+        }
+      done(std::move(page));
     };
-    Enqueue(std::move(call));
-  }
+    self->Enqueue(std::move(call));
+  };
+  screens_->BrowseLeaderboards(account_ ? account_->name : std::string(), load);
 }
 
 void RemoteGamesService::ShowAchievementsUI() {

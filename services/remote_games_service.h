@@ -37,6 +37,7 @@ class RemoteGamesService final : public GamesService,
 
   void SetScreens(std::shared_ptr<GamesServiceScreens> screens) { screens_ = std::move(screens); }
 
+  bool IsShared() const override { return true; }
   void SetDebugLogging(bool on) override { debug_ = on; }
   void Activate() override;
   void Authenticate(bool interactive, std::function<void(SignInStatus)> done) override;

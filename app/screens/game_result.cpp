@@ -21,6 +21,8 @@
 #include "multiplayer/match_end_notice.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
+#include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 #include "transitions/motion_settings.h"
 
 namespace screens::game {
@@ -221,6 +223,15 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
     GameObject& again = MakeNoteButton("PlayAgain", card, {254, 404, 150, 76}, MINT, 1.5f,
                                        "Play again", 26, "game_play_again");
     OnClick(again, screen, &GameUIManager::PlayAgain);
+  }
+  // Against a shared games service a training round says whether it counts on the boards: it
+  // does when the service dealt it, and not when it could not be reached.
+  if (RoundRules::Current().meeting == RoundRules::Meeting::Alone &&
+      GPGManager::Instance().UsesSharedService()) {
+    MakeText("RankedLine", card, {0, 360, CARD.width, 32},
+             RankedRound::Active() ? "Ranked on the shared boards" : "Not ranked", 22, {},
+             engine::FontFace::Plain)
+        .color = INK.WithAlpha(0.6f);
   }
 
   auto* panel = page.GetComponentInChildren<ScoresManager>(true);

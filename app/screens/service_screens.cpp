@@ -8,8 +8,12 @@
 #include "app/screens/overlays.h"
 #include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "services/gpg_slds.h"
 #include "shell/back_key.h"
 
@@ -186,6 +190,169 @@ void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardVie
   }
 }
 
+// Turns its object: the busy ring of the board browser.
+class SpinningRing final : public engine::Behaviour {
+ protected:
+  void Update() override {
+    if (auto* rect = gameObject().GetComponent<engine::ui::RectTransform>())
+      rect->layout.rotation -= 270 * engine::Time::Current().unscaledDeltaTime;
+  }
+};
+
+// The shared boards, one page at a time: the level, the board and the span are picked on three
+// rows of tabs, and each pick asks the service for its page. A spinner turns until the answer; a
+// service that can't be reached gets a line saying so. The player's own row is highlighted, in
+// the top 10 or below it with the rows around it.
+class BoardBrowser final : public engine::Behaviour {
+ public:
+  BoardLoader load;
+  std::string player;
+  Handle<GameObject> content;
+  Handle<GameObject> spinner;
+  BoardChoice choice;
+  // The tabs of the levels, the boards and the spans; the picked ones are written in full ink.
+  std::array<std::array<Handle<GameObject>, 3>, 3> tabs;
+
+  void Pick(BoardChoice picked) {
+    choice = picked;
+    const std::array<int, 3> chosen{choice.level, choice.role, choice.span};
+    for (std::size_t row = 0; row < tabs.size(); ++row)
+      for (std::size_t i = 0; i < tabs[row].size(); ++i)
+        if (GameObject* tab = tabs[row][i].Get())
+          if (GameObject* label = tab->FindChild("Label"))
+            if (auto* text = label->GetComponent<engine::ui::Text>())
+              text->color = INK.WithAlpha(static_cast<int>(i) == chosen[row] ? 1.0f : 0.4f);
+    const int asked = ++requests_;
+    Clear();
+    if (GameObject* ring = spinner.Get()) ring->SetActive(true);
+    Handle<BoardBrowser> self = HandleOf(*this);
+    load(choice, [self, asked](std::optional<BoardPage> page) {
+      BoardBrowser* browser = self.Get();
+      // An answer to an earlier pick, or to a closed screen, is dropped.
+      if (browser == nullptr || asked != browser->requests_) return;
+      browser->Show(page);
+    });
+  }
+
+ private:
+  void Clear() {
+    GameObject* area = content.Get();
+    if (area == nullptr) return;
+    for (GameObject* child : area->Children()) engine::Destroy(*child);
+  }
+
+  void Row(GameObject& area, const std::string& name, const BoardEntry& entry, float y, bool own) {
+    GameObject& row = MakeRect(name, area, 0, y, 440, 30);
+    if (own) MakeCard(row, YELLOW, 0.1f, 0, 0.0f);
+    MakeLabel("Rank", row, {8, 0, 56, 30}, std::to_string(entry.rank) + ".", 20, FontFace::Plain,
+              TextAlign::MiddleRight);
+    MakeLabel("Name", row, {76, 0, 240, 30}, entry.name, 20,
+              own ? FontFace::Display : FontFace::Plain, TextAlign::MiddleLeft);
+    MakeLabel("Score", row, {316, 0, 116, 30}, std::to_string(entry.value), 20, FontFace::Plain,
+              TextAlign::MiddleRight);
+  }
+
+  void Show(const std::optional<BoardPage>& page) {
+    if (GameObject* ring = spinner.Get()) ring->SetActive(false);
+    GameObject* area = content.Get();
+    if (area == nullptr) return;
+    if (!page) {
+      MakeLabel("Unreachable", *area, {0, 0, 440, 34}, "The games service can't be reached.", 22,
+                FontFace::Plain, TextAlign::MiddleCenter)
+          .color = INK.WithAlpha(0.8f);
+      MakeLabel("TryLater", *area, {0, 34, 440, 30}, "Try again later.", 20, FontFace::Plain,
+                TextAlign::MiddleCenter)
+          .color = INK.WithAlpha(0.6f);
+      return;
+    }
+    if (page->top.empty()) {
+      MakeLabel("Empty", *area, {0, 0, 440, 40}, "No entries yet", 22, FontFace::Plain,
+                TextAlign::MiddleCenter);
+      return;
+    }
+    const BoardEntry* own = page->own ? &page->around[*page->own] : nullptr;
+    bool ownInTop = false;
+    float y = 0;
+    for (std::size_t i = 0; i < page->top.size(); ++i) {
+      const BoardEntry& entry = page->top[i];
+      const bool mine = own != nullptr && entry.name == own->name;
+      ownInTop = ownInTop || mine;
+      Row(*area, "Top_" + std::to_string(i), entry, y, mine);
+      y += 32;
+    }
+    if (own == nullptr) {
+      MakeLabel("Own", *area, {8, y + 10, 432, 30},
+                player.empty() ? "Sign in to see your own row" : "You: no entry yet", 20,
+                FontFace::Plain, TextAlign::MiddleLeft)
+          .color = INK.WithAlpha(0.7f);
+      return;
+    }
+    if (ownInTop) return;
+    MakeLabel("Gap", *area, {0, y, 440, 30}, "···", 22, FontFace::Plain, TextAlign::MiddleCenter);
+    y += 34;
+    for (std::size_t i = 0; i < page->around.size(); ++i) {
+      Row(*area, "Around_" + std::to_string(i), page->around[i], y, page->own == i);
+      y += 32;
+    }
+  }
+
+  int requests_ = 0;
+};
+
+void ShowBoardBrowser(const std::string& player, BoardLoader load) {
+  GameObject* area = nullptr;
+  GameObject& sheet = MakeSheet("LeaderboardScreen", {30, 40, 480, 880}, area);
+  GameObject& root = *area->Parent();
+  MakeLabel("Title", sheet, {0, 20, 480, 60}, "Leaderboards", 46, FontFace::Display,
+            TextAlign::MiddleCenter);
+  MakeLabel("Player", sheet, {20, 80, 440, 30},
+            player.empty() ? "Not signed in" : "Signed in as " + player, 20, FontFace::Plain,
+            TextAlign::MiddleCenter)
+      .color = INK.WithAlpha(0.7f);
+  AddCloseButton(sheet, root, "LeaderboardClose", 410);
+  GameObject& content = MakeRect("BoardRows", sheet, 20, 320, 440, 520);
+  GameObject& ring = MakeSpinnerRing("BoardSpinner", sheet, 200, 420);
+  ring.AddComponent<SpinningRing>();
+  auto& browser = sheet.AddComponent<BoardBrowser>();
+  browser.load = std::move(load);
+  browser.player = player;
+  browser.content = content.GetHandle();
+  browser.spinner = ring.GetHandle();
+  Handle<BoardBrowser> target = HandleOf(browser);
+
+  const std::array<Color, 3> colors{YELLOW, MINT, PINK};
+  static constexpr std::array<const char*, 3> SPAN_NAMES{"All time", "This week", "Today"};
+  static constexpr std::array<const char*, 3> SPAN_TABS{"SpanAll", "SpanWeek", "SpanDay"};
+  static constexpr std::array<const char*, 3> BOARD_TABS{"BoardHighScore", "BoardMatches",
+                                                         "BoardRanking"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float x = 20 + static_cast<float>(i) * 150;
+    const float tilt = i == 1 ? 1.0f : -1.0f;
+    GameObject& level = MakeNoteButton(std::string("Tab") + LEVEL_NAMES[i], sheet,
+                                       {x, 120, 140, 56}, colors[i], tilt, LEVEL_NAMES[i], 24);
+    browser.tabs[0][i] = level.GetHandle();
+    OnClick(level, [target, i] {
+      if (BoardBrowser* b = target.Get())
+        b->Pick({static_cast<int>(i), b->choice.role, b->choice.span});
+    });
+    GameObject& board =
+        MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 140, 52}, BLUE, -tilt, BOARD_NAMES[i], 20);
+    browser.tabs[1][i] = board.GetHandle();
+    OnClick(board, [target, i] {
+      if (BoardBrowser* b = target.Get())
+        b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
+    });
+    GameObject& span =
+        MakeNoteButton(SPAN_TABS[i], sheet, {x, 248, 140, 48}, WHITE, tilt, SPAN_NAMES[i], 20);
+    browser.tabs[2][i] = span.GetHandle();
+    OnClick(span, [target, i] {
+      if (BoardBrowser* b = target.Get())
+        b->Pick({b->choice.level, b->choice.role, static_cast<int>(i)});
+    });
+  }
+  browser.Pick({0, 0, 0});
+}
+
 std::string Title(const std::string& id) {
   for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
     if (achievement.id == id) return std::string(achievement.title);
@@ -240,6 +407,9 @@ class NotebookServiceScreens final : public GamesServiceScreens {
   }
   void ShowLeaderboards(const std::string& player, std::vector<BoardView> boards) override {
     ShowLeaderboardScreen(player, boards);
+  }
+  void BrowseLeaderboards(const std::string& player, BoardLoader load) override {
+    ShowBoardBrowser(player, std::move(load));
   }
   void ShowAchievements(const std::string& player,
                         std::vector<AchievementState> achievements) override {

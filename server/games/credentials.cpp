@@ -1,6 +1,7 @@
 #include "server/games/credentials.h"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include <openssl/evp.h>
@@ -30,6 +31,18 @@ std::string NewToken() {
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
     throw std::runtime_error("no random bytes for a token");
   return Hex(bytes.data(), bytes.size());
+}
+
+std::string NewLinkCode() {
+  std::uint64_t random = 0;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&random), sizeof random) != 1)
+    throw std::runtime_error("no random bytes for a code");
+  std::string code(10, '0');
+  for (char& digit : code) {
+    digit = static_cast<char>('0' + random % 10);
+    random /= 10;
+  }
+  return code;
 }
 
 std::string HashToken(std::string_view token) {

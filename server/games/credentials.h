@@ -11,6 +11,8 @@ namespace games {
 std::string NewToken();
 // The SHA-256 of the token, hexadecimal.
 std::string HashToken(std::string_view token);
+// A one-time code for a second device: 10 random decimal digits. Kept as its hash, like a token.
+std::string NewLinkCode();
 // The token of an "Authorization: Bearer ..." header; none when the header is not of that
 // form or the token not of the shape NewToken gives.
 std::optional<std::string> BearerToken(std::string_view header);

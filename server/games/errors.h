@@ -31,6 +31,9 @@ enum class ErrorCode {
   TOO_EARLY,
   SCORE_MISMATCH,
   NOT_CARRIED,
+  RATE_LIMITED,
+  NO_CODE,
+  NOT_ALLOWED_ORIGIN,
   INTERNAL,
 };
 inline constexpr std::size_t ERROR_CODE_COUNT = static_cast<std::size_t>(ErrorCode::INTERNAL) + 1;
@@ -41,17 +44,18 @@ struct ErrorInfo {
 };
 
 inline constexpr std::array<ErrorInfo, ERROR_CODE_COUNT> ERRORS{{
-    {"bad_request", 400},    {"bad_json", 400},
-    {"too_large", 413},      {"not_found", 404},
-    {"unauthorized", 401},   {"bad_name", 422},
-    {"bad_level", 422},      {"no_levels", 503},
-    {"bad_span", 422},       {"no_round", 404},
-    {"not_your_round", 403}, {"already_scored", 409},
-    {"bad_result", 400},     {"not_the_games_tokens", 422},
-    {"false_equation", 422}, {"bad_time", 422},
-    {"time_grew", 422},      {"too_early", 422},
-    {"score_mismatch", 422}, {"not_carried", 422},
-    {"internal", 500},
+    {"bad_request", 400},        {"bad_json", 400},
+    {"too_large", 413},          {"not_found", 404},
+    {"unauthorized", 401},       {"bad_name", 422},
+    {"bad_level", 422},          {"no_levels", 503},
+    {"bad_span", 422},           {"no_round", 404},
+    {"not_your_round", 403},     {"already_scored", 409},
+    {"bad_result", 400},         {"not_the_games_tokens", 422},
+    {"false_equation", 422},     {"bad_time", 422},
+    {"time_grew", 422},          {"too_early", 422},
+    {"score_mismatch", 422},     {"not_carried", 422},
+    {"rate_limited", 429},       {"no_code", 404},
+    {"not_allowed_origin", 403}, {"internal", 500},
 }};
 
 inline const ErrorInfo& InfoOf(ErrorCode code) {

@@ -22,6 +22,8 @@ using nlohmann::json;
 constexpr std::size_t MAX_WRONG_ANSWERS = 10000;
 constexpr std::size_t MAX_ANSWER_TOKENS = 41;
 constexpr int BOARD_TOP = 10;
+// How long a one-time code for a second device lasts.
+constexpr std::int64_t LINK_CODE_MS = 10 * 60 * 1000;
 
 std::int64_t SystemMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -117,12 +119,16 @@ GamesApi::GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOp
       levels_(std::move(levels)),
       options_(options),
       clock_(clock ? std::move(clock) : Clock(SystemMs)),
+      byAddress_(options_.rate, options_.burst),
+      byPlayer_(options_.rate, options_.burst),
       random_(std::random_device{}()) {}
 
 GamesApi::Handler GamesApi::Guard(std::string_view route, Handler handler) {
   return [this, route, handler = std::move(handler)](const httplib::Request& request,
                                                      httplib::Response& response) {
     try {
+      if (!byAddress_.Take(request.remote_addr))
+        throw ApiError(ErrorCode::RATE_LIMITED, "too many requests from this address");
       handler(request, response);
     } catch (const ApiError& error) {
       ++refusals_[static_cast<std::size_t>(error.Code())];
@@ -143,12 +149,38 @@ void GamesApi::Mount(httplib::Server& http) {
   };
   http.Post("/v1/players", Guard("POST /v1/players", bind(&GamesApi::SignIn)));
   http.Get("/v1/players/me", Guard("GET /v1/players/me", bind(&GamesApi::Me)));
+  http.Post("/v1/players/me/name", Guard("POST /v1/players/me/name", bind(&GamesApi::Rename)));
+  http.Post("/v1/players/me/codes",
+            Guard("POST /v1/players/me/codes", bind(&GamesApi::MakeLinkCode)));
+  http.Post("/v1/players/claim", Guard("POST /v1/players/claim", bind(&GamesApi::ClaimLinkCode)));
   http.Post("/v1/rounds", Guard("POST /v1/rounds", bind(&GamesApi::Deal)));
   http.Post(R"(/v1/rounds/(\d{1,18})/result)",
             Guard("POST /v1/rounds/{id}/result", bind(&GamesApi::Result)));
   http.Post("/v1/matches/result", Guard("POST /v1/matches/result", bind(&GamesApi::MatchResult)));
   http.Get(R"(/v1/boards/([a-z-]{1,32}))", Guard("GET /v1/boards", bind(&GamesApi::ReadBoard)));
   http.Get("/v1/achievements", Guard("GET /v1/achievements", bind(&GamesApi::ListAchievements)));
+  // A browser page may call the API only from an origin given by --cors-origin: its preflight
+  // is answered, and every answer to it names the origin.
+  http.Options(R"(/v1/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string origin = request.get_header_value("Origin");
+    if (!AllowedOrigin(origin)) {
+      ++refusals_[static_cast<std::size_t>(ErrorCode::NOT_ALLOWED_ORIGIN)];
+      Reply(response, 403, ErrorBody(ErrorCode::NOT_ALLOWED_ORIGIN, "that origin may not call"));
+      return;
+    }
+    response.status = 204;
+    response.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+    response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+    response.set_header("Access-Control-Max-Age", "600");
+  });
+  http.set_post_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.rfind("/v1/", 0) != 0 || !request.has_header("Origin")) return;
+        const std::string origin = request.get_header_value("Origin");
+        if (!AllowedOrigin(origin)) return;
+        response.set_header("Access-Control-Allow-Origin", origin);
+        response.set_header("Vary", "Origin");
+      });
   // Answers that httplib makes itself (no route, a body too large) get a JSON error too.
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [this](const httplib::Request& request,
@@ -168,12 +200,22 @@ void GamesApi::Mount(httplib::Server& http) {
       }));
 }
 
-Player GamesApi::Authenticate(const httplib::Request& request) const {
+bool GamesApi::AllowedOrigin(const std::string& origin) const {
+  return std::find(options_.corsOrigins.begin(), options_.corsOrigins.end(), origin) !=
+         options_.corsOrigins.end();
+}
+
+Player GamesApi::Authenticate(const httplib::Request& request) {
   if (!request.has_header("Authorization"))
     throw ApiError(ErrorCode::UNAUTHORIZED, "a bearer token is needed");
   const std::optional<std::string> token = BearerToken(request.get_header_value("Authorization"));
   std::optional<Player> player;
-  if (token) player = store_.PlayerByTokenHash(HashToken(*token));
+  if (token) {
+    const std::string hash = HashToken(*token);
+    if (!byPlayer_.Take(hash))
+      throw ApiError(ErrorCode::RATE_LIMITED, "too many requests with this token");
+    player = store_.PlayerByTokenHash(hash);
+  }
   if (!player) throw ApiError(ErrorCode::UNAUTHORIZED, "the bearer token is not a player's");
   return *player;
 }
@@ -194,6 +236,37 @@ void GamesApi::SignIn(const httplib::Request& request, httplib::Response& respon
 void GamesApi::Me(const httplib::Request& request, httplib::Response& response) {
   const Player player = Authenticate(request);
   Reply(response, 200, json{{"id", player.id}, {"name", player.name}});
+}
+
+void GamesApi::Rename(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const json body = Body(request);
+  const auto name = body.find("name");
+  std::optional<std::string> clean;
+  if (name != body.end() && name->is_string()) clean = CleanDisplayName(name->get<std::string>());
+  if (!clean) throw ApiError(ErrorCode::BAD_NAME, "a name is 1 to 20 letters, digits or blanks");
+  const Player renamed = store_.Rename(player.id, *clean);
+  Reply(response, 200, json{{"id", renamed.id}, {"name", renamed.name}});
+}
+
+void GamesApi::MakeLinkCode(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const std::string code = NewLinkCode();
+  store_.CreateLinkCode(player.id, HashToken(code), clock_() + LINK_CODE_MS);
+  Reply(response, 201, json{{"code", code}, {"expires_in", LINK_CODE_MS / 1000}});
+}
+
+void GamesApi::ClaimLinkCode(const httplib::Request& request, httplib::Response& response) {
+  const json body = Body(request);
+  const auto code = body.find("code");
+  if (code == body.end() || !code->is_string() || code->get<std::string>().size() != 10)
+    throw ApiError(ErrorCode::NO_CODE, "no such code, or it has expired");
+  const std::string token = NewToken();
+  const std::optional<Player> player =
+      store_.ClaimLinkCode(HashToken(code->get<std::string>()), HashToken(token), clock_());
+  if (!player) throw ApiError(ErrorCode::NO_CODE, "no such code, or it has expired");
+  spdlog::info("games: player {} signed in on another device", player->id);
+  Reply(response, 201, json{{"id", player->id}, {"name", player->name}, {"token", token}});
 }
 
 void GamesApi::Deal(const httplib::Request& request, httplib::Response& response) {

@@ -7,10 +7,12 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "server/games/errors.h"
 #include "server/games/levels.h"
 #include "server/games/match_ledger.h"
+#include "server/games/rate_limit.h"
 #include "server/games/store.h"
 
 namespace httplib {
@@ -26,6 +28,11 @@ struct GamesOptions {
   std::int64_t resultSlackMs = 1000;
   // Games in one deal, at most: more than anyone solves in a round.
   std::size_t dealSize = 200;
+  // Requests a second, on average and at once, from one address and from one player.
+  double rate = 20;
+  double burst = 40;
+  // Origins whose pages may call the API from a browser (CORS); none: no browser page may.
+  std::vector<std::string> corsOrigins;
 };
 
 // The games service's HTTP JSON API under /v1/ (docs/api.md): sign-in, dealt rounds and their
@@ -46,10 +53,14 @@ class GamesApi {
  private:
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   Handler Guard(std::string_view route, Handler handler);
-  Player Authenticate(const httplib::Request& request) const;
+  Player Authenticate(const httplib::Request& request);
+  bool AllowedOrigin(const std::string& origin) const;
 
   void SignIn(const httplib::Request& request, httplib::Response& response);
   void Me(const httplib::Request& request, httplib::Response& response);
+  void Rename(const httplib::Request& request, httplib::Response& response);
+  void MakeLinkCode(const httplib::Request& request, httplib::Response& response);
+  void ClaimLinkCode(const httplib::Request& request, httplib::Response& response);
   void Deal(const httplib::Request& request, httplib::Response& response);
   void Result(const httplib::Request& request, httplib::Response& response);
   void MatchResult(const httplib::Request& request, httplib::Response& response);
@@ -61,6 +72,8 @@ class GamesApi {
   LevelLists levels_;
   GamesOptions options_;
   Clock clock_;
+  RateLimit byAddress_;
+  RateLimit byPlayer_;
   std::mutex randomMutex_;
   std::mt19937_64 random_;
   std::array<std::atomic<std::uint64_t>, ERROR_CODE_COUNT> refusals_{};

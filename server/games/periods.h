@@ -16,10 +16,10 @@ inline std::string PeriodKey(Span span, std::int64_t ms) {
     case Span::ALL:
       return "all";
     case Span::DAY:
-      return "d" + std::to_string(day);
+      return std::string("d").append(std::to_string(day));
     case Span::WEEK:
       // 1970-01-01 was a Thursday: three days after a Monday.
-      return "w" + std::to_string(day - (((day + 3) % 7) + 7) % 7);
+      return std::string("w").append(std::to_string(day - (((day + 3) % 7) + 7) % 7));
   }
   return "all";
 }

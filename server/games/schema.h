@@ -15,7 +15,7 @@ struct Migration {
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 1> MIGRATIONS{{
+inline constexpr std::array<Migration, 2> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -56,6 +56,17 @@ CREATE TABLE achievements (
   achievement TEXT NOT NULL,
   unlocked_at BIGINT NOT NULL,
   PRIMARY KEY (player_id, achievement));
+)"},
+    // A player on more devices than one: a token per device, given for a one-time code.
+    {2, R"(
+CREATE TABLE device_tokens (
+  token_hash TEXT PRIMARY KEY,
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  created_at BIGINT NOT NULL);
+CREATE TABLE link_codes (
+  code_hash TEXT PRIMARY KEY,
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  expires_at BIGINT NOT NULL);
 )"},
 }};
 

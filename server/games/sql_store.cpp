@@ -30,7 +30,7 @@ std::string NameKey(std::string_view name) {
 // The name with the suffix " n", its start cut (between characters) so that the whole stays
 // within the longest display name.
 std::string WithSuffix(std::string_view name, int n) {
-  const std::string suffix = " " + std::to_string(n);
+  const std::string suffix = std::string(" ").append(std::to_string(n));
   const std::size_t keep = DISPLAY_NAME_MAX - suffix.size();
   std::size_t bytes = 0;
   for (std::size_t count = 0; bytes < name.size() && count < keep; ++count) {
@@ -176,17 +176,28 @@ int SqlStore::SchemaVersion() {
   return version;
 }
 
+namespace {
+
+// The name, or the name with the lowest free suffix, that no player but `self` has.
+std::string FreeName(SqlConnection& c, std::string_view name, std::int64_t self) {
+  std::string chosen(name);
+  for (int n = 2;; ++n) {
+    const SqlResult taken =
+        c.Run("SELECT id FROM players WHERE name_key = $1 AND id <> $2", {NameKey(chosen), self});
+    if (taken.rows.empty()) return chosen;
+    if (n > 1000000) throw std::runtime_error("games store: no free suffix for a name");
+    chosen = WithSuffix(name, n);
+  }
+}
+
+}  // namespace
+
 Player SqlStore::CreatePlayer(std::string_view name, std::string_view tokenHash,
                               std::int64_t nowMs) {
   Player player;
   Transaction([&](SqlConnection& c) {
     c.Lock(NAMES_LOCK);
-    std::string chosen(name);
-    for (int n = 2;
-         !c.Run("SELECT 1 FROM players WHERE name_key = $1", {NameKey(chosen)}).rows.empty(); ++n) {
-      if (n > 1000000) throw std::runtime_error("games store: no free suffix for a name");
-      chosen = WithSuffix(name, n);
-    }
+    const std::string chosen = FreeName(c, name, 0);
     const SqlResult made = c.Run(
         "INSERT INTO players (name, name_key, token_hash, created_at) VALUES ($1, $2, $3, $4) "
         "RETURNING id",
@@ -197,11 +208,51 @@ Player SqlStore::CreatePlayer(std::string_view name, std::string_view tokenHash,
   return player;
 }
 
+Player SqlStore::Rename(std::int64_t player, std::string_view name) {
+  Player renamed{player, {}};
+  Transaction([&](SqlConnection& c) {
+    c.Lock(NAMES_LOCK);
+    renamed.name = FreeName(c, name, player);
+    c.Run("UPDATE players SET name = $1, name_key = $2 WHERE id = $3",
+          {renamed.name, NameKey(renamed.name), player});
+  });
+  return renamed;
+}
+
+void SqlStore::CreateLinkCode(std::int64_t player, std::string_view codeHash,
+                              std::int64_t expiresAtMs) {
+  Transaction([&](SqlConnection& c) {
+    c.Run("DELETE FROM link_codes WHERE player_id = $1", {player});
+    c.Run("INSERT INTO link_codes (code_hash, player_id, expires_at) VALUES ($1, $2, $3)",
+          {std::string(codeHash), player, expiresAtMs});
+  });
+}
+
+std::optional<Player> SqlStore::ClaimLinkCode(std::string_view codeHash, std::string_view tokenHash,
+                                              std::int64_t nowMs) {
+  std::optional<Player> player;
+  Transaction([&](SqlConnection& c) {
+    // Deleting the code is what uses it: of two devices claiming at once, one gets it.
+    const SqlResult claimed =
+        c.Run("DELETE FROM link_codes WHERE code_hash = $1 AND expires_at > $2 RETURNING player_id",
+              {std::string(codeHash), nowMs});
+    if (claimed.rows.empty()) return;
+    const std::int64_t id = claimed.Int(0, 0);
+    c.Run("INSERT INTO device_tokens (token_hash, player_id, created_at) VALUES ($1, $2, $3)",
+          {std::string(tokenHash), id, nowMs});
+    const SqlResult named = c.Run("SELECT name FROM players WHERE id = $1", {id});
+    player = Player{id, named.Text(0, 0)};
+  });
+  return player;
+}
+
 std::optional<Player> SqlStore::PlayerByTokenHash(std::string_view tokenHash) {
   std::optional<Player> player;
   pool_->With([&](SqlConnection& c) {
-    const SqlResult found =
-        c.Run("SELECT id, name FROM players WHERE token_hash = $1", {std::string(tokenHash)});
+    const SqlResult found = c.Run(
+        "SELECT id, name FROM players WHERE token_hash = $1 UNION ALL SELECT p.id, p.name FROM "
+        "device_tokens d JOIN players p ON p.id = d.player_id WHERE d.token_hash = $1",
+        {std::string(tokenHash)});
     if (!found.rows.empty()) player = Player{found.Int(0, 0), found.Text(0, 1)};
   });
   return player;

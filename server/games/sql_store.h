@@ -20,6 +20,11 @@ class SqlStore final : public Store {
   Player CreatePlayer(std::string_view name, std::string_view tokenHash,
                       std::int64_t nowMs) override;
   std::optional<Player> PlayerByTokenHash(std::string_view tokenHash) override;
+  Player Rename(std::int64_t player, std::string_view name) override;
+  void CreateLinkCode(std::int64_t player, std::string_view codeHash,
+                      std::int64_t expiresAtMs) override;
+  std::optional<Player> ClaimLinkCode(std::string_view codeHash, std::string_view tokenHash,
+                                      std::int64_t nowMs) override;
   std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
                            int durationSeconds, std::int64_t nowMs) override;
   std::optional<DealtRound> Round(std::int64_t id) override;

@@ -1,6 +1,8 @@
 #include "server/games/sqlite_pool.h"
 
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -18,7 +20,10 @@ class SqlitePool::Connection final : public SqlConnection {
     sqlite3_busy_timeout(db_, 5000);
     Script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
   }
-  ~Connection() override { sqlite3_close(db_); }
+  ~Connection() override {
+    for (auto& [text, stmt] : prepared_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
 
   void Script(std::string_view sql) override {
     const std::string text(sql);
@@ -31,11 +36,20 @@ class SqlitePool::Connection final : public SqlConnection {
   }
 
   SqlResult Run(std::string_view sql, const std::vector<SqlValue>& params) override {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-        SQLITE_OK)
+    // Each statement is prepared once and kept: the store's texts are a fixed few.
+    sqlite3_stmt*& stmt = prepared_[std::string(sql)];
+    if (stmt == nullptr && sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt,
+                                              nullptr) != SQLITE_OK) {
+      prepared_.erase(std::string(sql));
       Fail();
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    }
+    struct Done {
+      sqlite3_stmt* stmt;
+      ~Done() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+      }
+    } done{stmt};
     if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
       throw std::runtime_error("games store: a statement got the wrong number of values");
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -90,6 +104,7 @@ class SqlitePool::Connection final : public SqlConnection {
   }
 
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 SqlitePool::SqlitePool(const std::string& path) : connection_(std::make_unique<Connection>(path)) {}

@@ -95,7 +95,18 @@ class Store {
   // kept of the player's token. Grants the welcome achievement.
   virtual Player CreatePlayer(std::string_view name, std::string_view tokenHash,
                               std::int64_t nowMs) = 0;
+  // The player of a token, from the first device or a later one.
   virtual std::optional<Player> PlayerByTokenHash(std::string_view tokenHash) = 0;
+  // A new name for the player, made unique as at sign-up (the player's own name stays theirs).
+  virtual Player Rename(std::int64_t player, std::string_view name) = 0;
+  // A one-time code (kept as its hash) that gives another device a token of the player's own
+  // until `expiresAtMs`; the player's older codes go.
+  virtual void CreateLinkCode(std::int64_t player, std::string_view codeHash,
+                              std::int64_t expiresAtMs) = 0;
+  // Uses the code up: the player it was for, now also known by `tokenHash`; none when there is
+  // no such code or it has expired.
+  virtual std::optional<Player> ClaimLinkCode(std::string_view codeHash, std::string_view tokenHash,
+                                              std::int64_t nowMs) = 0;
 
   virtual std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
                                    int durationSeconds, std::int64_t nowMs) = 0;

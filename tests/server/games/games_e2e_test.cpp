@@ -2,6 +2,7 @@
 // ranked rounds dealt and checked, forgeries refused with nothing stored, boards, restarts.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -47,11 +48,14 @@ class GamesServer : public ::testing::TestWithParam<std::string> {
     server_.reset();
     std::filesystem::remove_all(folder_);
   }
-  void Start() {
+  // A server with rate limits high enough for the test's bursts, unless `extra` sets them.
+  void Start(const std::vector<std::string>& extra = {}) {
     server_.reset();
-    server_ = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--config", (folder_ / "config.json").string(), "--db",
-                                 (folder_ / "games.db").string(), "--result-slack-ms", "0"});
+    std::vector<std::string> args{
+        "--config", (folder_ / "config.json").string(), "--db", db_, "--result-slack-ms", "0"};
+    if (extra.empty()) args.insert(args.end(), {"--games-rate", "10000", "--games-burst", "10000"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<ServerProcess>(args);
     api_ = std::make_unique<GamesClient>(server_->HttpPort());
   }
 
@@ -296,6 +300,77 @@ TEST_P(GamesServer, BadRequestsGetAJsonErrorWithACode) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, GamesServer, ::testing::Values("Sqlite", "Postgres"),
                          [](const auto& info) { return info.param; });
+
+TEST_P(GamesServer, APlayerRenamesAndSignsInOnASecondDeviceWithAOneTimeCode) {
+  const json ada = SignIn("Ada");
+  SignIn("Bob");
+  const ApiAnswer renamed = api_->Post("/v1/players/me/name", {{"name", "Bob"}}, ada["token"]);
+  EXPECT_EQ(renamed.body["name"], "Bob 2");
+  EXPECT_EQ(api_->Post("/v1/players/me/name", {{"name", ""}}, ada["token"]).Code(), "bad_name");
+  const ApiAnswer code = api_->Post("/v1/players/me/codes", json::object(), ada["token"]);
+  ASSERT_EQ(code.status, 201) << code.body;
+  EXPECT_EQ(code.body["code"].get<std::string>().size(), 10u);
+  const ApiAnswer claimed = api_->Post("/v1/players/claim", {{"code", code.body["code"]}});
+  ASSERT_EQ(claimed.status, 201) << claimed.body;
+  EXPECT_EQ(claimed.body["id"], ada["id"]);
+  EXPECT_NE(claimed.body["token"], ada["token"]);
+  EXPECT_EQ(api_->Get("/v1/players/me", claimed.body["token"]).body["name"], "Bob 2");
+  // A code serves once; a guessed one not at all.
+  EXPECT_EQ(api_->Post("/v1/players/claim", {{"code", code.body["code"]}}).Code(), "no_code");
+  EXPECT_EQ(api_->Post("/v1/players/claim", {{"code", "0000000000"}}).Code(), "no_code");
+  EXPECT_EQ(server_->Log().find(code.body["code"].get<std::string>()), std::string::npos);
+}
+
+TEST_P(GamesServer, LimitsRequestsPerAddressAndAnswersOnlyTheGivenOrigins) {
+  Start({"--games-rate", "0.5", "--games-burst", "5"});
+  int limited = 0;
+  for (int i = 0; i < 20; ++i) {
+    const ApiAnswer answer = api_->Get("/v1/boards/high-score?level=0");
+    if (answer.status == 429) {
+      EXPECT_EQ(answer.Code(), "rate_limited");
+      ++limited;
+    }
+  }
+  EXPECT_GE(limited, 10);
+  EXPECT_NE(server_->Get("/metrics").find("reason=\"rate_limited\"} " + std::to_string(limited)),
+            std::string::npos);
+
+  Start(
+      {"--games-rate", "10000", "--games-burst", "10000", "--cors-origin", "http://game.example"});
+  httplib::Client raw("127.0.0.1", server_->HttpPort());
+  const auto allowed = raw.Get("/v1/boards/ranking?level=0", {{"Origin", "http://game.example"}});
+  ASSERT_TRUE(allowed);
+  EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://game.example");
+  const auto other = raw.Get("/v1/boards/ranking?level=0", {{"Origin", "http://evil.example"}});
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+  const auto preflight = raw.Options(
+      "/v1/rounds", {{"Origin", "http://game.example"}, {"Access-Control-Request-Method", "POST"}});
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+            std::string::npos);
+  const auto refused = raw.Options("/v1/rounds", {{"Origin", "http://evil.example"}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+}
+
+TEST_P(GamesServer, ServesHttpsWithACertificate) {
+  const std::string cert = (folder_ / "cert.pem").string(), key = (folder_ / "key.pem").string();
+  const std::string made =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+      "-keyout " +
+      key + " -out " + cert + " 2>/dev/null";
+  ASSERT_EQ(std::system(made.c_str()), 0);
+  Start({"--tls-cert", cert, "--tls-key", key});
+  httplib::SSLClient secure("127.0.0.1", server_->HttpPort());
+  secure.enable_server_certificate_verification(false);
+  const auto signedIn = secure.Post("/v1/players", R"({"name": "Ada"})", "application/json");
+  ASSERT_TRUE(signedIn);
+  EXPECT_EQ(signedIn->status, 201);
+  // Plain HTTP gets no answer from it.
+  EXPECT_EQ(api_->Get("/v1/boards/ranking?level=0").status, -1);
+}
 
 TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
   std::vector<std::string_view> server = {games::Registration::WELCOME};

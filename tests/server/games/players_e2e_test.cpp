@@ -40,7 +40,7 @@ class SharedBoards : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     base_ = fs::path(testing::TempDir()) /
-            ("players_" + GetParam() + "_" +
+            ("players_" + std::to_string(getpid()) + "_" + GetParam() + "_" +
              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base_);
     fs::create_directories(base_);
@@ -78,6 +78,23 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     if (mode == "match")
       args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
     return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
+  }
+  // Runs the game headless from the player's folder on a script that opens the leaderboards
+  // and then checks what they show, once requests waiting before them (a result the server
+  // missed, tried again after 0.5, 1 and 2 s of the script's clock) are through; its exit code.
+  int CheckLeaderboards(const std::string& folder, const std::vector<std::string>& checks) {
+    const fs::path script = base_ / (folder + "-boards.txt");
+    std::ofstream out(script);
+    out << "wait 1.6\nexpect-scene Main\nframes 40\ntap ShowLeaderboards\nwait 5\n";
+    for (const std::string& check : checks) out << check << "\n";
+    out.close();
+    ChildProcess game(TALLINO_PROGRAM,
+                      {"--headless", "--script", script.string(), "--config",
+                       (base_ / "config.json").string(), "--data-dir", (base_ / folder).string(),
+                       "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)});
+    const int code = game.Wait();
+    EXPECT_EQ(code, 0) << game.Err();
+    return code;
   }
   // The score the bot printed for its round.
   static std::int64_t ScoreOf(ChildProcess& bot) {
@@ -133,6 +150,11 @@ TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
   for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
   EXPECT_EQ(BoardFor("a")["me"]["name"], "Ada");
   EXPECT_EQ(BoardFor("b")["me"]["name"], "Bob");
+  // Bob's leaderboard screen shows both, in the server's order.
+  const Rows shown = EntriesOf(BoardFor("b"));
+  CheckLeaderboards("b", {"expect-text Top_0/Name \"" + shown[0].first + "\"",
+                          "expect-text Top_1/Name \"" + shown[1].first + "\"",
+                          "expect-text Top_0/Score \"" + std::to_string(shown[0].second) + "\""});
 
   // The server restarts; Ada plays again as herself, from her folder, without a name.
   StartServer();
@@ -148,9 +170,11 @@ TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
 TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
   auto ada = Bot("a", "Ada");
   ASSERT_TRUE(ada->WaitForText("Games service: dealt round", 120, true)) << ada->Err();
-  // The server goes away mid-round: the result waits in the outbox.
+  // The server goes away mid-round: the result waits in the outbox, and the leaderboard
+  // screen says the service can't be reached.
   server_.reset();
   ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  CheckLeaderboards("a", {"expect-text Unreachable \"The games service can't be reached.\""});
   const std::int64_t missed = ScoreOf(*ada);
   const json outbox = json::parse(std::ifstream(base_ / "a" / "games-outbox.json"));
   ASSERT_EQ(outbox["results"].size(), 1u) << outbox;

@@ -61,6 +61,25 @@ TEST_P(StoreTest, NamesAreUniqueWithASuffix) {
   EXPECT_FALSE(store_->PlayerByTokenHash("h9"));
 }
 
+TEST_P(StoreTest, APlayerRenamesAndLinksASecondDevice) {
+  const std::int64_t ada = store_->CreatePlayer("Ada", "h1", 0).id;
+  store_->CreatePlayer("Bob", "h2", 0);
+  EXPECT_EQ(store_->Rename(ada, "Bob").name, "Bob 2");
+  EXPECT_EQ(store_->Rename(ada, "ADA").name, "ADA");  // her own name again, in capitals
+  store_->CreateLinkCode(ada, "code1", 1000);
+  store_->CreateLinkCode(ada, "code2", 1000);  // the newer code replaces the older
+  EXPECT_FALSE(store_->ClaimLinkCode("code1", "device", 10));
+  EXPECT_FALSE(store_->ClaimLinkCode("code2", "device", 1000));  // expired
+  store_->CreateLinkCode(ada, "code3", 1000);
+  const std::optional<games::Player> claimed = store_->ClaimLinkCode("code3", "device", 10);
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->id, ada);
+  EXPECT_FALSE(store_->ClaimLinkCode("code3", "other", 10));  // used up
+  EXPECT_EQ(store_->PlayerByTokenHash("device")->name, "ADA");
+  EXPECT_EQ(store_->PlayerByTokenHash("h1")->name, "ADA");
+  EXPECT_FALSE(store_->PlayerByTokenHash("other"));
+}
+
 TEST_P(StoreTest, ARoundIsScoredOnce) {
   const std::int64_t ada = Player("Ada");
   const std::int64_t round = store_->CreateRound(ada, 1, "[[3,-1,4,-9,7]]", 60, 1000);

@@ -2,16 +2,20 @@
 // a real tallino-server on 127.0.0.1, on a fixture of 40 games a level and 8-second rounds.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
 #include "tests/support/child_process.h"
 
@@ -173,6 +177,45 @@ TEST_F(Matches, AThirdPlayerNeverJoinsAFullRoom) {
   EXPECT_NE(c->Err().find("NexaConnector.OnPlayerJoined has nothing to do"), std::string::npos)
       << c->Err();
   ExpectOneMatch(*a, *b, 0);
+}
+
+TEST_F(Matches, BotsFinishTheirMatchWhileAnotherAddressAttacks) {
+  // From 127.0.0.2: forty half-open connects, sessions of its own, and a steady flood.
+  ENetAddress local{};
+  enet_address_set_host_ip(&local, "127.0.0.2");
+  ENetHost* halfOpen = enet_host_create(&local, 40, 1, 0, 0);
+  ASSERT_NE(halfOpen, nullptr);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = server->Port();
+  for (int i = 0; i < 40; ++i) enet_host_connect(halfOpen, &target, 1, 0);
+  enet_host_flush(halfOpen);
+  std::vector<std::unique_ptr<RawClient>> seats;
+  for (int i = 0; i < 4; ++i) {
+    net::PropertySet held;
+    held.ints = {{"Level", 0}};
+    held.texts = {{"Room", "held" + std::to_string(i)}};
+    seats.push_back(std::make_unique<RawClient>(server->Port(), "127.0.0.2"));
+    seats.back()->Join(held, 2);
+  }
+  std::atomic<bool> done{false};
+  std::thread flood([&] {
+    RawClient flooder(server->Port(), "127.0.0.2");
+    flooder.Send(net::Hello{});
+    while (!done && flooder.Connected()) {
+      flooder.Send(net::QueryWaiting{});
+      flooder.Poll();
+    }
+  });
+  auto a = Bot("match", 0);
+  auto b = Bot("match", 0);
+  ExpectOneMatch(*a, *b, 0);
+  done = true;
+  flood.join();
+  enet_host_destroy(halfOpen);
+  EXPECT_NE(server->Get("/metrics")
+                .find("tallino_refusals_total{kind=\"peer\",reason=\"rate_limited\"} 1\n"),
+            std::string::npos);
 }
 
 TEST_F(Matches, AKilledOpponentIsGreyedAndTheMatchStillEnds) {

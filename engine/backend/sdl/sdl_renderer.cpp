@@ -24,6 +24,10 @@ SDL_Color ToSdl(Color c) {
 
 // Clip edges beyond this many pixels are garbage; clamping keeps the int conversion defined.
 constexpr float CLIP_LIMIT = 1e7f;
+// The most a text is shrunk to fit its box; what still overflows is cut.
+constexpr float MIN_TEXT_SCALE = 0.5f;
+// How far beyond the frame, in frame sizes, a triangle may reach on the software renderer.
+constexpr float MAX_GEOMETRY_REACH = 4;
 
 bool AxisAligned(const std::array<Vec2, 4>& c) {
   constexpr float EPSILON = 1e-3f;
@@ -205,6 +209,19 @@ void SdlRenderer::AddTriangle(int a, int b, int c) {
 }
 
 void SdlRenderer::SubmitGeometry(SDL_Texture* texture) {
+  // SDL's software rasterizer overruns its target on triangles reaching far beyond it.
+  if (software_) {
+    const Vec2 size = OutputSize();
+    const float reach = MAX_GEOMETRY_REACH * std::max(size.x, size.y);
+    for (const SDL_Vertex& v : vertices_) {
+      if (std::abs(v.position.x) <= reach && std::abs(v.position.y) <= reach) continue;
+      if (!warnedGeometry_) {
+        Log::Warning("A shape reaching far beyond the frame is not drawn");
+        warnedGeometry_ = true;
+      }
+      return;
+    }
+  }
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));
 }
@@ -266,14 +283,22 @@ void SdlRenderer::DrawText(const DrawCommand& command) {
       text_->Render(command.text, command.fontSize, command.face, command.align);
   if (!rendered.texture) return;
   float w = static_cast<float>(rendered.width), h = static_cast<float>(rendered.height);
+  // Rendered text has its rows from the top, so v runs downward.
+  Rect uv{0, 1, 1, -1};
+  // A text too long for its box is shrunk into it down to half its size; beyond, its end is cut.
+  if (w > frame.width && frame.width > 0) {
+    const float scale = std::max(frame.width / w, MIN_TEXT_SCALE);
+    h *= scale;
+    uv.width = frame.width / (w * scale);
+    w = frame.width;
+  }
   int column = static_cast<int>(command.align) % 3;
   int row = static_cast<int>(command.align) / 3;  // 0 upper, 1 middle, 2 lower
   float x = column == 0 ? 0 : column == 1 ? (frame.width - w) / 2 : frame.width - w;
   float y = row == 2 ? 0 : row == 1 ? (frame.height - h) / 2 : frame.height - h;
   // Whole pixels keep unrotated text crisp.
   Rect local{std::round(x), std::round(y), w, h};
-  // Rendered text has its rows from the top, so v runs downward.
-  DrawQuad(frame.Corners(local), Rect{0, 1, 1, -1}, rendered.texture, command.color);
+  DrawQuad(frame.Corners(local), uv, rendered.texture, command.color);
 }
 
 SDL_Texture* SdlRenderer::Upload(const std::shared_ptr<const Texture>& texture) {

@@ -109,6 +109,7 @@ class SdlRenderer final : public Renderer {
   bool software_ = false;
   bool clippedOut_ = false;  // the current clip is empty: draw nothing until it is popped
   float outputHeight_ = 0;   // for the flip to SDL rows, taken at each Draw
+  bool warnedGeometry_ = false;
 };
 
 // A software renderer into a width × height offscreen surface: no window, no display, the same

@@ -76,6 +76,37 @@ TEST_F(TextTest, RotationFollowsTheQuad) {
   EXPECT_LE(ink.xMax(), 42);
 }
 
+TEST_F(TextTest, ALabelFarTooLongForItsTurnedBoxIsShrunkAndCutIntoIt) {
+  // A 40 × 12 box turned a little, as the main menu's labels are, given 160 characters: SDL's
+  // software renderer crashed on the long quad it made.
+  std::string baby;
+  for (int i = 0; i < 40; ++i) baby += "Baby";
+  DrawCommand& c = list_.Add(DrawCommand::Kind::Text);
+  c.text = baby;
+  c.fontSize = 20;
+  c.color = INK_COLOR;
+  c.corners = {Vec2{12, 30}, Vec2{14, 18}, Vec2{54, 22}, Vec2{52, 34}};
+  Rect ink = InkBox(Frame());
+  EXPECT_GT(ink.width, 20) << "the text's start is drawn";
+  EXPECT_GE(ink.x, 11);
+  EXPECT_LE(ink.xMax(), 55);
+}
+
+TEST_F(OffscreenTest, AnImageReachingFarBeyondTheFrameIsRefused) {
+  DrawCommand& far = list_.Add(DrawCommand::Kind::Texture);
+  far.texture = std::make_shared<Texture>(Image(3200, 48, INK));
+  far.color = Color{1, 1, 1, 1};
+  far.corners = {Vec2{-1588, -210}, Vec2{-1586, -222}, Vec2{1654, 262}, Vec2{1652, 274}};
+  AddShape(ShapeKind::Rect, {Vec2{4, 10}, Vec2{6, 20}, Vec2{16, 18}, Vec2{14, 8}});
+  const Image frame = Frame();
+  int ink = 0;
+  for (int y = 0; y < frame.Height(); ++y) {
+    for (int x = 0; x < frame.Width(); ++x) ink += frame.GetPixel(x, y) == PAPER ? 0 : 1;
+  }
+  EXPECT_GT(ink, 20) << "the small turned square is drawn";
+  EXPECT_LT(ink, 400) << "the far one is not";
+}
+
 TEST_F(TextTest, InkTakesTheCommandColour) {
   Image frame;
   DrawCommand& c = list_.Add(DrawCommand::Kind::Text);

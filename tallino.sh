@@ -9,6 +9,9 @@
 #   ./tallino.sh bench     build optimized, run the benchmarks
 #   ./tallino.sh build     build optimized only
 #   ./tallino.sh server    build and run tallino-server (args go to it; --help lists them)
+#   ./tallino.sh web       build the game for the browser into build/web/site (emscripten; the
+#                          libraries once, from Debian's source packages, into build/web-deps);
+#                          --serve then serves the page on 127.0.0.1 (--port N, default 8080)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -32,6 +35,17 @@ fuzz() {  # builds the fuzz targets with clang and runs each under ctest
   fi
   cmake --build build/fuzz --parallel "$jobs" --target tallino_fuzz
   ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs"
+}
+
+web() {  # builds the page; its libraries only when web/deps.lock changed
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  web/deps.sh build/web-deps
+  if [ ! -f build/web/build.ninja ]; then
+    cmake -S "$root" -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/web-toolchain.cmake" -DTALLINO_WEB_DEPS="$root/build/web-deps" \
+      -DTALLINO_TESTS=OFF -DTALLINO_BENCH=OFF
+  fi
+  cmake --build build/web --parallel "$jobs" --target tallino
 }
 
 command=${1:-play}
@@ -74,8 +88,17 @@ case "$command" in
     cmake --build build/release --parallel "$jobs" --target tallino-server
     exec build/release/server/tallino-server "$@"
     ;;
+  web)
+    scripts/setup.sh --web
+    web
+    if [ "${1:-}" = "--serve" ]; then
+      shift
+      exec python3 web/serve.py build/web/site "$@"
+    fi
+    echo "The page is in build/web/site; ./tallino.sh web --serve serves it on 127.0.0.1"
+    ;;
   *)
-    echo "usage: $0 play|test|fuzz|demo|bench|build|server [args...]" >&2
+    echo "usage: $0 play|test|fuzz|demo|bench|build|server|web [args...]" >&2
     exit 2
     ;;
 esac

@@ -5,8 +5,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/bot.h"
 #include "app/screens/overlays.h"
@@ -163,7 +168,8 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   engineOptions.height = options.height;
   engineOptions.frames = options.frames;
   // A bot plays on real time, as a person would; a script on a virtual 60 fps clock.
-  engineOptions.realTime = options.bot || options.realTime;
+  engineOptions.realTime = (options.bot && !options.fast) || options.realTime;
+  engineOptions.virtualClock = options.bot && options.fast;
   return engineOptions;
 }
 
@@ -185,7 +191,9 @@ void Prepare(const AppOptions& options, const fs::path& data) {
 }  // namespace
 
 int RunGame(const AppOptions& options, const FrameObserver& observer) {
-  std::optional<BotResult> botResult;
+  // The hooks that run with the frames hold what they use: in the browser the frames run after
+  // this call has gone.
+  auto botResult = std::make_shared<std::optional<BotResult>>();
   engine::ProgramSettings settings;
   settings.organization = "Tallino";
   settings.application = "Tallino";
@@ -207,15 +215,27 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();
-    if (options.bot) StartBot(options, botResult);
+    if (options.bot) StartBot(options, *botResult);
     if (observer) {
       engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");
       engine::DontDestroyOnLoad(watcher);
       watcher.AddComponent<FrameWatcher>(observer);
     }
   };
-  settings.finished = [&](engine::ProgramContext&) {
-    return options.bot ? ReportBot(botResult, std::cout, std::cerr) : 0;
+  settings.finished = [bot = options.bot, botResult](engine::ProgramContext&) {
+    if (!bot) return 0;
+    std::ostringstream line;
+    std::ostringstream failure;
+    int code = ReportBot(*botResult, line, failure);
+    std::cout << line.str() << std::flush;
+    std::cerr << failure.str() << std::flush;
+#ifdef __EMSCRIPTEN__
+    // The page's title is the bot's line (or why there is none), for whoever drives the browser.
+    std::string title = code == 0 ? line.str() : failure.str();
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    emscripten_set_window_title(title.c_str());
+#endif
+    return code;
   };
   int exitCode = engine::RunProgram(EngineOptions(options), settings);
   // The host is gone with the run: captures stop reading from it.

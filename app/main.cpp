@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   app.add_flag("--reduce-motion", options.reduceMotion,
                "Short fades instead of page turns; confetti and jitter still");
   app.add_flag("--bot", options.bot, "Play by itself: from the splash through a whole round");
+  app.add_flag("--fast", options.fast,
+               "The bot plays on the virtual clock, frames back to back, not on real time");
   app.add_option("--bot-delay", options.botDelay, "Seconds between the bot's taps")
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")

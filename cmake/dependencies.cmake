@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (scripts/packages.txt).
+# Third-party libraries, all from Debian packages (scripts/packages.txt); in the browser, built
+# from Debian's source packages (cmake/web-dependencies.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web-dependencies.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)

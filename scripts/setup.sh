@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that this machine lacks; with --fuzz, those
-# of scripts/packages-fuzz.txt (clang and libFuzzer) as well.
+# of scripts/packages-fuzz.txt (clang and libFuzzer) as well; with --web, those of
+# scripts/packages-web.txt (emscripten and Chromium for the browser build and its tests).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$here/packages.txt")
-[ "${1:-}" = "--fuzz" ] && lists+=("$here/packages-fuzz.txt")
+for option in "$@"; do
+  case "$option" in
+    --fuzz) lists+=("$here/packages-fuzz.txt") ;;
+    --web) lists+=("$here/packages-web.txt") ;;
+  esac
+done
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for p in "${wanted[@]}"; do

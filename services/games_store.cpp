@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "engine/platform/storage.h"
 #include "engine/ui/utf8.h"
 
 namespace {
@@ -89,6 +90,7 @@ GamesStore::GamesStore(const std::filesystem::path& file) {
     db_ = nullptr;
     throw std::runtime_error("Games store can't be opened: " + message);
   }
+  if (!file.empty()) engine::SaveAfterEachCommit(db_);
   try {
     Exec(SCHEMA);
   } catch (...) {

@@ -2,8 +2,9 @@
 # One entry point for players and developers. Installs the Debian packages that are missing
 # (scripts/packages.txt), configures and builds incrementally, then runs.
 #   ./tallino.sh play      build and play the game in a window (args go to tallino)
-#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then fuzz
-#                          each fuzz target for a few seconds (clang, in build/fuzz)
+#   ./tallino.sh test      build under AddressSanitizer and UBSan, build the page for the browser,
+#                          run every test (the page's in headless Chromium), then fuzz each fuzz
+#                          target for a few seconds (clang, in build/fuzz)
 #   ./tallino.sh fuzz [S]  fuzz each target for S seconds (default 60)
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
@@ -62,7 +63,8 @@ case "$command" in
     build/release/tools/demo/tallino-engine-demo "$@"
     ;;
   test)
-    scripts/setup.sh --fuzz
+    scripts/setup.sh --fuzz --web
+    web
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DTALLINO_SANITIZE=ON -DTALLINO_BENCH=OFF
     (cd build/test && ctest --output-on-failure --parallel "$jobs" "$@")
     fuzz

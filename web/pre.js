@@ -16,8 +16,12 @@ var tallinoSaving = false;
 var tallinoSaveAgain = false;
 
 // Copies /data to IndexedDB once the frame that wrote has ended; a change that comes during a copy
-// brings one more copy after it. Module.tallinoSaved counts the copies finished (tests wait on it).
+// brings one more copy after it. Module.tallinoSaved counts the copies finished and
+// Module.tallinoStorageIdle tells whether one is due (tests wait on them).
 Module.tallinoSaved = 0;
+Module.tallinoStorageIdle = function () {
+  return !tallinoSaving && !tallinoSaveAgain;
+};
 Module.tallinoSaveStorage = function () {
   if (tallinoSaving) {
     tallinoSaveAgain = true;

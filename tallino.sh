@@ -12,7 +12,8 @@
 #   ./tallino.sh server    build and run tallino-server (args go to it; --help lists them)
 #   ./tallino.sh web       build the game for the browser into build/web/site (emscripten; the
 #                          libraries once, from Debian's source packages, into build/web-deps);
-#                          --serve then serves the page on 127.0.0.1 (--port N, default 8080)
+#                          --serve then serves the page on 127.0.0.1 (--port N, default 8080);
+#                          --bench measures it in headless Chromium (download, load, frame)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -96,6 +97,10 @@ case "$command" in
     if [ "${1:-}" = "--serve" ]; then
       shift
       exec python3 web/serve.py build/web/site "$@"
+    fi
+    if [ "${1:-}" = "--bench" ]; then
+      shift
+      exec tests/web/run.sh bench "$@"
     fi
     echo "The page is in build/web/site; ./tallino.sh web --serve serves it on 127.0.0.1"
     ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The browser tests: brings the page up to date (./tallino.sh web), Playwright from npm into
-# build/web-node (the lock's version, once), serves the page on a free port of 127.0.0.1 and runs
-# page_test.mjs against it. Screenshots go to TALLINO_WEB_SHOTS (default build/web-shots).
+# The browser tests (and the page's bench): brings the page up to date (./tallino.sh web),
+# Playwright from npm into build/web-node (the lock's version, once), serves the page on a free
+# port of 127.0.0.1 and runs page_test.mjs against it (screenshots to TALLINO_WEB_SHOTS, default
+# build/web-shots), or with "bench [RUNS]" bench/web/page_bench.mjs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -19,7 +20,7 @@ if ! cmp -s "$here/package-lock.json" "$node_dir/package-lock.json" ||
   cp "$here/package.json" "$here/package-lock.json" "$node_dir/"
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-cp "$here"/*.mjs "$node_dir/"
+cp "$here"/*.mjs "$root"/bench/web/*.mjs "$node_dir/"
 
 log=$(mktemp)
 python3 "$root/web/serve.py" "$root/build/web/site" --port 0 > "$log" 2>&1 &
@@ -31,4 +32,8 @@ for _ in $(seq 1 100); do
 done
 url=$(grep -o 'http://[0-9.:]*/' "$log")
 cd "$node_dir"
-node page_test.mjs "$url" "$shots"
+if [ "${1:-}" = "bench" ]; then
+  node page_bench.mjs "$url" "$root/build/web/site" "${2:-5}"
+else
+  node page_test.mjs "$url" "$shots"
+fi

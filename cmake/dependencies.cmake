@@ -17,6 +17,8 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# Boost.Beast (header-only) carries the server's WebSocket door.
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 if(TALLINO_TESTS)

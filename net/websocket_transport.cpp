@@ -25,7 +25,6 @@ class WebSocketTransport final : public Transport {
     EmscriptenWebSocketCreateAttributes attributes;
     emscripten_websocket_init_create_attributes(&attributes);
     attributes.url = url.c_str();
-    attributes.protocols = "tallino";
     socket_ = emscripten_websocket_new(&attributes);
     if (socket_ <= 0) return false;
     emscripten_websocket_set_onopen_callback(socket_, this, OnOpen);

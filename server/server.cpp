@@ -19,6 +19,8 @@ constexpr enet_uint8 CHANNEL = 0;
 constexpr std::size_t SPARE_SLOTS = 8;
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
+// The loop's wait for ENet while browsers are connected: their packets wait at most this long.
+constexpr std::chrono::milliseconds WEBSOCKET_WAIT{1};
 // What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
 constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
 
@@ -62,7 +64,18 @@ bool Server::Open(std::string& error) {
   }
   host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
   host_->maximumWaitingData = MAX_WAITING_BYTES;
+  if (options_.webSocketPort) {
+    // The same packet limit as ENet's; a few connections beyond the peers to say "full".
+    webSockets_ = std::make_unique<WebSocketListener>(net::ENET_MAX_PACKET_BYTES,
+                                                      options_.maxPeers + SPARE_SLOTS);
+    if (!webSockets_->Open(options_.bind, *options_.webSocketPort, error)) return false;
+    spdlog::info("WebSocket sessions on {}:{}", options_.bind, webSockets_->Port());
+  }
   return true;
+}
+
+std::uint16_t Server::WebSocketPort() const {
+  return webSockets_ ? webSockets_->Port() : 0;
 }
 
 std::uint16_t Server::Port() const {
@@ -75,11 +88,11 @@ void Server::Run(const std::atomic<bool>& stop) {
   while (!stop.load()) Service(std::chrono::milliseconds(10));
   stopping_ = true;
   spdlog::info("stopping: telling {} peers", peers_.size());
-  for (auto& [enetPeer, peer] : peers_) {
+  for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
-    Send(enetPeer, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
+    Send(key, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
     peer.leaving = true;
-    enet_peer_disconnect_later(enetPeer, 0);
+    LetGo(key);
   }
   const auto until = Clock::now() + STOP_GRACE;
   while (!peers_.empty() && Clock::now() < until) Service(std::chrono::milliseconds(10));
@@ -87,6 +100,8 @@ void Server::Run(const std::atomic<bool>& stop) {
 }
 
 void Server::Service(std::chrono::milliseconds wait) {
+  // The ENet wait is the loop's only sleep: short while browsers are connected.
+  if (webSockets_ && webSockets_->HasConnections()) wait = std::min(wait, WEBSOCKET_WAIT);
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
   // One wait, then drain everything that is already there.
@@ -108,6 +123,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     got = enet_host_check_events(host_, &event);
   }
   enet_host_flush(host_);
+  ServiceWebSockets();
   CountTraffic();
   if (Clock::now() - lastCheck_ >= CHECK_EVERY) {
     lastCheck_ = Clock::now();
@@ -116,25 +132,49 @@ void Server::Service(std::chrono::milliseconds wait) {
   }
 }
 
+void Server::ServiceWebSockets() {
+  if (!webSockets_) return;
+  webSockets_->Poll();
+  while (auto event = webSockets_->Next()) {
+    switch (event->kind) {
+      case WebSocketListener::Event::Kind::CONNECTED:
+        AddPeer(event->key, std::move(event->address));
+        break;
+      case WebSocketListener::Event::Kind::RECEIVED:
+        OnReceive(event->key, event->packet.data(), event->packet.size());
+        break;
+      case WebSocketListener::Event::Kind::CLOSED:
+        OnDisconnect(event->key);
+        webSockets_->Forget(event->key);
+        break;
+    }
+  }
+}
+
 void Server::OnConnect(ENetPeer* enetPeer) {
-  const auto now = Clock::now();
-  Peer& peer = peers_[enetPeer];
-  peer.peer = enetPeer;
-  peer.address = AddressOf(enetPeer);
-  peer.tokens = options_.messageBurst;
-  peer.refill = peer.lastMessage = peer.connected = now;
   enet_peer_timeout(enetPeer, 0, static_cast<enet_uint32>(options_.linkTimeout.count()),
                     static_cast<enet_uint32>(options_.linkTimeout.count()));
+  AddPeer(enetPeer, AddressOf(enetPeer));
+}
+
+Server::Peer& Server::AddPeer(PeerKey key, std::string address) {
+  const auto now = Clock::now();
+  Peer& peer = peers_[key];
+  peer.peer = key;
+  peer.address = std::move(address);
+  peer.tokens = options_.messageBurst;
+  peer.refill = peer.lastMessage = peer.connected = now;
   if (stopping_) {
     SendAway(peer, net::ShutdownReason::SERVER_STOPPING, "the server is stopping");
   } else if (peers_.size() > options_.maxPeers) {
     SendAway(peer, net::ShutdownReason::SERVER_FULL,
              "the server holds its " + std::to_string(options_.maxPeers) + " peers");
   }
+  return peer;
 }
 
-void Server::OnDisconnect(ENetPeer* enetPeer) {
-  auto it = peers_.find(enetPeer);
+void Server::OnDisconnect(PeerKey key) {
+  auto it = peers_.find(key);
   if (it == peers_.end()) return;
   Leave(it->second);
   peers_.erase(it);
@@ -150,8 +190,8 @@ bool Server::TakeToken(Peer& peer) {
   return true;
 }
 
-void Server::OnReceive(ENetPeer* enetPeer, const std::uint8_t* data, std::size_t size) {
-  auto it = peers_.find(enetPeer);
+void Server::OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size) {
+  auto it = peers_.find(key);
   if (it == peers_.end() || it->second.leaving) return;
   Peer& peer = it->second;
   peer.lastMessage = Clock::now();
@@ -201,7 +241,7 @@ void Server::Dispatch(Peer& peer, const net::Message& message) {
 
 void Server::CheckTimeouts() {
   const auto now = Clock::now();
-  for (auto& [enetPeer, peer] : peers_) {
+  for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
     if (!peer.welcomed && now - peer.connected > options_.helloTimeout) {
       SendAway(peer, net::ShutdownReason::IDLE_TIMEOUT, "no hello in time");
@@ -216,6 +256,10 @@ void Server::CountTraffic() {
   metrics_.bytesOut += host_->totalSentData;
   host_->totalReceivedData = 0;
   host_->totalSentData = 0;
+  if (webSockets_) {
+    metrics_.bytesIn += webSockets_->TakeBytesIn();
+    metrics_.bytesOut += webSockets_->TakeBytesOut();
+  }
 }
 
 void Server::PublishGauges() {
@@ -228,10 +272,17 @@ void Server::PublishGauges() {
   metrics_.sessionsFull = sessions_.size() - open;
 }
 
-void Server::Send(ENetPeer* enetPeer, const net::Message& message) {
-  const auto bytes = net::Encode(message);
+void Server::Send(PeerKey key, const net::Message& message) {
+  auto bytes = net::Encode(message);
+  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->Send(key, std::move(bytes));
+  auto* enetPeer = static_cast<ENetPeer*>(const_cast<void*>(key));
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(enetPeer, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+}
+
+void Server::LetGo(PeerKey key) {
+  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->CloseAfterQueued(key);
+  enet_peer_disconnect_later(static_cast<ENetPeer*>(const_cast<void*>(key)), 0);
 }
 
 void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {
@@ -241,7 +292,7 @@ void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string&
   Leave(peer);
   Send(peer.peer, net::Refused{reason, Detail(why)});
   peer.leaving = true;
-  enet_peer_disconnect_later(peer.peer, 0);
+  LetGo(peer.peer);
 }
 
 void Server::Breach(Peer& peer, const std::string& why) {

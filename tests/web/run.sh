@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The browser tests (and the page's bench): brings the page up to date (./tallino.sh web),
 # Playwright from npm into build/web-node (the lock's version, once), serves the page on a free
-# port of 127.0.0.1 and runs page_test.mjs against it (screenshots to TALLINO_WEB_SHOTS, default
-# build/web-shots), or with "bench [RUNS]" bench/web/page_bench.mjs.
+# port of 127.0.0.1 and runs against it:
+#   run.sh page                       page_test.mjs (screenshots to TALLINO_WEB_SHOTS, default
+#                                     build/web-shots)
+#   run.sh match TALLINO SERVER       match_test.mjs, with the native game and server given
+#   run.sh bench [RUNS]               bench/web/page_bench.mjs
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -32,8 +35,8 @@ for _ in $(seq 1 100); do
 done
 url=$(grep -o 'http://[0-9.:]*/' "$log")
 cd "$node_dir"
-if [ "${1:-}" = "bench" ]; then
-  node page_bench.mjs "$url" "$root/build/web/site" "${2:-5}"
-else
-  node page_test.mjs "$url" "$shots"
-fi
+case "${1:-page}" in
+  page) node page_test.mjs "$url" "$shots" ;;
+  match) node match_test.mjs "$url" "$2" "$3" ;;
+  bench) node page_bench.mjs "$url" "$root/build/web/site" "${2:-5}" ;;
+esac

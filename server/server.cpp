@@ -19,8 +19,6 @@ constexpr enet_uint8 CHANNEL = 0;
 constexpr std::size_t SPARE_SLOTS = 8;
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
-// The loop's wait for ENet while browsers are connected: their packets wait at most this long.
-constexpr std::chrono::milliseconds WEBSOCKET_WAIT{1};
 // What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
 constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
 
@@ -100,8 +98,12 @@ void Server::Run(const std::atomic<bool>& stop) {
 }
 
 void Server::Service(std::chrono::milliseconds wait) {
-  // The ENet wait is the loop's only sleep: short while browsers are connected.
-  if (webSockets_ && webSockets_->HasConnections()) wait = std::min(wait, WEBSOCKET_WAIT);
+  // One wait for both doors: the WebSocket listener also watches the ENet host's socket.
+  if (webSockets_) {
+    webSockets_->WaitWith(host_->socket, wait);
+    ServiceWebSockets();
+    wait = std::chrono::milliseconds(0);
+  }
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
   // One wait, then drain everything that is already there.

@@ -29,6 +29,7 @@ WebSocketListener::WebSocketListener(std::size_t maxPacket, std::size_t maxConne
     : maxPacket_(maxPacket), maxConnections_(maxConnections), acceptor_(io_) {}
 
 WebSocketListener::~WebSocketListener() {
+  if (watched_) watched_->release();
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   for (auto& [key, connection] : connections_) {
@@ -66,6 +67,23 @@ std::uint16_t WebSocketListener::Port() const {
 }
 
 void WebSocketListener::Poll() {
+  io_.poll();
+  io_.restart();
+}
+
+void WebSocketListener::WaitWith(int descriptor, std::chrono::milliseconds wait) {
+  if (!watched_ || watched_->native_handle() != descriptor) {
+    if (watched_) watched_->release();
+    watched_.emplace(io_, descriptor);
+  }
+  bool readable = false;
+  watched_->async_wait(asio::posix::descriptor_base::wait_read,
+                       [&readable](boost::system::error_code) { readable = true; });
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (!readable && events_.empty() && io_.run_one_until(until) > 0) {
+  }
+  // The wait's handler runs (cancelled) before `readable` goes.
+  watched_->cancel();
   io_.poll();
   io_.restart();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 
 namespace server {
 
@@ -38,9 +40,11 @@ class WebSocketListener {
   // Listens on bind:port (0: any free port); false with a reason when it cannot.
   bool Open(const std::string& bind, std::uint16_t port, std::string& error);
   std::uint16_t Port() const;
-  bool HasConnections() const { return !connections_.empty(); }
 
   void Poll();
+  // Waits at most `wait` for a connection's event or for `descriptor` (the ENet host's socket) to
+  // be readable, whichever comes first: one wait for both doors.
+  void WaitWith(int descriptor, std::chrono::milliseconds wait);
   std::optional<Event> Next();
 
   bool Owns(Key key) const { return connections_.count(key) > 0; }
@@ -66,6 +70,8 @@ class WebSocketListener {
   std::size_t maxConnections_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  // Watches the other door's socket, which stays its owner's (released, never closed, here).
+  std::optional<boost::asio::posix::stream_descriptor> watched_;
   std::unordered_map<Key, std::shared_ptr<Connection>> connections_;
   std::deque<Event> events_;
   std::uint64_t bytesIn_ = 0;

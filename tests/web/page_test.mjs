@@ -1,12 +1,14 @@
 // The browser build in a real browser: headless Chromium (the system's, driven by Playwright)
 // loads the served page, the page's bot plays a training round on the virtual clock and puts its
-// line in the title; a reload finds the preferences the round wrote; screenshots of the main
-// screen on a phone (360x640) and of a round on a desktop (1920x1080).
+// line in the title; a reload finds the preferences the round wrote; a tap, a click and the back
+// key move through the screens; screenshots of the main screen on a phone (360x640) and of a
+// round on a desktop (1920x1080).
 //   node page_test.mjs URL SHOTS_DIR
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
 import { launch, loadPage, settledScreenshot, waitForConsole } from './browser.mjs';
 
 const [url, shots] = process.argv.slice(2);
@@ -17,6 +19,34 @@ mkdirSync(shots, { recursive: true });
 function fail(message) {
   console.error('page_test: ' + message);
   process.exit(1);
+}
+
+// The mean of red, green and blue at one point of the page, from a one-pixel screenshot.
+async function brightness(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  let at = 8;
+  const chunks = [];
+  let colour = 2;
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    if (type === 'IHDR') colour = png[at + 8 + 9];
+    if (type === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const row = inflateSync(Buffer.concat(chunks));  // the filter byte, then the pixel
+  if (colour !== 2 && colour !== 6) fail('unexpected PNG colour type ' + colour);
+  return (row[1] + row[2] + row[3]) / 3;
+}
+
+// Polls `check` until it holds or `timeout` ms pass.
+async function waitUntil(check, timeout) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    if (await check()) return true;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  return false;
 }
 
 // The value of a key in a copy of the page's preferences, read by sqlite3.
@@ -58,6 +88,34 @@ try {
   console.log('reload: player id ' + reloaded + ' kept');
   await settledScreenshot(page, join(shots, 'web-main-360x640.png'));
   await phone.close();
+
+  // A player's own input on a touch screen the page's size: a tap on "Student" opens the mode
+  // screen, a mouse click on "Training" the round, and the back key (Escape) asks to leave it.
+  const tablet = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true });
+  const player = await tablet.newPage();
+  // Taps land once the page turn has ended: a screenshot that stays the same says so.
+  const scratch = join(mkdtempSync(join(tmpdir(), 'tallino-web-')), 'settle.png');
+  const ready = waitForConsole(player, "[BeforeLoad] name='Main'", ROUND_MS);
+  await loadPage(player, url);
+  await ready;
+  await settledScreenshot(player, scratch);
+  const modes = waitForConsole(player, "[BeforeLoad] name='Select'", 60000);
+  await player.touchscreen.tap(270, 440);
+  await modes;
+  await settledScreenshot(player, scratch);
+  const round = waitForConsole(player, "[BeforeLoad] name='Game'", 60000);
+  await player.mouse.click(270, 290);
+  await round;
+  // The question dims the page: the paper's corner turns from near white to grey.
+  const corner = () => brightness(player, 20, 20);
+  // Bright once the page turn into the round has passed the corner.
+  if (!(await waitUntil(async () => (await corner()) >= 200, 60000))) {
+    fail('the round\'s paper is not bright before the back key');
+  }
+  await player.keyboard.press('Escape');
+  const dimmed = await waitUntil(async () => (await corner()) < 200, 60000);
+  if (!dimmed) fail('the back key did not bring up the question');
+  await tablet.close();
 
   // A round on the real clock on a wide desktop window: the page letterboxed in the middle.
   const desktop = await browser.newContext({ viewport: { width: 1920, height: 1080 } });

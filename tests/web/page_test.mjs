@@ -1,7 +1,7 @@
 // The browser build in a real browser: headless Chromium (the system's, driven by Playwright)
 // loads the served page, the page's bot plays a training round on the virtual clock and puts its
-// line in the title; a reload finds the preferences the round wrote; a tap, a click and the back
-// key move through the screens; screenshots of the main screen on a phone (360x640) and of a
+// line in the title; a reload finds the preferences the round wrote; the browser's language is
+// the game's; a tap, a click and the back key move through the screens; screenshots of the main screen on a phone (360x640) and of a
 // round on a desktop (1920x1080).
 //   node page_test.mjs URL SHOTS_DIR
 import { execFileSync } from 'node:child_process';
@@ -89,14 +89,18 @@ try {
   await settledScreenshot(page, join(shots, 'web-main-360x640.png'));
   await phone.close();
 
-  // A player's own input on a touch screen the page's size: a tap on "Student" opens the mode
-  // screen, a mouse click on "Training" the round, and the back key (Escape) asks to leave it.
-  const tablet = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true });
+  // A player's own input on an Italian touch screen the page's size: the browser's language is
+  // the game's; a tap on "Student" opens the mode screen, a mouse click on "Training" the round,
+  // and the back key (Escape) asks to leave it.
+  const tablet = await browser.newContext({ viewport: { width: 540, height: 960 }, hasTouch: true,
+                                            locale: 'it-IT' });
   const player = await tablet.newPage();
+  const italian = waitForConsole(player, 'lang/ITALIAN.json', ROUND_MS);
   // Taps land once the page turn has ended: a screenshot that stays the same says so.
   const scratch = join(mkdtempSync(join(tmpdir(), 'tallino-web-')), 'settle.png');
   const ready = waitForConsole(player, "[BeforeLoad] name='Main'", ROUND_MS);
   await loadPage(player, url);
+  await italian;
   await ready;
   await settledScreenshot(player, scratch);
   const modes = waitForConsole(player, "[BeforeLoad] name='Select'", 60000);

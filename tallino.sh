@@ -5,13 +5,18 @@
 #   ./tallino.sh play      build and play the game in a window (args go to tallino; a
 #                          tallino-server on 127.0.0.1:7778 is its shared games service)
 #   ./tallino.sh package   build the Debian packages tallino and tallino-server (build/packages)
-#   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then build
-#                          the whole tree with clang (build/fuzz) and fuzz each target a few seconds
+#   ./tallino.sh test      build under AddressSanitizer and UBSan, build the page for the browser,
+#                          run every test (the page's in headless Chromium), then build the whole
+#                          tree with clang (build/fuzz) and fuzz each target a few seconds
 #   ./tallino.sh fuzz [S]  fuzz each target for S seconds (default 60)
 #   ./tallino.sh demo      the engine's demo page in a window (--headless --script FILE: scripted)
 #   ./tallino.sh bench     build optimized, run the benchmarks
 #   ./tallino.sh build     build optimized only
 #   ./tallino.sh server    build and run tallino-server (args go to it; --help lists them)
+#   ./tallino.sh web       build the game for the browser into build/web/site (emscripten; the
+#                          libraries once, from Debian's source packages, into build/web-deps);
+#                          --serve then serves the page on 127.0.0.1 (--port N, default 8080);
+#                          --bench measures it in headless Chromium (download, load, frame)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -42,6 +47,17 @@ fuzz() {  # builds the whole tree and the fuzz targets with clang and runs each 
   ctest --test-dir build/fuzz --output-on-failure --parallel "$jobs"
 }
 
+web() {  # builds the page; its libraries only when web/deps.lock changed
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  web/deps.sh build/web-deps
+  if [ ! -f build/web/build.ninja ]; then
+    cmake -S "$root" -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/web-toolchain.cmake" -DTALLINO_WEB_DEPS="$root/build/web-deps" \
+      -DTALLINO_TESTS=OFF -DTALLINO_BENCH=OFF
+  fi
+  cmake --build build/web --parallel "$jobs" --target tallino
+}
+
 command=${1:-play}
 [ $# -gt 0 ] && shift
 case "$command" in
@@ -64,7 +80,8 @@ case "$command" in
     build/release/tools/demo/tallino-engine-demo "$@"
     ;;
   test)
-    scripts/setup.sh --fuzz
+    scripts/setup.sh --fuzz --web
+    web
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DTALLINO_SANITIZE=ON -DTALLINO_BENCH=OFF
     (cd build/test && ctest --output-on-failure --parallel "$jobs" "$@")
     fuzz
@@ -102,8 +119,21 @@ case "$command" in
     case " $* " in *" --db "*|*" --db="*) ;; *) defaults+=(--db "$root/tallino-games.db") ;; esac
     exec build/release/server/tallino-server "${defaults[@]}" "$@"
     ;;
+  web)
+    scripts/setup.sh --web
+    web
+    if [ "${1:-}" = "--serve" ]; then
+      shift
+      exec python3 web/serve.py build/web/site "$@"
+    fi
+    if [ "${1:-}" = "--bench" ]; then
+      shift
+      exec tests/web/run.sh bench "$@"
+    fi
+    echo "The page is in build/web/site; ./tallino.sh web --serve serves it on 127.0.0.1"
+    ;;
   *)
-    echo "usage: $0 play|test|fuzz|demo|bench|build|package|server [args...]" >&2
+    echo "usage: $0 play|test|fuzz|demo|bench|build|package|server|web [args...]" >&2
     exit 2
     ;;
 esac

@@ -5,8 +5,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/bot.h"
 #include "app/screens/overlays.h"
@@ -124,8 +129,14 @@ std::string GamesServiceUrl(const AppOptions& options) {
 }
 
 // The shared games service when one is configured, decided once the remote configuration has
-// been fetched; its account and outbox beside the preferences.
+// been fetched; its account and outbox beside the preferences. The page in a browser keeps the
+// local store: its requests would go through the page's fetch, which the service does not use yet.
 void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
+#ifdef __EMSCRIPTEN__
+  (void)options;
+  (void)data;
+  return;
+#endif
   GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
     const std::string url = GamesServiceUrl(options);
     if (url.empty()) return nullptr;
@@ -198,10 +209,13 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   engineOptions.frames = options.frames;
   // A bot that meets another player plays on real time, which its opponent shares, and so does a
   // bot of a shared games service, which checks a round against its own clock; a bot of a round
-  // played alone runs on the virtual 60 fps clock as a script does, unless --real-time.
+  // played alone runs on the virtual 60 fps clock as a script does, unless --real-time. --fast
+  // puts any bot on the virtual clock, in a window or a page too.
   bool meets = RoundRules::Of(BotRound(options)).meeting != RoundRules::Meeting::Alone;
   bool sharedService = !options.gamesUrl.empty() && options.games != "local";
-  engineOptions.realTime = options.realTime || (options.bot && (meets || sharedService));
+  engineOptions.realTime =
+      !options.fast && (options.realTime || (options.bot && (meets || sharedService)));
+  engineOptions.virtualClock = options.bot && options.fast;
   return engineOptions;
 }
 
@@ -234,7 +248,9 @@ void Prepare(const AppOptions& options, const fs::path& data) {
 }  // namespace
 
 int RunGame(const AppOptions& options, const FrameObserver& observer) {
-  std::optional<BotResult> botResult;
+  // The hooks that run with the frames hold what they use: in the browser the frames run after
+  // this call has gone.
+  auto botResult = std::make_shared<std::optional<BotResult>>();
   engine::ProgramSettings settings;
   settings.name = "tallino";
   settings.formerDataFolder = "Tallino/Tallino";
@@ -261,15 +277,27 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();
-    if (options.bot) StartBot(options, botResult);
+    if (options.bot) StartBot(options, *botResult);
     if (observer) {
       engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");
       engine::DontDestroyOnLoad(watcher);
       watcher.AddComponent<FrameWatcher>(observer);
     }
   };
-  settings.finished = [&](engine::ProgramContext&) {
-    return options.bot ? ReportBot(botResult, std::cout, std::cerr) : 0;
+  settings.finished = [bot = options.bot, botResult](engine::ProgramContext&) {
+    if (!bot) return 0;
+    std::ostringstream line;
+    std::ostringstream failure;
+    int code = ReportBot(*botResult, line, failure);
+    std::cout << line.str() << std::flush;
+    std::cerr << failure.str() << std::flush;
+#ifdef __EMSCRIPTEN__
+    // The page's title is the bot's line (or why there is none), for whoever drives the browser.
+    std::string title = code == 0 ? line.str() : failure.str();
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    emscripten_set_window_title(title.c_str());
+#endif
+    return code;
   };
   int exitCode = engine::RunProgram(EngineOptions(options), settings);
   // The host is gone with the run: captures stop reading from it.

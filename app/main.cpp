@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   app.add_flag("--real-time", options.realTime,
                "A headless bot of a round played alone plays on real time, as a person would "
                "(by default it runs on the virtual clock; a match's bot is always on real time)");
+  app.add_flag("--fast", options.fast,
+               "The bot plays on the virtual clock, frames back to back, not on real time");
   app.add_option("--bot-delay", options.botDelay, "Seconds between the bot's taps")
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")

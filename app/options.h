@@ -28,6 +28,8 @@ struct AppOptions {
 
   // The bot plays by itself, from the splash to the end of a round.
   bool bot = false;
+  // The bot on the virtual clock (1/60 s a frame, frames back to back) rather than real time.
+  bool fast = false;
   double botDelay = 0.4;       // seconds between taps
   double botErrors = 0;        // wrong answers out of 1
   std::string mode = "train";  // train, match or friend

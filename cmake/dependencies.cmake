@@ -1,4 +1,9 @@
-# Third-party libraries, all from Debian packages (scripts/packages.txt).
+# Third-party libraries, all from Debian packages (scripts/packages.txt); in the browser, built
+# from Debian's source packages (cmake/web-dependencies.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web-dependencies.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
@@ -13,6 +18,8 @@ find_package(SDL2_image REQUIRED CONFIG)
 find_package(Fontconfig REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# Boost.Beast (header-only) carries the server's WebSocket door.
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # The games service: tokens hashed with OpenSSL, a shared store in PostgreSQL through libpqxx.

@@ -12,6 +12,11 @@ const fs::path BUNDLED_CONFIG = fs::path("config") / "remote-config.json";
 
 std::vector<fs::path> AssetsFolderCandidates() {
   std::vector<fs::path> candidates;
+#ifdef __EMSCRIPTEN__
+  // The page's files hold the shipped data at /assets (cmake/web-page.cmake).
+  candidates.emplace_back("/assets");
+  return candidates;
+#endif
   std::error_code error;
   fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (!error) {

@@ -1,6 +1,5 @@
 #include "content/http_fetch.h"
 
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <regex>
@@ -52,17 +51,6 @@ void SetTimeouts(Client& client, double seconds) {
 }
 
 }  // namespace
-
-bool IsHttpUrl(std::string_view text) {
-  auto starts = [&](std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts("http://") || starts("https://");
-}
 
 std::string HttpGet(const std::string& url, const HttpFetchLimits& limits,
                     const std::vector<std::pair<std::string, std::string>>& headers) {

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include <enet/enet.h>
-
 #include "net/log.h"
 
 namespace net {
 
 namespace {
-
-// Channel 0 carries every message, reliable and in order.
-constexpr enet_uint8 CHANNEL = 0;
-constexpr std::size_t CHANNEL_COUNT = 1;
 
 PropertySet ToWire(const SessionProperties& properties) {
   PropertySet set;
@@ -34,8 +28,6 @@ SessionRunner::SessionRunner(RunnerTemplate runnerTemplate)
 
 SessionRunner::~SessionRunner() {
   for (auto& [id, object] : objects_) object->Detach();
-  if (peer_) enet_peer_disconnect_now(peer_, 0);
-  if (enetHost_) enet_host_destroy(enetHost_);
 }
 
 void SessionRunner::AddCallbacks(std::weak_ptr<SessionCallbacks> target) {
@@ -88,55 +80,41 @@ Pending<std::vector<std::uint32_t>> SessionRunner::ProbeWaiting(
 }
 
 void SessionRunner::Connect() {
-  enetHost_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
-  if (enetHost_) enetHost_->maximumPacketSize = ENET_MAX_PACKET_BYTES;
-  ENetAddress address{};
-  if (!enetHost_ || enet_address_set_host(&address, template_.serverHost.c_str()) != 0) {
+  link_ = MakeTransport();
+  if (!link_->Connect(template_.serverHost, template_.serverPort, template_.linkTimeout)) {
     Finish(ShutdownReason::CONNECT_FAILED);
     return;
   }
-  address.port = template_.serverPort;
-  peer_ = enet_host_connect(enetHost_, &address, CHANNEL_COUNT, 0);
-  if (!peer_) {
-    Finish(ShutdownReason::CONNECT_FAILED);
-    return;
-  }
-  const auto link = static_cast<enet_uint32>(template_.linkTimeout.count());
-  enet_peer_timeout(peer_, 0, link, link);
   state_ = State::CONNECTING;
   deadline_ = Clock::now() + template_.connectTimeout;
 }
 
 void SessionRunner::Send(const Message& message) {
-  if (!peer_ || !linkUp_) return;
-  const auto bytes = Encode(message);
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (enet_peer_send(peer_, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+  if (!link_ || !linkUp_) return;
+  link_->Send(Encode(message));
 }
 
 void SessionRunner::Poll() {
-  if (!enetHost_) return;
+  if (!link_) return;
   NotifyLocalChanges();
-  ENetEvent event;
-  // Drains what arrived; a callback may end the runner, which destroys the host.
-  while (enetHost_ && enet_host_service(enetHost_, &event, 0) > 0) {
-    switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT:
+  // Drains what arrived; a callback may end the runner, which drops the link.
+  while (link_) {
+    std::optional<LinkEvent> event = link_->Next();
+    if (!event) break;
+    switch (event->kind) {
+      case LinkEvent::Kind::CONNECTED:
         OnLinkUp();
         break;
-      case ENET_EVENT_TYPE_DISCONNECT:
+      case LinkEvent::Kind::DISCONNECTED:
         OnLinkDown();
         break;
-      case ENET_EVENT_TYPE_RECEIVE:
-        HandlePacket(event.packet->data, event.packet->dataLength);
-        enet_packet_destroy(event.packet);
-        break;
-      case ENET_EVENT_TYPE_NONE:
+      case LinkEvent::Kind::RECEIVED:
+        HandlePacket(event->packet.data(), event->packet.size());
         break;
     }
   }
   CheckDeadlines();
-  if (enetHost_) enet_host_flush(enetHost_);
+  if (link_) link_->Flush();
 }
 
 void SessionRunner::OnLinkUp() {
@@ -162,7 +140,6 @@ void SessionRunner::OnLinkUp() {
 }
 
 void SessionRunner::OnLinkDown() {
-  peer_ = nullptr;  // ENet has let the peer go
   const bool wasUp = linkUp_;
   linkUp_ = false;
   if (state_ == State::SHUTTING_DOWN) {
@@ -187,19 +164,21 @@ void SessionRunner::NotifyConnectFailed(ShutdownReason reason) {
 void SessionRunner::CheckDeadlines() {
   // Each side pings a silent other every half second: a link that brings not one datagram for
   // the link time-out has lost its server. ENet's own check waits for its growing
-  // retransmissions, up to 30 s. The host has this one peer, so any datagram is the server's.
-  if (linkUp_ && peer_) {
-    const auto now = Clock::now();
-    if (enetHost_->totalReceivedPackets != datagramsHeard_) {
-      datagramsHeard_ = enetHost_->totalReceivedPackets;
-      heardAt_ = now;
-    }
-    if (now - heardAt_ > template_.linkTimeout) {
-      Log(LogLevel::WARNING, "SessionRunner: nothing from the server for " +
-                                 std::to_string(template_.linkTimeout.count()) + " ms");
-      enet_peer_reset(peer_);
-      OnLinkDown();
-      return;
+  // retransmissions, up to 30 s.
+  if (linkUp_ && link_) {
+    if (const std::optional<std::uint64_t> heard = link_->Heard()) {
+      const auto now = Clock::now();
+      if (*heard != datagramsHeard_) {
+        datagramsHeard_ = *heard;
+        heardAt_ = now;
+      }
+      if (now - heardAt_ > template_.linkTimeout) {
+        Log(LogLevel::WARNING, "SessionRunner: nothing from the server for " +
+                                   std::to_string(template_.linkTimeout.count()) + " ms");
+        link_.reset();
+        OnLinkDown();
+        return;
+      }
     }
   }
   if (state_ != State::CONNECTING && state_ != State::STARTING && state_ != State::SHUTTING_DOWN) {
@@ -308,11 +287,8 @@ void SessionRunner::Finish(ShutdownReason reason) {
   const bool wasRunning = state_ == State::RUNNING || state_ == State::SHUTTING_DOWN;
   state_ = State::SHUT_DOWN;
   stopReason_ = reason;
-  if (peer_) enet_peer_disconnect_now(peer_, 0);
-  peer_ = nullptr;
+  link_.reset();
   linkUp_ = false;
-  if (enetHost_) enet_host_destroy(enetHost_);
-  enetHost_ = nullptr;
   auto objects = std::move(objects_);
   objects_.clear();
   spawnOrder_.clear();
@@ -339,8 +315,7 @@ Pending<ShutdownReason> SessionRunner::Shutdown(ShutdownReason reason) {
     stopReason_ = reason;
     deadline_ = Clock::now() + template_.shutdownTimeout;
     // Graceful: queued messages leave first, then the server drops the seat at once.
-    enet_peer_disconnect_later(peer_, 0);
-    enet_host_flush(enetHost_);
+    link_->CloseAfterQueued();
   }
   return shutdownResult_;
 }

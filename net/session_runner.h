@@ -8,16 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "net/enet_library.h"
 #include "net/network_object.h"
 #include "net/pending.h"
 #include "net/protocol.h"
 #include "net/reasons.h"
 #include "net/session_callbacks.h"
+#include "net/transport.h"
 #include "net/types.h"
-
-struct _ENetHost;
-struct _ENetPeer;
 
 namespace net {
 
@@ -141,9 +138,8 @@ class SessionRunner {
   void CheckDeadlines();
 
   RunnerTemplate template_;
-  EnetLibrary enet_;
-  _ENetHost* enetHost_ = nullptr;
-  _ENetPeer* peer_ = nullptr;
+  // The link to the server while there is one.
+  std::unique_ptr<Transport> link_;
   State state_ = State::IDLE;
   StartGameArgs args_;
   Clock::time_point deadline_{};
@@ -160,7 +156,7 @@ class SessionRunner {
   bool linkUp_ = false;
   // When the server was last heard, by the count of datagrams the host had received then.
   Clock::time_point heardAt_{};
-  std::uint32_t datagramsHeard_ = 0;
+  std::uint64_t datagramsHeard_ = 0;
 
   std::string sessionName_;
   std::vector<PlayerRef> players_;

@@ -41,6 +41,8 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
   app.add_option("--bind", o.bind, "Address to listen on")->capture_default_str();
   app.add_option("--port", o.port, "UDP port of the session service (0: any)")
       ->capture_default_str();
+  app.add_option("--ws-port", o.webSocketPort,
+                 "TCP port of the WebSocket door for browsers (0: any; none unless given)");
   app.add_option("--http-port", o.httpPort, "TCP port of /healthz, /metrics, /config (0: any)")
       ->capture_default_str();
   app.add_option("--config", o.configPath, "Document that /config serves")

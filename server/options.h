@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -11,7 +12,9 @@ struct Options {
   std::string bind = "127.0.0.1";
   std::uint16_t port = 7777;      // 0: any free port (logged at start)
   std::uint16_t httpPort = 7778;  // 0: any free port (logged at start)
-  std::string configPath;         // the document /config serves; none: 404
+  // The WebSocket listener for browsers (TCP); none unless set, 0: any free port (logged).
+  std::optional<std::uint16_t> webSocketPort;
+  std::string configPath;  // the document /config serves; none: 404
   std::size_t maxPeers = 4000;
   std::size_t maxSessions = 4000;
   // What one IP address may hold: a household behind one router plays several matches, one

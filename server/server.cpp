@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
@@ -33,6 +34,14 @@ std::string AddressOf(const ENetPeer* peer) {
   char host[64] = "?";
   enet_address_get_host_ip(&peer->address, host, sizeof host);
   return std::string(host) + ":" + std::to_string(peer->address.port);
+}
+
+// The IPv4 address of "IP:PORT" as ENet keeps one (network order), so that a browser's
+// connections count against its address as a desktop's do; 0 for anything else.
+std::uint32_t HostOf(const std::string& address) {
+  in_addr parsed{};
+  const std::string ip = address.substr(0, address.rfind(':'));
+  return inet_pton(AF_INET, ip.c_str(), &parsed) == 1 ? parsed.s_addr : 0;
 }
 
 // A reason as the wire carries it: a refusal may quote a peer's name, so cut between sequences.
@@ -71,7 +80,18 @@ bool Server::Open(std::string& error) {
   host_->maximumWaitingData = MAX_WAITING_BYTES;
   host_->duplicatePeers = options_.maxPeersPerAddress + SPARE_SLOTS_PER_ADDRESS;
   host_->intercept = &Server::Intercept;
+  if (options_.webSocketPort) {
+    // The same packet limit as ENet's; a few connections beyond the peers to say "full".
+    webSockets_ = std::make_unique<WebSocketListener>(net::ENET_MAX_PACKET_BYTES,
+                                                      options_.maxPeers + SPARE_SLOTS);
+    if (!webSockets_->Open(options_.bind, *options_.webSocketPort, error)) return false;
+    spdlog::info("WebSocket sessions on {}:{}", options_.bind, webSockets_->Port());
+  }
   return true;
+}
+
+std::uint16_t Server::WebSocketPort() const {
+  return webSockets_ ? webSockets_->Port() : 0;
 }
 
 std::uint16_t Server::Port() const {
@@ -84,11 +104,11 @@ void Server::Run(const std::atomic<bool>& stop) {
   while (!stop.load()) Service(std::chrono::milliseconds(10));
   stopping_ = true;
   spdlog::info("stopping: telling {} peers", peers_.size());
-  for (auto& [enetPeer, peer] : peers_) {
+  for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
-    Send(enetPeer, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
+    Send(key, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
     peer.leaving = true;
-    enet_peer_disconnect_later(enetPeer, 0);
+    LetGo(key);
   }
   const auto until = Clock::now() + STOP_GRACE;
   while (!peers_.empty() && Clock::now() < until) Service(std::chrono::milliseconds(10));
@@ -143,6 +163,12 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
 
 void Server::Service(std::chrono::milliseconds wait) {
   servicing = this;
+  // One wait for both doors: the WebSocket listener also watches the ENet host's socket.
+  if (webSockets_) {
+    webSockets_->WaitWith(host_->socket, wait);
+    ServiceWebSockets();
+    wait = std::chrono::milliseconds(0);
+  }
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
   // One wait, then drain everything that is already there.
@@ -164,6 +190,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     got = enet_host_check_events(host_, &event);
   }
   enet_host_flush(host_);
+  ServiceWebSockets();
   servicing = nullptr;
   CountTraffic();
   if (Clock::now() - lastCheck_ >= CHECK_EVERY) {
@@ -173,16 +200,41 @@ void Server::Service(std::chrono::milliseconds wait) {
   }
 }
 
+void Server::ServiceWebSockets() {
+  if (!webSockets_) return;
+  webSockets_->Poll();
+  while (auto event = webSockets_->Next()) {
+    switch (event->kind) {
+      case WebSocketListener::Event::Kind::CONNECTED: {
+        const std::uint32_t host = HostOf(event->address);
+        AddPeer(event->key, std::move(event->address), host);
+        break;
+      }
+      case WebSocketListener::Event::Kind::RECEIVED:
+        OnReceive(event->key, event->packet.data(), event->packet.size());
+        break;
+      case WebSocketListener::Event::Kind::CLOSED:
+        OnDisconnect(event->key);
+        webSockets_->Forget(event->key);
+        break;
+    }
+  }
+}
+
 void Server::OnConnect(ENetPeer* enetPeer) {
-  const auto now = Clock::now();
-  Peer& peer = peers_[enetPeer];
-  peer.peer = enetPeer;
-  peer.address = AddressOf(enetPeer);
-  peer.host = enetPeer->address.host;
-  peer.tokens = options_.messageBurst;
-  peer.refill = peer.lastMessage = peer.connected = peer.windowStart = now;
   enet_peer_timeout(enetPeer, 0, static_cast<enet_uint32>(options_.linkTimeout.count()),
                     static_cast<enet_uint32>(options_.linkTimeout.count()));
+  AddPeer(enetPeer, AddressOf(enetPeer), enetPeer->address.host);
+}
+
+Server::Peer& Server::AddPeer(PeerKey key, std::string address, std::uint32_t host) {
+  const auto now = Clock::now();
+  Peer& peer = peers_[key];
+  peer.peer = key;
+  peer.address = std::move(address);
+  peer.host = host;
+  peer.tokens = options_.messageBurst;
+  peer.refill = peer.lastMessage = peer.connected = peer.windowStart = now;
   AddressUse& use = addresses_[peer.host];
   ++use.peers;
   ++use.hellos;
@@ -201,10 +253,11 @@ void Server::OnConnect(ENetPeer* enetPeer) {
              "this address has " + std::to_string(options_.maxHellosPerAddress) +
                  " connections that have not said hello");
   }
+  return peer;
 }
 
-void Server::OnDisconnect(ENetPeer* enetPeer) {
-  auto it = peers_.find(enetPeer);
+void Server::OnDisconnect(PeerKey key) {
+  auto it = peers_.find(key);
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   Leave(peer);
@@ -232,8 +285,8 @@ bool Server::TakeToken(Peer& peer) {
   return true;
 }
 
-void Server::OnReceive(ENetPeer* enetPeer, const std::uint8_t* data, std::size_t size) {
-  auto it = peers_.find(enetPeer);
+void Server::OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size) {
+  auto it = peers_.find(key);
   if (it == peers_.end() || it->second.leaving) return;
   Peer& peer = it->second;
   const auto now = Clock::now();
@@ -297,7 +350,7 @@ void Server::Dispatch(Peer& peer, const net::Message& message) {
 
 void Server::CheckTimeouts() {
   const auto now = Clock::now();
-  for (auto& [enetPeer, peer] : peers_) {
+  for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
     // A peer in no session holds a slot and plays nothing: it gets far less time than a match.
     const auto idle = peer.session != 0 ? options_.idleTimeout
@@ -321,6 +374,10 @@ void Server::CountTraffic() {
   metrics_.bytesOut += host_->totalSentData;
   host_->totalReceivedData = 0;
   host_->totalSentData = 0;
+  if (webSockets_) {
+    metrics_.bytesIn += webSockets_->TakeBytesIn();
+    metrics_.bytesOut += webSockets_->TakeBytesOut();
+  }
 }
 
 void Server::PublishGauges() {
@@ -344,10 +401,17 @@ void Server::PublishGauges() {
   metrics_.sessionsFull = sessions_.size() - open;
 }
 
-void Server::Send(ENetPeer* enetPeer, const net::Message& message) {
-  const auto bytes = net::Encode(message);
+void Server::Send(PeerKey key, const net::Message& message) {
+  auto bytes = net::Encode(message);
+  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->Send(key, std::move(bytes));
+  auto* enetPeer = static_cast<ENetPeer*>(const_cast<void*>(key));
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(enetPeer, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+}
+
+void Server::LetGo(PeerKey key) {
+  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->CloseAfterQueued(key);
+  enet_peer_disconnect_later(static_cast<ENetPeer*>(const_cast<void*>(key)), 0);
 }
 
 void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {
@@ -357,7 +421,7 @@ void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string&
   Leave(peer);
   Send(peer.peer, net::Refused{reason, Detail(why)});
   peer.leaving = true;
-  enet_peer_disconnect_later(peer.peer, 0);
+  LetGo(peer.peer);
 }
 
 void Server::Breach(Peer& peer, const std::string& why) {

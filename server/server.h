@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include "server/metrics.h"
 #include "server/options.h"
 #include "server/session.h"
+#include "server/websocket_listener.h"
 
 struct _ENetEvent;
 struct _ENetHost;
@@ -21,8 +23,9 @@ struct _ENetPeer;
 
 namespace server {
 
-// The realtime session service: one ENet host, one thread. It matches StartGame requests,
-// relays remote calls and replicated texts within a session and is the one that checks them.
+// The realtime session service: one ENet host and, with --ws-port, a WebSocket listener for
+// browsers, on one thread. It matches StartGame requests, relays remote calls and replicated texts
+// within a session and is the one that checks them, the same way whichever door a peer came by.
 class Server {
  public:
   Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics);
@@ -39,13 +42,15 @@ class Server {
                                           std::int32_t player, const std::string& text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
 
+  // The WebSocket listener's port; 0 without one.
+  std::uint16_t WebSocketPort() const;
   // Serves until `stop` reads true, then tells every peer and lets them go.
   void Run(const std::atomic<bool>& stop);
 
  private:
   using Clock = std::chrono::steady_clock;
   struct Peer {
-    _ENetPeer* peer = nullptr;
+    PeerKey peer = nullptr;
     std::string address;
     std::uint32_t host = 0;  // the IP address, as ENet keeps it
     bool welcomed = false;
@@ -81,9 +86,12 @@ class Server {
   void ForgetAddress(std::uint32_t host);
 
   void Service(std::chrono::milliseconds wait);
+  void ServiceWebSockets();
   void OnConnect(_ENetPeer* enetPeer);
-  void OnDisconnect(_ENetPeer* enetPeer);
-  void OnReceive(_ENetPeer* enetPeer, const std::uint8_t* data, std::size_t size);
+  // A peer of either door: `address` for the log.
+  Peer& AddPeer(PeerKey key, std::string address, std::uint32_t host);
+  void OnDisconnect(PeerKey key);
+  void OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size);
   bool TakeToken(Peer& peer);
   void Dispatch(Peer& peer, const net::Message& message);
   void CheckTimeouts();
@@ -94,7 +102,9 @@ class Server {
   void SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why);
   void Breach(Peer& peer, const std::string& why);
   void Refuse(Peer& peer, net::NoticeCode code, const std::string& why);
-  void Send(_ENetPeer* enetPeer, const net::Message& message);
+  void Send(PeerKey key, const net::Message& message);
+  // Lets the peer go once what was queued for it has left.
+  void LetGo(PeerKey key);
 
   // Sessions (server_session.cpp).
   void StartGame(Peer& peer, const net::StartGame& request);
@@ -119,7 +129,8 @@ class Server {
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
   bool stopping_ = false;
-  std::unordered_map<_ENetPeer*, Peer> peers_;
+  std::unique_ptr<WebSocketListener> webSockets_;
+  std::unordered_map<PeerKey, Peer> peers_;
   std::unordered_map<std::uint32_t, AddressUse> addresses_;
   std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;
   std::map<SessionId, Session> sessions_;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
 #include "server/printable.h"
@@ -51,7 +50,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     result.reason = reason;
     Send(peer.peer, result);
     peer.leaving = true;
-    enet_peer_disconnect_later(peer.peer, 0);
+    LetGo(peer.peer);
   };
   std::optional<SessionId> found;
   if (!request.sessionName.empty()) {
@@ -156,7 +155,7 @@ void Server::EndSession(Session& session, net::ShutdownReason reason) {
     other.session = 0;
     Send(seat.peer, net::Shutdown{reason});
     other.leaving = true;
-    enet_peer_disconnect_later(seat.peer, 0);
+    LetGo(seat.peer);
   }
   const SessionId id = session.listing.id;  // a copy: the erase destroys the session
   const std::uint32_t hostAddress = session.hostAddress;

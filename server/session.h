@@ -9,11 +9,12 @@
 #include "net/types.h"
 #include "server/matchmaker.h"
 
-struct _ENetPeer;
-
 namespace server {
 
 // A networked object as the server keeps it for replay to late joiners.
+// A peer as the server names it, whatever carries it: its ENet peer or its WebSocket connection.
+using PeerKey = const void*;
+
 struct ObjectState {
   net::ObjectInfo info;
   std::int32_t stateAuthority = 0;
@@ -31,7 +32,7 @@ struct ObjectState {
 
 struct Seat {
   std::int32_t player = 0;
-  _ENetPeer* peer = nullptr;
+  PeerKey peer = nullptr;
 };
 
 // One session this server runs. Its first seat is its host; it ends when the host leaves.

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "engine/platform/storage.h"
+
 namespace {
 
 // A prepared statement that finalizes itself; values are bound, never spliced into the text.
@@ -67,6 +69,7 @@ GamesStore::GamesStore(const std::filesystem::path& file) {
     db_ = nullptr;
     throw std::runtime_error("Games store can't be opened: " + message);
   }
+  if (!file.empty()) engine::SaveAfterEachCommit(db_);
   try {
     CheckPages();
     Exec(SCHEMA);

@@ -210,6 +210,13 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Submit(std::function<void()> work, std::function<void()> completion) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A page without threads does the work at once; the completion still comes from the queue,
+  // between frames, as it does natively.
+  work();
+  queue_.Post(std::move(completion));
+  return;
+#endif
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back({std::move(work), std::move(completion)});

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "engine/log.h"
+#include "engine/platform/storage.h"
 
 namespace engine {
 
@@ -77,6 +78,7 @@ void Preferences::Open(const std::string& target) {
   }
   sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
   if (!file_.empty()) {
+    SaveAfterEachCommit(db_);
     // WAL with full sync: a write that returned is on disk, and readers never block it.
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {

@@ -1,7 +1,9 @@
 #include "engine/script/script_command.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace engine {
@@ -76,8 +78,19 @@ std::int64_t ScriptCommand::IntArg(std::size_t index, std::int64_t min, std::int
 double ScriptCommand::NumberArg(std::size_t index) const {
   const std::string& text = Arg(index);
   double value = 0;
+#ifdef __cpp_lib_to_chars
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+  bool whole = error == std::errc() && end == text.data() + text.size();
+#else
+  // A library without floating-point from_chars (the browser's): strtod in the "C" locale, with
+  // what from_chars would refuse (a sign, spaces, hexadecimal) refused first.
+  char* end = nullptr;
+  errno = 0;
+  bool plain = !text.empty() && text.find_first_of("+xX \t\n") == std::string::npos;
+  if (plain) value = std::strtod(text.c_str(), &end);
+  bool whole = plain && errno == 0 && end == text.c_str() + text.size();
+#endif
+  if (!whole || !std::isfinite(value)) {
     throw ScriptError("expected a number, found " + Quoted(text));
   }
   return value;

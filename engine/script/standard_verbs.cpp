@@ -195,8 +195,9 @@ void Window(ScriptDriver& driver, const Command& command) {
       {"restored", WindowEvent::Restored},
       {"shown", WindowEvent::Shown},
   };
-  for (const auto& [name, event] : KINDS) {
-    if (command.Arg(0) != name) continue;
+  for (const auto& kind : KINDS) {
+    if (command.Arg(0) != kind.first) continue;
+    const WindowEvent event = kind.second;
     driver.InputFrame([event](Runtime& runtime, Input&) { runtime.NotifyWindow(event); });
     return;
   }

@@ -1,8 +1,14 @@
 #include "engine/startup/program.h"
 
+#include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/core/runtime.h"
 #include "engine/log.h"
@@ -39,6 +45,7 @@ std::unique_ptr<AppHost> MakeHost(const ProgramOptions& options, const ProgramSe
 // A window runs on real time; headless on the host's manual clock, unless asked for real time.
 std::unique_ptr<Clock> MakeClock(const ProgramOptions& options, AppHost& host) {
   bool scripted = !options.script.empty();
+  if (options.virtualClock && !scripted) return std::make_unique<ManualClock>(1.0 / 60.0);
   if (options.headless && options.realTime && !scripted) return std::make_unique<RealClock>();
   return host.MakeClock();
 }
@@ -79,6 +86,44 @@ Subscription RememberFullScreen() {
   });
 }
 
+// What a run holds while its frames go. On the heap: in the browser it outlives RunProgram's call,
+// whose stack the page's loop takes over.
+struct ProgramRun {
+  ProgramRun(const ProgramOptions& programOptions, const ProgramSettings& programSettings)
+      : options(programOptions), settings(programSettings) {}
+
+  int Finished() { return settings.finished ? settings.finished(*context) : 0; }
+
+  ProgramOptions options;
+  ProgramSettings settings;
+  std::filesystem::path folder;
+  std::unique_ptr<AppHost> host;
+  std::unique_ptr<Runtime> runtime;
+  std::optional<ScriptDriver> driver;
+  std::optional<ProgramContext> context;
+  std::int64_t ran = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls back once per animation frame and paces the frames itself.
+void BrowserFrame(void* argument) {
+  auto& run = *static_cast<ProgramRun*>(argument);
+  Runtime& runtime = *run.runtime;
+  // On the manual clock frames run back to back for most of the browser's frame.
+  constexpr double BUDGET_MS = 12;
+  double start = emscripten_get_now();
+  do {
+    runtime.Step();
+    ++run.ran;
+    if (runtime.QuitRequested() || (run.options.frames > 0 && run.ran >= run.options.frames)) {
+      emscripten_cancel_main_loop();
+      emscripten_force_exit(run.Finished());
+      return;
+    }
+  } while (runtime.GetClock().IsManual() && emscripten_get_now() - start < BUDGET_MS);
+}
+#endif
+
 }  // namespace
 
 UserFolders ProgramFolders(const ProgramOptions& options, const ProgramSettings& settings) {
@@ -87,14 +132,18 @@ UserFolders ProgramFolders(const ProgramOptions& options, const ProgramSettings&
   return XdgUserFolders(settings.name);
 }
 
-int RunProgram(const ProgramOptions& options, const ProgramSettings& settings) {
+int RunProgram(const ProgramOptions& programOptions, const ProgramSettings& programSettings) {
+  auto run = std::make_unique<ProgramRun>(programOptions, programSettings);
+  const ProgramOptions& options = run->options;
+  const ProgramSettings& settings = run->settings;
   std::unique_ptr<LogCapture> capture;
   if (!options.script.empty()) capture = std::make_unique<LogCapture>();
   if (!options.language.empty()) Application::SetLanguageOverride(options.language);
 
   UserFolders folders = ProgramFolders(options, settings);
   if (options.dataDir.empty()) MoveFormerDataFolder(settings.formerDataFolder, folders.data);
-  std::filesystem::path folder = folders.data;
+  run->folder = folders.data;
+  const std::filesystem::path& folder = run->folder;
   if (!folder.empty()) Application::SetPersistentDataPath(folder);
   if (!folders.cache.empty()) Application::SetTemporaryCachePath(folders.cache);
   if (settings.openPreferences) {
@@ -106,22 +155,31 @@ int RunProgram(const ProgramOptions& options, const ProgramSettings& settings) {
   if (settings.prepare) settings.prepare(options, folder);
   if (options.seed) Random::Shared().InitState(*options.seed);
 
-  std::unique_ptr<AppHost> host = MakeHost(options, settings);
-  if (host == nullptr) return NO_WINDOW_EXIT;
-  Runtime runtime(MakeClock(options, *host));
-  runtime.SetFrameHost(host.get());
+  run->host = MakeHost(options, settings);
+  if (run->host == nullptr) return NO_WINDOW_EXIT;
+  AppHost& host = *run->host;
+  run->runtime = std::make_unique<Runtime>(MakeClock(options, host));
+  Runtime& runtime = *run->runtime;
+  runtime.SetFrameHost(&host);
   if (!runtime.GetClock().IsManual()) runtime.GetTime().targetFrameRate = settings.targetFrameRate;
   runtime.SetIdleAllowed(settings.allowIdle);
 
-  std::optional<ScriptDriver> driver;
-  if (capture != nullptr) driver.emplace(runtime, *host, std::move(capture));
-  ProgramContext context{options, runtime, *host, driver ? &*driver : nullptr, folder};
+  if (capture != nullptr) run->driver.emplace(runtime, host, std::move(capture));
+  ScriptDriver* driver = run->driver ? &*run->driver : nullptr;
+  ProgramContext& context =
+      run->context.emplace(ProgramContext{options, runtime, host, driver, folder});
   if (settings.registerScenes) settings.registerScenes(context);
   if (!settings.firstScene.empty()) runtime.Scenes().LoadScene(settings.firstScene);
 
   if (driver) return ScriptDriver::Report(driver->RunFile(options.script), std::cout, std::cerr);
+#ifdef __EMSCRIPTEN__
+  // The browser's loop takes over for good; the run stays with it.
+  runtime.GetTime().targetFrameRate = 0;
+  runtime.SetIdleAllowed(false);
+  emscripten_set_main_loop_arg(BrowserFrame, run.release(), 0, 1);
+#endif
   runtime.Run(options.frames > 0 ? options.frames : -1);
-  return settings.finished ? settings.finished(context) : 0;
+  return run->Finished();
 }
 
 }  // namespace engine

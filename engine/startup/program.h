@@ -35,6 +35,9 @@ struct ProgramOptions {
   // Headless on real time at the target frame rate instead of the manual clock (a bot playing as
   // a person would). Ignored under a script, which always runs on the manual clock.
   bool realTime = false;
+  // A window on the manual clock at 1/60 s a frame, frames back to back (in the browser, as many
+  // as fit in each of its animation frames): a bot's round in moments rather than minutes.
+  bool virtualClock = false;
 };
 
 // What the program's hooks are handed once the engine is up. Valid during the hook call (and,
@@ -89,6 +92,8 @@ inline constexpr int NO_WINDOW_EXIT = 3;
 // rate on real time), the script driver, settings.registerScenes, the first scene; then runs the
 // script (exit 0 when it passes, 1 when not) or the frames until quit (settings.finished, or 0).
 // NO_WINDOW_EXIT when no host can be made. Main thread; one program per process at a time.
+// In the browser the page's loop runs the frames: RunProgram does not return once they start
+// (its state stays alive), and the page's program exits with settings.finished's code.
 int RunProgram(const ProgramOptions& options, const ProgramSettings& settings);
 
 // The folders RunProgram uses: all in options.dataDir when set, else the user's XDG folders named

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include "engine/log.h"
 
@@ -28,8 +30,15 @@ int Column(TextAlign align) {
 }
 
 // fontconfig's best file for a pattern ("Comic Neue:bold"), or empty: asked of the library in
-// this process, with the user's configuration applied as fc-match would.
-std::string FontconfigMatch(FcConfig* config, const std::string& pattern) {
+// this process, with the user's configuration applied as fc-match would. The page in a browser
+// has no fontconfig: its fonts are the files it ships.
+std::string FontconfigMatch(FcConfig*& config, const std::string& pattern) {
+#ifdef __EMSCRIPTEN__
+  (void)config;
+  (void)pattern;
+  return {};
+#else
+  if (config == nullptr) config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return {};
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (wanted == nullptr) return {};
@@ -47,6 +56,7 @@ std::string FontconfigMatch(FcConfig* config, const std::string& pattern) {
   }
   FcPatternDestroy(wanted);
   return file;
+#endif
 }
 
 int PixelSize(float fontSize) {
@@ -66,7 +76,6 @@ std::vector<std::string> Candidates(FontFace face, const std::string& codePath,
   std::string wanted = !pattern.empty()            ? pattern
                        : face == FontFace::Display ? "sans-serif:bold"
                                                    : "sans-serif";
-  if (fontconfig == nullptr) fontconfig = FcInitLoadConfigAndFonts();
   std::string matched = FontconfigMatch(fontconfig, wanted);
   if (!matched.empty()) files.push_back(std::move(matched));
   files.emplace_back(face == FontFace::Display ? DEJAVU_SANS_BOLD : DEJAVU_SANS);
@@ -89,7 +98,9 @@ SdlText::~SdlText() {
   }
   for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
   if (ttfStarted_) TTF_Quit();
+#ifndef __EMSCRIPTEN__
   if (fontconfig_ != nullptr) FcConfigDestroy(fontconfig_);
+#endif
 }
 
 void SdlText::SetFontPath(FontFace face, std::string path) {

@@ -32,7 +32,8 @@ struct LevelCard {
 
 constexpr std::array<LevelCard, 3> LEVELS{{
     {"StarBabyGame", "Baby", "level_baby", "6 tiles", "level_baby_detail", YELLOW, -2},
-    {"StarStudentGame", "Student", "level_student", "8 tiles", "level_student_detail", MINT, 1.5f},
+    {"StarStudentGame", "Student", "level_student", "6–8 tiles", "level_student_detail", MINT,
+     1.5f},
     {"StarGeniusGame", "Genius", "level_genius", "10 tiles", "level_genius_detail", PINK, -1},
 }};
 

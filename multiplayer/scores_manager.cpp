@@ -7,11 +7,18 @@
 #include "engine/core/game_object.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/localization_manager.h"
 
 void ScoresManager::Start() {
   MultiplayerManager& manager = MultiplayerManager::Instance();
   manager.UpdateReferenceForScoreAndUIManager();
-  if (Score* mine = ScorePlayerGame.Get()) mine->SetPlayerName("yOUR SCORE");
+  // A label like the others: in the screens' language.
+  std::string label = "Your score";
+  if (LocalizationManager* words = LocalizationManager::instance()) {
+    std::string found;
+    if (words->GetLocalizedValue("game_your_score", found) && !found.empty()) label = found;
+  }
+  if (Score* mine = ScorePlayerGame.Get()) mine->SetPlayerName(label);
   ShowOpponentName();
 }
 

@@ -64,8 +64,8 @@ void BuildHelp(engine::Scene) {
        "help_step4");
   MakeRoundButton("ResetSample", page, {240, 672, 60, 60}, "↻", WHITE, 34);
   Step(page, 5, 756,
-       "Keyboard: type the numbers and + - * /; Space or Enter takes a number that waits. "
-       "Backspace starts over, H gives a hint in training, Esc goes back.",
+       "Keyboard: type the numbers and + - * /; Space or Enter takes a waiting number. "
+       "Backspace starts over, H gives a hint, Esc goes back.",
        "help_step5");
 
   GameObject& controller = GameObject::Create("HelpScreen");

@@ -32,13 +32,14 @@ struct LevelCard {
 
 constexpr std::array<LevelCard, 3> LEVELS{{
     {"StarBabyGame", "Baby", "level_baby", "6 tiles", "level_baby_detail", YELLOW, -2},
-    {"StarStudentGame", "Student", "level_student", "8 tiles", "level_student_detail", MINT, 1.5f},
+    {"StarStudentGame", "Student", "level_student", "6–8 tiles", "level_student_detail", MINT,
+     1.5f},
     {"StarGeniusGame", "Genius", "level_genius", "10 tiles", "level_genius_detail", PINK, -1},
 }};
 
 // A level's post-it: a tap plays that level; the tick shows the level chosen last.
 GameObject& BuildLevel(GameObject& page, const LevelCard& card, int index, MainStarter& starter) {
-  float y = 250 + static_cast<float>(index) * 150;
+  float y = 200 + static_cast<float>(index) * 140;
   GameObject& note =
       MakeNoteButton(card.name, page, {110, y, 320, 124}, card.color, card.tilt, "", 30);
   WriteNote(note, {card.title, card.titleKey, card.detail, card.detailKey}, 230, 48);
@@ -64,25 +65,25 @@ GameObject& BuildLevel(GameObject& page, const LevelCard& card, int index, MainS
 
 void BuildAccount(GameObject& page, MainStarter& starter) {
   Handle<MainStarter> target = HandleOf(starter);
-  GameObject& login = MakeNoteButton("ManualLogin", page, {70, 730, 190, 64}, BLUE, -1.5f,
+  GameObject& login = MakeNoteButton("ManualLogin", page, {70, 640, 190, 64}, BLUE, -1.5f,
                                      "Sign in", 26, "main_sign_in");
   OnClick(login, target, &MainStarter::ManualLogin);
   starter.gpgLogin = login.GetHandle();
 
-  GameObject& logged = MakeRect("SignedIn", page, 70, 730, 190, 64);
+  GameObject& logged = MakeRect("SignedIn", page, 70, 640, 190, 64);
   MakeText("Label", logged, {0, 0, 190, 64}, "✓ Signed in", 24, "main_signed_in",
            engine::FontFace::Plain)
       .color = GREEN;
   logged.SetActive(false);
   starter.gpgLogged = logged.GetHandle();
 
-  GameObject& scores = MakeNoteButton("ShowLeaderboards", page, {280, 730, 190, 64}, BLUE, 1,
+  GameObject& scores = MakeNoteButton("ShowLeaderboards", page, {280, 640, 190, 64}, BLUE, 1,
                                       "Scores", 26, "main_scores");
   OnClick(scores, target, &MainStarter::ShowLeaderboards);
-  GameObject& trophies = MakeNoteButton("ShowAchievements", page, {280, 810, 190, 64}, BLUE, -1,
+  GameObject& trophies = MakeNoteButton("ShowAchievements", page, {280, 720, 190, 64}, BLUE, -1,
                                         "Trophies", 26, "main_trophies");
   OnClick(trophies, target, &MainStarter::ShowAchievements);
-  GameObject& profile = MakeNoteButton("StartPlayerInfo", page, {70, 810, 190, 64}, BLUE, 2,
+  GameObject& profile = MakeNoteButton("StartPlayerInfo", page, {70, 720, 190, 64}, BLUE, 2,
                                        "Profile", 26, "main_profile");
   OnClick(profile, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_PLAYERINFO); });
 }
@@ -133,8 +134,12 @@ void BuildMain(engine::Scene) {
   MakeMusicSwitch(page, 56, 40);
   BuildAccount(page, starter);
 
-  ui::Text& version =
-      MakeText("Version", page, {40, 880, 460, 26}, "", 16, {}, engine::FontFace::Plain);
+  // Above the tallest banner (90 units, wide windows), read as a version line.
+  MakeText("VersionCaption", page, {120, 800, 146, 26}, "version", 16, "main_version",
+           engine::FontFace::Plain, engine::TextAlign::MiddleRight)
+      .color = INK.WithAlpha(0.45f);
+  ui::Text& version = MakeText("Version", page, {272, 800, 146, 26}, "", 16, {},
+                               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
   version.color = INK.WithAlpha(0.45f);
   version.gameObject().AddComponent<UIVersion>();
   preload.QuitDialog = BuildQuitDialog(page).GetHandle();

@@ -1,9 +1,11 @@
 #include <string>
 
+#include "app/screens/fit_text.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
 #include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
@@ -97,8 +99,26 @@ void BuildPlayerInfo(engine::Scene) {
 
   GameObject& controller = GameObject::Create("PlayerInfoManager");
   auto& info = controller.AddComponent<PlayerInfoManager>();
-  info.playerId = HandleOf(Field(page, "PlayerId", 170, "Player id", "profile_id", 22));
-  info.playerScore = HandleOf(Field(page, "PlayerScore", 280, "Score", "profile_score", 40));
+  ui::Text& id = Field(page, "PlayerId", 170, "Player id (tap to copy)", "profile_id", 26);
+  id.gameObject().AddComponent<ui::Image>().color = WHITE.WithAlpha(0);
+  id.gameObject().AddComponent<ui::Button>();
+  OnClick(id.gameObject(), HandleOf(info), &PlayerInfoManager::CopyId);
+  info.playerId = HandleOf(id);
+  ui::Text& copied = MakeText("IdNotice", page, {300, 200, 200, 50}, "", 20, {},
+                              engine::FontFace::Plain, engine::TextAlign::MiddleRight);
+  copied.color = GREEN;
+  info.idNotice = HandleOf(copied);
+  // The value the profile keeps; the rounds' own records are the best scores beside it.
+  info.playerScore =
+      HandleOf(Field(page, "PlayerScore", 250, "Profile points", "profile_score", 40));
+  ui::Text& bests = MakeText("PlayerBests", page, {60, 358, 440, 50}, "", 20, {},
+                             engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  bests.color = INK.WithAlpha(0.75f);
+  bests.gameObject().AddComponent<FitText>().wrap = true;
+  info.playerBests = HandleOf(bests);
+  MakeText("PlayerBestsCaption", page, {60, 336, 420, 22}, "Best rounds", 16, "profile_bests",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.5f);
 
   BuildNameField(page);
   BuildReduceMotion(page);

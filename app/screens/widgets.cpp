@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/screens/fit_text.h"
 #include "app/screens/overlays.h"
 #include "core/button_scaler.h"
 #include "engine/ui/image.h"
@@ -40,7 +41,9 @@ ui::Text& MakeText(std::string name, GameObject& parent, Rect at, std::string_vi
 }
 
 ui::Text& MakeHeading(GameObject& page, std::string_view text, std::string_view key, float y) {
-  ui::Text& title = MakeText("Title", page, {60, y, 420, 70}, text, 56, key);
+  // Between the round buttons of the corners (40..104 and 436..500): a long title shrinks.
+  ui::Text& title = MakeText("Title", page, {112, y, 316, 70}, text, 56, key);
+  title.gameObject().AddComponent<FitText>();
   GameObject& underline = MakeRect("Underline", page, 150, y + 72, 240, 3);
   auto& line = underline.AddComponent<ui::Image>();
   line.color = RED.WithAlpha(0.7f);

@@ -99,7 +99,7 @@ class PanelTest : public PlayTest {
 };
 
 TEST_F(PanelTest, ShowsBothScoresAndKeepsThemForTheEndPanel) {
-  EXPECT_EQ(panel->ScorePlayerGame->playerName, "yOUR SCORE");
+  EXPECT_EQ(panel->ScorePlayerGame->playerName, "Your score");
   EXPECT_EQ(panel->ScoreOpponentGame->playerName, "Ada");
   MultiplayerManager& manager = MultiplayerManager::Instance();
   manager.Match->PlayerSolvedGame(1234, 1);

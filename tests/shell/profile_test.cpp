@@ -59,7 +59,10 @@ class ProfileTest : public ShellTest {
 
 TEST_F(ProfileTest, AFreshInstallShowsANewIdentifierAZeroScoreAndAnEmptyName) {
   Build();
-  EXPECT_EQ(id->GetText().size(), 36u);
+  // The identifier (36 characters) shows as its first 8 and an ellipsis; a tap copies it whole.
+  EXPECT_EQ(id->GetText().size(), 8u + std::string("…").size());
+  EXPECT_EQ(id->GetText().substr(8), "…");
+  EXPECT_EQ(PlayerInfoManager::ShortId("a1b2c3d4e5f6"), "a1b2c3d4e5f6");
   EXPECT_EQ(score->GetText(), "0");
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(saver->inputField, field) << "found below its own object";

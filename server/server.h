@@ -39,8 +39,11 @@ class Server {
                                           std::int32_t player, const std::string& text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
 
-  // Serves until `stop` reads true, then tells every peer and lets them go.
+  // Serves until `stop` reads true, then tells every peer and lets them go. Once `drain` reads
+  // true it takes no new session and ends those still waiting for players; running matches go
+  // on to their end or the drain time-out, then it stops as for `stop`.
   void Run(const std::atomic<bool>& stop);
+  void Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -81,6 +84,9 @@ class Server {
   void ForgetAddress(std::uint32_t host);
 
   void Service(std::chrono::milliseconds wait);
+  void BeginDrain();
+  // Ends the sessions that wait for players rather than play: a drain keeps only matches.
+  void EndWaitingSessions();
   void OnConnect(_ENetPeer* enetPeer);
   void OnDisconnect(_ENetPeer* enetPeer);
   void OnReceive(_ENetPeer* enetPeer, const std::uint8_t* data, std::size_t size);
@@ -119,6 +125,7 @@ class Server {
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
   bool stopping_ = false;
+  bool draining_ = false;
   std::unordered_map<_ENetPeer*, Peer> peers_;
   std::unordered_map<std::uint32_t, AddressUse> addresses_;
   std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;

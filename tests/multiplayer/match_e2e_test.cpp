@@ -62,7 +62,9 @@ std::vector<std::vector<int>> PlayedGames(const std::string& log) {
 class Matches : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "1500"});
+    // A stopped server goes at once, with no drain: what the players see of a server gone.
+    server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--link-timeout-ms", "1500", "--drain-timeout", "0"});
     base = fs::path(testing::TempDir()) /
            ("match_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);

@@ -113,11 +113,11 @@ case "$command" in
     fi
     cmake --build build/release --parallel "$jobs" --target tallino-server
     # The games service deals from the bundled level lists and keeps its store beside the
-    # sources, unless the command line says otherwise.
-    defaults=()
-    case " $* " in *" --config "*|*" --config="*) ;; *) defaults+=(--config "$root/assets/config/remote-config.json") ;; esac
-    case " $* " in *" --db "*|*" --db="*) ;; *) defaults+=(--db "$root/tallino-games.db") ;; esac
-    exec build/release/server/tallino-server "${defaults[@]}" "$@"
+    # sources, unless told otherwise: defaults in the environment, which the command line, a
+    # settings file and the caller's own TALLINO_* variables all override.
+    export TALLINO_GAME_DOCUMENT="${TALLINO_GAME_DOCUMENT:-$root/assets/config/remote-config.json}"
+    export TALLINO_DB="${TALLINO_DB:-$root/tallino-games.db}"
+    exec build/release/server/tallino-server "$@"
     ;;
   web)
     scripts/setup.sh --web

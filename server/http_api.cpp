@@ -45,8 +45,28 @@ HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasCon
       http_(MakeServer(tls)) {
   http_->set_payload_max_length(MAX_BODY_BYTES);
   Harden(*http_);
-  http_->Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("ok\n", "text/plain");
+  // Alive while the main loop turns: this thread answering proves nothing of that loop.
+  http_->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+    const auto since = metrics_.health.SinceBeat();
+    if (since < Health::STALL) {
+      res.set_content("ok\n", "text/plain");
+      return;
+    }
+    res.status = 503;
+    res.set_content(
+        "the main loop has not turned for " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(since).count()) +
+            " s\n",
+        "text/plain");
+  });
+  // Ready while it takes new sessions: not before the loop runs, not once a drain began.
+  http_->Get("/readyz", [this](const httplib::Request&, httplib::Response& res) {
+    if (metrics_.health.Ready() && metrics_.health.Alive()) {
+      res.set_content("ready\n", "text/plain");
+      return;
+    }
+    res.status = 503;
+    res.set_content("not ready\n", "text/plain");
   });
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
     std::string text = metrics_.Render();
@@ -56,7 +76,7 @@ HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasCon
   http_->Get("/config", [this](const httplib::Request&, httplib::Response& res) {
     if (!hasConfig_) {
       res.status = 404;
-      res.set_content("no --config given\n", "text/plain");
+      res.set_content("no --game-document given\n", "text/plain");
       return;
     }
     res.set_content(config_, "application/json");

@@ -15,8 +15,8 @@ class Server;
 
 namespace server {
 
-// /healthz, /metrics and /config on their own threads; it only reads the metrics' atomics and
-// the configuration text, which never changes after start. Other services add their routes and
+// /healthz, /readyz, /metrics and /config on their own threads; it only reads the metrics' atomics
+// and the configuration text, which never changes after start. Other services add their routes and
 // their part of /metrics before Start.
 class HttpApi {
  public:

@@ -1,7 +1,9 @@
 // tallino-server: the realtime session service of two-player matches and the games service that
 // all players share.
 #include <atomic>
+#include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -16,17 +18,22 @@
 #include "server/games/sql_store.h"
 #include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
+#include "server/log.h"
 #include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
 #include "server/server.h"
+#include "server/systemd_notify.h"
 
 namespace {
 
+// The first SIGTERM or SIGINT drains: running matches go on, no new ones start. A second one
+// stops at once.
+std::atomic<bool> drainRequested{false};
 std::atomic<bool> stopRequested{false};
 
 void OnSignal(int) {
-  stopRequested.store(true);
+  if (drainRequested.exchange(true)) stopRequested.store(true);
 }
 
 // The durations on the command line, in the units an operator thinks in.
@@ -35,17 +42,23 @@ struct Durations {
   long idleS;
   long lobbyIdleS;
   long linkMs;
+  long drainS;
 };
 
 void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
-  app.add_option("--bind", o.bind, "Address to listen on")->capture_default_str();
+  app.add_option("--bind", o.bind, "Address of the session service's UDP port")
+      ->capture_default_str();
+  app.add_option("--http-bind", o.httpBind,
+                 "Address of the HTTP port (/healthz, /readyz, /metrics, /config, /v1)")
+      ->capture_default_str();
   app.add_option("--port", o.port, "UDP port of the session service (0: any)")
       ->capture_default_str();
   app.add_option("--ws-port", o.webSocketPort,
                  "TCP port of the WebSocket door for browsers (0: any; none unless given)");
   app.add_option("--http-port", o.httpPort, "TCP port of /healthz, /metrics, /config (0: any)")
       ->capture_default_str();
-  app.add_option("--config", o.configPath, "Document that /config serves")
+  // --config is its older name, kept for the command lines in use.
+  app.add_option("--game-document,--config", o.configPath, "Game document that /config serves")
       ->check(CLI::ExistingFile);
   app.add_option("--max-peers", o.maxPeers, "Connected peers at most")
       ->check(CLI::Range(1, 4000))
@@ -88,6 +101,43 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
   app.add_option("--link-timeout-ms", d.linkMs, "Time before a silent link counts as lost")
       ->check(CLI::Range(500L, 120000L))
       ->capture_default_str();
+  app.add_option("--drain-timeout", d.drainS,
+                 "Seconds running matches may go on after SIGTERM (0: stop at once)")
+      ->check(CLI::Range(0L, 86400L))
+      ->capture_default_str();
+}
+
+struct LogFlags {
+  std::string format = "text";
+  std::string level = "info";
+};
+
+void AddLogFlags(CLI::App& app, LogFlags& flags) {
+  app.add_option("--log-format", flags.format, "Lines on standard error: text, or json")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+  app.add_option("--log-level", flags.level, "The least level logged")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}))
+      ->capture_default_str();
+}
+
+// Every setting may come from the environment too: --max-peers from TALLINO_MAX_PEERS. The
+// settings file, --settings or TALLINO_SETTINGS, names them without dashes ("max-peers = 100").
+// CLI11 takes the command line first, then the settings file, then the environment.
+void AddOtherSources(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    const auto& names = option->get_lnames();
+    if (names.empty() || names.front() == "help" || names.front() == "version") continue;
+    std::string env = "TALLINO_";
+    for (char c : names.front()) env += c == '-' ? '_' : static_cast<char>(std::toupper(c));
+    option->envname(env);
+  }
+  const char* settings = std::getenv("TALLINO_SETTINGS");
+  const bool fromEnv = settings != nullptr && settings[0] != '\0';
+  app.set_config("--settings", fromEnv ? settings : "",
+                 "Settings file (TOML): name = value, a line each, the flags' names", fromEnv);
+  // A misspelt name in the file is a mistake, not a setting to ignore.
+  app.allow_config_extras(CLI::config_extras_mode::error);
 }
 
 // Where the games service keeps its records and how it checks results.
@@ -137,13 +187,16 @@ int main(int argc, char** argv) {
   using std::chrono::duration_cast;
   using std::chrono::seconds;
   Durations d{options.helloTimeout.count(), duration_cast<seconds>(options.idleTimeout).count(),
-              duration_cast<seconds>(options.lobbyIdleTimeout).count(),
-              options.linkTimeout.count()};
+              duration_cast<seconds>(options.lobbyIdleTimeout).count(), options.linkTimeout.count(),
+              options.drainTimeout.count()};
   CLI::App app{"tallino-server: sessions, matchmaking and relayed calls of two-player matches"};
   app.set_version_flag("--version", "tallino-server " TALLINO_VERSION);
   AddFlags(app, options, d);
   GamesFlags gamesFlags;
   AddGamesFlags(app, gamesFlags);
+  LogFlags logFlags;
+  AddLogFlags(app, logFlags);
+  AddOtherSources(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -156,6 +209,10 @@ int main(int argc, char** argv) {
   options.idleTimeout = seconds(d.idleS);
   options.lobbyIdleTimeout = seconds(d.lobbyIdleS);
   options.linkTimeout = std::chrono::milliseconds(d.linkMs);
+  options.drainTimeout = seconds(d.drainS);
+  server::SetUpLogging(
+      logFlags.format == "json" ? server::LogFormat::JSON : server::LogFormat::TEXT,
+      spdlog::level::from_str(logFlags.level));
 
   std::string config;
   if (!options.configPath.empty()) {
@@ -163,7 +220,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) {
-      spdlog::error("cannot read --config {}", options.configPath);
+      spdlog::error("cannot read --game-document {}", options.configPath);
       return 2;
     }
     config = text.str();
@@ -180,7 +237,7 @@ int main(int argc, char** argv) {
   std::string levelProblems;
   games::LevelLists levels = games::ReadLevelLists(config, levelProblems);
   if (!options.configPath.empty() && !levelProblems.empty())
-    spdlog::warn("games: --config: {}", levelProblems);
+    spdlog::warn("games: --game-document: {}", levelProblems);
   std::unique_ptr<games::SqlStore> store;
   try {
     std::unique_ptr<games::SqlPool> pool;
@@ -209,17 +266,19 @@ int main(int argc, char** argv) {
                        gamesFlags.tlsCert.empty() ? nullptr : &tls);
   gamesApi.Mount(http.Routes());
   http.AddMetrics([&gamesApi] { return gamesApi.RenderMetrics(); });
-  if (!http.Start(options.bind, options.httpPort)) {
+  if (!http.Start(options.httpBind, options.httpPort)) {
     spdlog::error("cannot serve HTTP{} on {}:{}",
                   gamesFlags.tlsCert.empty() ? "" : "S (check --tls-cert and --tls-key)",
-                  options.bind, options.httpPort);
+                  options.httpBind, options.httpPort);
     return 1;
   }
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
   spdlog::info("tallino-server listening on {}:{} (HTTP {})", options.bind, sessions.Port(),
                http.Port());
-  sessions.Run(stopRequested);
+  spdlog::info("HTTP on {}:{}", options.httpBind, http.Port());
+  server::NotifySystemd("READY=1");
+  sessions.Run(stopRequested, drainRequested);
   http.Stop();
   spdlog::info("tallino-server stopped");
   return 0;

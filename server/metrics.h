@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/reasons.h"
+#include "server/health.h"
 
 namespace server {
 
@@ -37,6 +38,7 @@ struct Metrics {
       refusedRequests{};  // requests refused with the peer kept, by code
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(ADDRESS_LIMIT_LAST) + 1>
       addressRefusals{};
+  Health health;  // the main loop's heartbeat and readiness, for /healthz and /readyz
 
   void Refused(net::ShutdownReason reason) { ++refusedPeers[static_cast<std::size_t>(reason)]; }
   void Refused(net::NoticeCode code) { ++refusedRequests[static_cast<std::size_t>(code)]; }

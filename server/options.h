@@ -10,11 +10,13 @@ namespace server {
 // Everything an operator can set on the command line, with the defaults of a small host.
 struct Options {
   std::string bind = "127.0.0.1";
+  std::string httpBind =
+      "127.0.0.1";                // of /healthz, /metrics and the games API: private by default
   std::uint16_t port = 7777;      // 0: any free port (logged at start)
   std::uint16_t httpPort = 7778;  // 0: any free port (logged at start)
   // The WebSocket listener for browsers (TCP); none unless set, 0: any free port (logged).
   std::optional<std::uint16_t> webSocketPort;
-  std::string configPath;  // the document /config serves; none: 404
+  std::string configPath;  // the game document /config serves; none: 404
   std::size_t maxPeers = 4000;
   std::size_t maxSessions = 4000;
   // What one IP address may hold: a household behind one router plays several matches, one
@@ -32,6 +34,8 @@ struct Options {
   double floodShare = 0.5;
   std::chrono::milliseconds floodWindow{5000};
   std::chrono::milliseconds linkTimeout{10000};  // ENet's wait for a silent link
+  // After a stop is asked for, how long running matches may go on before they are cut.
+  std::chrono::seconds drainTimeout{300};
 };
 
 }  // namespace server

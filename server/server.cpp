@@ -8,7 +8,9 @@
 #include <spdlog/spdlog.h>
 
 #include "base/utf8.h"
+#include "server/log.h"
 #include "server/printable.h"
+#include "server/systemd_notify.h"
 
 namespace server {
 
@@ -101,9 +103,33 @@ std::uint16_t Server::Port() const {
 }
 
 void Server::Run(const std::atomic<bool>& stop) {
-  while (!stop.load()) Service(std::chrono::milliseconds(10));
+  const std::atomic<bool> never{false};
+  Run(stop, never);
+}
+
+void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) {
+  metrics_.health.SetReady(true);
+  Clock::time_point drainUntil{};
+  while (!stop.load()) {
+    if (drain.load() && !draining_) {
+      BeginDrain();
+      drainUntil = Clock::now() + options_.drainTimeout;
+    }
+    if (draining_) {
+      EndWaitingSessions();
+      if (sessions_.empty()) break;
+      if (Clock::now() >= drainUntil) {
+        spdlog::warn("drain time-out: cutting {} running matches", sessions_.size());
+        break;
+      }
+    }
+    Service(std::chrono::milliseconds(10));
+  }
+  metrics_.health.SetReady(false);
   stopping_ = true;
   spdlog::info("stopping: telling {} peers", peers_.size());
+  while (!sessions_.empty())
+    EndSession(sessions_.begin()->second, net::ShutdownReason::SERVER_STOPPING);
   for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
     Send(key, net::Shutdown{net::ShutdownReason::SERVER_STOPPING});
@@ -113,6 +139,26 @@ void Server::Run(const std::atomic<bool>& stop) {
   const auto until = Clock::now() + STOP_GRACE;
   while (!peers_.empty() && Clock::now() < until) Service(std::chrono::milliseconds(10));
   enet_host_flush(host_);
+}
+
+void Server::BeginDrain() {
+  draining_ = true;
+  metrics_.health.SetReady(false);
+  NotifySystemd("STOPPING=1");
+  spdlog::info("draining: no new sessions; {} sessions go on for {} s at most", sessions_.size(),
+               options_.drainTimeout.count());
+  // Whoever holds no seat has nothing to finish here and may go to another server now.
+  for (auto& [key, peer] : peers_) {
+    if (peer.session == 0) SendAway(peer, net::ShutdownReason::SERVER_STOPPING, "draining");
+  }
+}
+
+void Server::EndWaitingSessions() {
+  std::vector<SessionId> waiting;
+  for (const auto& [id, session] : sessions_) {
+    if (session.seats.size() < 2 && session.listing.HasSeat()) waiting.push_back(id);
+  }
+  for (SessionId id : waiting) EndSession(sessions_.at(id), net::ShutdownReason::SERVER_STOPPING);
 }
 
 int Server::Intercept(ENetHost* host, ENetEvent*) {
@@ -162,6 +208,7 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
 }
 
 void Server::Service(std::chrono::milliseconds wait) {
+  metrics_.health.Beat();
   servicing = this;
   // One wait for both doors: the WebSocket listener also watches the ENet host's socket.
   if (webSockets_) {
@@ -238,8 +285,9 @@ Server::Peer& Server::AddPeer(PeerKey key, std::string address, std::uint32_t ho
   AddressUse& use = addresses_[peer.host];
   ++use.peers;
   ++use.hellos;
-  if (stopping_) {
-    SendAway(peer, net::ShutdownReason::SERVER_STOPPING, "the server is stopping");
+  if (stopping_ || draining_) {
+    SendAway(peer, net::ShutdownReason::SERVER_STOPPING,
+             draining_ ? "draining: no new sessions" : "the server is stopping");
   } else if (peers_.size() > options_.maxPeers) {
     SendAway(peer, net::ShutdownReason::SERVER_FULL,
              "the server holds its " + std::to_string(options_.maxPeers) + " peers");
@@ -391,7 +439,7 @@ void Server::PublishGauges() {
   }
   metrics_.peersConnecting = connecting;
   std::uint64_t unwelcomed = 0;
-  for (const auto& [enetPeer, peer] : peers_) unwelcomed += peer.welcomed ? 0 : 1;
+  for (const auto& [key, peer] : peers_) unwelcomed += peer.welcomed ? 0 : 1;
   metrics_.peersUnwelcomed = unwelcomed;
   std::uint64_t open = 0;
   for (const auto& [id, session] : sessions_) {
@@ -416,7 +464,8 @@ void Server::LetGo(PeerKey key) {
 
 void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {
   if (peer.leaving) return;
-  spdlog::warn("peer {} sent away ({}): {}", peer.address, net::ToString(reason), Printable(why));
+  LogEvent(spdlog::level::warn, "refused",
+           {{"peer", peer.address}, {"reason", net::ToString(reason)}, {"detail", Printable(why)}});
   metrics_.Refused(reason);
   Leave(peer);
   Send(peer.peer, net::Refused{reason, Detail(why)});
@@ -430,7 +479,8 @@ void Server::Breach(Peer& peer, const std::string& why) {
 
 void Server::Refuse(Peer& peer, net::NoticeCode code, const std::string& why) {
   metrics_.Refused(code);
-  spdlog::info("peer {} refused ({}): {}", peer.address, net::ToString(code), Printable(why));
+  LogEvent(spdlog::level::info, "refused",
+           {{"peer", peer.address}, {"reason", net::ToString(code)}, {"detail", Printable(why)}});
   Send(peer.peer, net::Notice{code, Detail(why)});
 }
 

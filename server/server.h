@@ -44,8 +44,11 @@ class Server {
 
   // The WebSocket listener's port; 0 without one.
   std::uint16_t WebSocketPort() const;
-  // Serves until `stop` reads true, then tells every peer and lets them go.
+  // Serves until `stop` reads true, then tells every peer and lets them go. Once `drain` reads
+  // true it takes no new session and ends those still waiting for players; running matches go
+  // on to their end or the drain time-out, then it stops as for `stop`.
   void Run(const std::atomic<bool>& stop);
+  void Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -87,6 +90,9 @@ class Server {
 
   void Service(std::chrono::milliseconds wait);
   void ServiceWebSockets();
+  void BeginDrain();
+  // Ends the sessions that wait for players rather than play: a drain keeps only matches.
+  void EndWaitingSessions();
   void OnConnect(_ENetPeer* enetPeer);
   // A peer of either door: `address` for the log.
   Peer& AddPeer(PeerKey key, std::string address, std::uint32_t host);
@@ -129,6 +135,7 @@ class Server {
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
   bool stopping_ = false;
+  bool draining_ = false;
   std::unique_ptr<WebSocketListener> webSockets_;
   std::unordered_map<PeerKey, Peer> peers_;
   std::unordered_map<std::uint32_t, AddressUse> addresses_;

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "server/log.h"
 #include "server/printable.h"
 #include "server/server.h"
 
@@ -44,7 +45,9 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     return Breach(peer, wrong);
   }
   const auto fail = [&](net::ShutdownReason reason, const std::string& why) {
-    spdlog::info("peer {} cannot start: {}", peer.address, Printable(why));
+    LogEvent(
+        spdlog::level::info, "refused",
+        {{"peer", peer.address}, {"reason", net::ToString(reason)}, {"detail", Printable(why)}});
     metrics_.Refused(reason);
     net::StartResult result;
     result.reason = reason;
@@ -52,6 +55,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     peer.leaving = true;
     LetGo(peer.peer);
   };
+  if (draining_) return fail(net::ShutdownReason::SERVER_STOPPING, "draining: no new sessions");
   std::optional<SessionId> found;
   if (!request.sessionName.empty()) {
     if (auto named = matchmaker_.FindNamed(request.lobby, request.sessionName)) {
@@ -77,6 +81,13 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
   Session* session = CreateSession(request, properties);
   session->hostAddress = peer.host;
   ++use.sessions;
+  // The name of a friend's room is what lets others in: the log gives the number alone.
+  LogEvent(spdlog::level::info, "session created",
+           {{"session", std::to_string(session->listing.id)},
+            {"lobby", Printable(request.lobby)},
+            {"capacity", std::to_string(request.playerCount)},
+            {"room", request.sessionName.empty() ? "no" : "yes"},
+            {"peer", peer.address}});
   Join(peer, *session);
 }
 
@@ -97,6 +108,7 @@ Session* Server::CreateSession(const net::StartGame& request,
     session.listing.name = request.sessionName;
   }
   session.host = session.nextPlayer;
+  session.created = std::chrono::steady_clock::now();
   return &session;
 }
 
@@ -106,6 +118,12 @@ void Server::Join(Peer& peer, Session& session) {
   peer.session = session.listing.id;
   peer.player = player;
   session.listing.players = static_cast<std::uint32_t>(session.seats.size());
+  LogEvent(spdlog::level::info, "session joined",
+           {{"session", std::to_string(session.listing.id)},
+            {"player", std::to_string(player)},
+            {"players",
+             std::to_string(session.seats.size()) + "/" + std::to_string(session.listing.capacity)},
+            {"peer", peer.address}});
 
   net::StartResult result;
   result.ok = true;
@@ -142,11 +160,22 @@ void Server::Leave(Peer& peer) {
   std::erase_if(session->seats, [&](const Seat& seat) { return seat.player == player; });
   session->listing.players = static_cast<std::uint32_t>(session->seats.size());
   if (player == session->host) return EndSession(*session, net::ShutdownReason::HOST_LEFT);
+  LogEvent(spdlog::level::info, "session left",
+           {{"session", std::to_string(session->listing.id)},
+            {"player", std::to_string(player)},
+            {"peer", peer.address}});
   Broadcast(*session, net::PlayerLeft{player}, 0);
   Publish(*session);  // the seat is free again at once
 }
 
 void Server::EndSession(Session& session, net::ShutdownReason reason) {
+  const auto lasted = std::chrono::steady_clock::now() - session.created;
+  LogEvent(spdlog::level::info, "session ended",
+           {{"session", std::to_string(session.listing.id)},
+            {"reason", net::ToString(reason)},
+            {"players", std::to_string(session.seats.size())},
+            {"seconds",
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(lasted).count())}});
   matchmaker_.Withdraw(session.listing.id);
   for (const Seat& seat : session.seats) {
     auto it = peers_.find(seat.peer);

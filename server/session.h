@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,6 +41,7 @@ struct Session {
   SessionListing listing;
   std::int32_t host = 0;
   std::uint32_t hostAddress = 0;  // the IP address its host connected from
+  std::chrono::steady_clock::time_point created;
   std::int32_t nextPlayer = 1;
   std::vector<Seat> seats;  // in order of joining
   std::map<net::NetworkId, ObjectState> objects;

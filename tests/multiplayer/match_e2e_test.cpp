@@ -14,6 +14,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 
 #include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
@@ -62,7 +63,9 @@ std::vector<std::vector<int>> PlayedGames(const std::string& log) {
 class Matches : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "1500"});
+    // A stopped server goes at once, with no drain: what the players see of a server gone.
+    server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--link-timeout-ms", "1500", "--drain-timeout", "0"});
     base = fs::path(testing::TempDir()) /
            ("match_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);
@@ -252,6 +255,24 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
     // Back on "Select" after the round: the bot quits only there.
     EXPECT_NE(bot->Err().find("name='Select'"), std::string::npos);
   }
+}
+
+TEST_F(Matches, ADrainingServerLetsTheRoundEndNormallyThenExitsZero) {
+  server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "1500"});
+  auto a = Bot("match", 0);
+  auto b = Bot("match", 0);
+  ASSERT_TRUE(a->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << a->Err();
+  ASSERT_TRUE(b->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << b->Err();
+  server->Signal(SIGTERM);
+  for (ChildProcess* bot : {a.get(), b.get()}) {
+    ASSERT_EQ(bot->Wait(), 0) << bot->Err();
+    std::optional<Line> line = ParseLine(bot->Out());
+    ASSERT_TRUE(line) << bot->Out();
+    EXPECT_FALSE(line->opponentLeft) << bot->Out();
+    EXPECT_EQ(bot->Err().find("MatchEndNotice: The connection to the server was lost."),
+              std::string::npos);
+  }
+  EXPECT_EQ(server->WaitFor(120), std::optional<int>(0)) << server->Log();
 }
 
 // A friend at another level: never a second room, the host's level offered, the match there.

@@ -181,7 +181,9 @@ TEST_F(Offender, BrokenPacketsSendItAwayWithOneLogLine) {
     EXPECT_EQ(refused->reason, net::ShutdownReason::PROTOCOL_ERROR);
     EXPECT_TRUE(offender.WaitDisconnected());
     const std::string added = server.Log().substr(before.size());
-    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+    // One line says why; the other, that the offender's session ended with it.
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2) << added;
+    EXPECT_NE(added.find("session ended"), std::string::npos) << added;
     EXPECT_NE(added.find(c.logged), std::string::npos) << added;
   }
   // The offender of the fixture breaks the protocol last: its partners see it leave and go on.

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include <httplib.h>
+#include <signal.h>
 
-ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
+ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs,
+                             const std::map<std::string, std::string>& env) {
   std::vector<std::string> args = {"--port", "0"};
   // Any free HTTP port unless the test names one (a server restarted where clients expect it).
   if (std::find(extraArgs.begin(), extraArgs.end(), "--http-port") == extraArgs.end())
@@ -14,6 +16,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   ChildProcess::Options options;
   options.errorToOutput = true;
+  options.env = env;
   process_ = std::make_unique<ChildProcess>(TALLINO_SERVER, args, options);
   // The first line names the ports it took.
   const std::regex listening(R"(listening on [0-9.]+:(\d+) \(HTTP (\d+)\))");
@@ -49,8 +52,17 @@ void ServerProcess::Kill() {
   process_->Kill();
 }
 
-std::string ServerProcess::Get(const std::string& path, int* status) const {
-  httplib::Client client("127.0.0.1", httpPort_);
+void ServerProcess::Signal(int signal) {
+  kill(process_->Pid(), signal);
+}
+
+std::optional<int> ServerProcess::WaitFor(double limitSeconds) {
+  return process_->WaitFor(limitSeconds);
+}
+
+std::string ServerProcess::Get(const std::string& path, int* status,
+                               const std::string& host) const {
+  httplib::Client client(host, httpPort_);
   auto result = client.Get(path);
   if (status) *status = result ? result->status : -1;
   return result ? result->body : std::string();

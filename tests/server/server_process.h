@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,8 @@
 // SIGTERM when the object goes.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {},
+                         const std::map<std::string, std::string>& env = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -24,8 +27,13 @@ class ServerProcess {
   int Stop();
   // SIGKILL: gone without a word to anybody.
   void Kill();
-  // A GET on the HTTP port: the body, empty on failure; `status` gets the code.
-  std::string Get(const std::string& path, int* status = nullptr) const;
+  // Sends `signal` and goes on.
+  void Signal(int signal);
+  // The exit code if the server ends within `limitSeconds`.
+  std::optional<int> WaitFor(double limitSeconds);
+  // A GET on the HTTP port: the body, empty on failure; `status` gets the code (-1: no answer).
+  std::string Get(const std::string& path, int* status = nullptr,
+                  const std::string& host = "127.0.0.1") const;
 
  private:
   std::unique_ptr<ChildProcess> process_;

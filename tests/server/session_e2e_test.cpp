@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "base/utf8.h"
+#include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
 #include "tests/server/session_support.h"
 
@@ -299,7 +301,8 @@ TEST(SessionE2E, ALateJoinerReceivesObjectsAndTexts) {
 }
 
 TEST(SessionE2E, StoppingTheServerTellsEveryPeerAndExitsZero) {
-  auto server = std::make_unique<ServerProcess>();
+  // No drain: the stop cuts the match at once.
+  auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--drain-timeout", "0"});
   Pair pair(server->Port());
   EXPECT_EQ(server->Stop(), 0);
   ASSERT_TRUE(
@@ -429,4 +432,62 @@ TEST(SessionE2E, HttpServesHealthMetricsAndConfig) {
   ServerProcess bare;
   bare.Get("/config", &status);
   EXPECT_EQ(status, 404);
+}
+
+namespace {
+
+// Polls /readyz until it answers `wanted`; false if it never did (a hang guard).
+bool ReadyzTurns(const ServerProcess& server, int wanted) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    server.Get("/readyz", &status);
+    if (status == wanted) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(SessionE2E, ADrainLetsTheMatchEndRefusesNewSessionsAndExitsZero) {
+  ServerProcess server;
+  ASSERT_TRUE(ReadyzTurns(server, 200));
+  Pair pair(server.Port());
+  auto match = pair.SpawnMatch();
+  // Alone in a session, nothing to finish: sent on at once.
+  TestPeer waiting = StartPeer(server.Port(), {{"Level", 2}, {"Room", std::string()}});
+  ASSERT_TRUE(StartAndWait(waiting));
+
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(ReadyzTurns(server, 503));
+  ASSERT_TRUE(PumpUntil({waiting.runner.get()}, [&] { return !waiting->IsRunning(); }));
+  EXPECT_EQ(waiting.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+  RawClient late(server.Port());
+  auto refused = late.WaitFor<net::Refused>();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->reason, net::ShutdownReason::SERVER_STOPPING);
+  int status = 0;
+  EXPECT_EQ(server.Get("/healthz", &status), "ok\n");
+
+  // The match goes on: a call still crosses, and its end is the players' own.
+  EXPECT_EQ(match->Rpc("ToClient", "GAMES0:[1]"), net::RpcResult::SENT);
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] { return !pair.client.journal->calls.empty(); }));
+  EXPECT_EQ(server.WaitFor(0), std::nullopt);
+  pair.host->Shutdown();
+  ASSERT_TRUE(PumpUntil(pair.All(), [&] { return !pair.client->IsRunning(); }));
+  EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::HOST_LEFT});
+  EXPECT_EQ(server.WaitFor(60), std::optional<int>(0)) << server.Log();
+}
+
+TEST(SessionE2E, TheDrainTimeOutCutsAMatchThatWouldOutlastIt) {
+  ServerProcess server({"--drain-timeout", "1"});
+  Pair pair(server.Port());
+  server.Signal(SIGTERM);
+  ASSERT_TRUE(PumpUntil(
+      pair.All(), [&] { return !pair.host->IsRunning() && !pair.client->IsRunning(); }, 60s));
+  EXPECT_EQ(pair.host.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+  EXPECT_EQ(pair.client.journal->shutdowns, std::vector{net::ShutdownReason::SERVER_STOPPING});
+  EXPECT_EQ(server.WaitFor(60), std::optional<int>(0)) << server.Log();
+  EXPECT_NE(server.Log().find("drain time-out"), std::string::npos) << server.Log();
 }

@@ -31,7 +31,13 @@ start() {
   # Keys sent before the game reads its window's events are lost: wait for the main menu, which
   # comes after the splash has run its frames.
   for _ in $(seq 1 1200); do
-    grep -q "name='Main'" "$tmp/game.log" && return 0
+    if grep -q "name='Main'" "$tmp/game.log"; then
+      # SDL may make its window again for the renderer it picks: the window is the one that
+      # stands now, the newest of that name.
+      wid=$(xdotool search --name '^Tallino$' | tail -1)
+      [ -n "$wid" ] || fail "no window"
+      return 0
+    fi
     sleep 0.1
   done
   fail "the main menu never opened"

@@ -64,6 +64,11 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
     Log::Error(std::string("No window: ") + SDL_GetError());
     return;
   }
+  ApplyFullScreen(Screen::FullScreen());
+  fullScreen_ = Screen::FullScreenChanged().Subscribe([this](bool on) { ApplyFullScreen(on); });
+  renderer_ = MakeWindowRenderer(window_, options_.vsync);
+  // After the renderer: SDL makes the window again for an OpenGL renderer, which drops an icon
+  // set before.
   if (!options_.iconFile.empty()) {
     if (SDL_Surface* icon = IMG_Load(options_.iconFile.c_str())) {
       SDL_SetWindowIcon(window_, icon);
@@ -72,9 +77,6 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
       Log::Warning("The window icon " + options_.iconFile + " can't be read: " + IMG_GetError());
     }
   }
-  ApplyFullScreen(Screen::FullScreen());
-  fullScreen_ = Screen::FullScreenChanged().Subscribe([this](bool on) { ApplyFullScreen(on); });
-  renderer_ = MakeWindowRenderer(window_, options_.vsync);
   if (renderer_ == nullptr) return;
   ApplyHostOptions(options_, renderer_.get());
   imgui_ = std::make_unique<SdlImGui>(renderer_->Native(),

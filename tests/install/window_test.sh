@@ -27,14 +27,15 @@ start() {
   : >"$tmp/game.log"
   "$game" --config "$config" >>"$tmp/game.log" 2>&1 &
   pid=$!
-  wid=$(timeout 60 xdotool search --sync --name '^Tallino$' | head -1) || fail "no window"
+  wid=$(timeout 60 xdotool search --sync --pid "$pid" --name '^Tallino$' | head -1) || fail "no window"
   # Keys sent before the game reads its window's events are lost: wait for the main menu, which
   # comes after the splash has run its frames.
   for _ in $(seq 1 1200); do
     if grep -q "name='Main'" "$tmp/game.log"; then
       # SDL may make its window again for the renderer it picks: the window is the one that
-      # stands now, the newest of that name.
-      wid=$(xdotool search --name '^Tallino$' | tail -1)
+      # stands now, the newest of this game's. Found by the game's process, since two runs of
+      # xvfb-run -a started at once can land on one display.
+      wid=$(xdotool search --pid "$pid" --name '^Tallino$' | tail -1)
       [ -n "$wid" ] || fail "no window"
       return 0
     fi
@@ -59,7 +60,15 @@ wait_for_full_screen() {  # value
 }
 
 start
-xprop -id "$wid" _NET_WM_ICON | head -c 300 | grep -qF "Icon (128 x 128)" || fail "no window icon"
+has_icon() {
+  xprop -id "$wid" _NET_WM_ICON 2>/dev/null | head -c 300 | grep -qF "Icon (128 x 128)"
+}
+# The icon reaches the X server with the game's next requests, which a loaded machine delays.
+for _ in $(seq 1 300); do
+  has_icon && break
+  sleep 0.1
+done
+has_icon || fail "no window icon"
 xdotool key --window "$wid" F11
 wait_for_full_screen 1
 xdotool key --window "$wid" alt+Return

@@ -31,17 +31,26 @@ start() {
   # Keys sent before the game reads its window's events are lost: wait for the main menu, which
   # comes after the splash has run its frames.
   for _ in $(seq 1 1200); do
-    if grep -q "name='Main'" "$tmp/game.log"; then
-      # SDL may make its window again for the renderer it picks: the window is the one that
-      # stands now, the newest of this game's. Found by the game's process, since two runs of
-      # xvfb-run -a started at once can land on one display.
-      wid=$(xdotool search --pid "$pid" --name '^Tallino$' | tail -1)
-      [ -n "$wid" ] || fail "no window"
-      return 0
-    fi
+    grep -q "name='Main'" "$tmp/game.log" && break
     sleep 0.1
   done
-  fail "the main menu never opened"
+  grep -q "name='Main'" "$tmp/game.log" || fail "the main menu never opened"
+  # SDL may make its window again for the renderer it picks, so the game's window is the one of
+  # its windows that carries the icon, which the game sets once its renderer is made. The icon
+  # reaches the X server with the game's next requests, which a loaded machine delays.
+  for _ in $(seq 1 300); do
+    for candidate in $(xdotool search --pid "$pid" --name '^Tallino$' 2>/dev/null); do
+      if has_icon "$candidate"; then
+        wid=$candidate
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  fail "no window icon"
+}
+has_icon() {  # window
+  xprop -id "$1" _NET_WM_ICON 2>/dev/null | head -c 300 | grep -qF "Icon (128 x 128)"
 }
 stop() {
   kill -TERM "$pid"
@@ -60,15 +69,6 @@ wait_for_full_screen() {  # value
 }
 
 start
-has_icon() {
-  xprop -id "$wid" _NET_WM_ICON 2>/dev/null | head -c 300 | grep -qF "Icon (128 x 128)"
-}
-# The icon reaches the X server with the game's next requests, which a loaded machine delays.
-for _ in $(seq 1 300); do
-  has_icon && break
-  sleep 0.1
-done
-has_icon || fail "no window icon"
 xdotool key --window "$wid" F11
 wait_for_full_screen 1
 xdotool key --window "$wid" alt+Return

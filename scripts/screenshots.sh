@@ -23,7 +23,7 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
   build/release/app/tallino --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
   --seed 3 "${lang[@]}" --config tests/fixtures/small-config.json --script "$script"
 # The quit question, the network states with no server answering, the typed number, the card.
-sed "s|docs/screenshots|$out|g" scripts/screenshots-respect.txt > "$script"
+sed "s|docs/screenshots|$out|g" scripts/screenshots-states.txt > "$script"
 rm -rf "$data" && mkdir -p "$data"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   build/release/app/tallino --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \

@@ -68,7 +68,7 @@ class GamesService {
   virtual bool IsShared() const { return false; }
   // A ranked round of the level, dealt by a service that all players share; a service with no
   // ranked rounds answers none at once, and the round is played unranked.
-  virtual void DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) {
+  virtual void DealRound(int /*level*/, std::function<void(std::optional<RankedDeal>)> done) {
     if (done) done(std::nullopt);
   }
   // Hands the result of a dealt round over; the service delivers it when it can.

@@ -152,7 +152,8 @@ void WriteBoard(GameObject& column, const BoardView& board, float y) {
       .color = GREEN;
 }
 
-void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardView>& boards) {
+// The leaderboard sheet's title, the player's line and its close button.
+GameObject& MakeLeaderboardSheet(const std::string& player) {
   GameObject* area = nullptr;
   GameObject& sheet = MakeSheet("LeaderboardScreen", {30, 40, 480, 880}, area);
   GameObject& root = *area->Parent();
@@ -163,6 +164,11 @@ void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardVie
             TextAlign::MiddleCenter)
       .color = INK.WithAlpha(0.7f);
   AddCloseButton(sheet, root, "LeaderboardClose", 410);
+  return sheet;
+}
+
+void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardView>& boards) {
+  GameObject& sheet = MakeLeaderboardSheet(player);
 
   std::array<Handle<GameObject>, 3> columns;
   for (std::size_t level = 0; level < 3; ++level) {
@@ -300,16 +306,7 @@ class BoardBrowser final : public engine::Behaviour {
 };
 
 void ShowBoardBrowser(const std::string& player, BoardLoader load) {
-  GameObject* area = nullptr;
-  GameObject& sheet = MakeSheet("LeaderboardScreen", {30, 40, 480, 880}, area);
-  GameObject& root = *area->Parent();
-  MakeLabel("Title", sheet, {0, 20, 480, 60}, "Leaderboards", 46, FontFace::Display,
-            TextAlign::MiddleCenter);
-  MakeLabel("Player", sheet, {20, 80, 440, 30},
-            player.empty() ? "Not signed in" : "Signed in as " + player, 20, FontFace::Plain,
-            TextAlign::MiddleCenter)
-      .color = INK.WithAlpha(0.7f);
-  AddCloseButton(sheet, root, "LeaderboardClose", 410);
+  GameObject& sheet = MakeLeaderboardSheet(player);
   GameObject& content = MakeRect("BoardRows", sheet, 20, 320, 440, 520);
   GameObject& ring = MakeSpinnerRing("BoardSpinner", sheet, 200, 420);
   ring.AddComponent<SpinningRing>();

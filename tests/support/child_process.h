@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -70,3 +71,7 @@ struct ProgramResult {
 // Runs the program with the arguments in `workingDir` (the current one when empty) and waits.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir = "");
+
+// A TCP port of 127.0.0.1 that nobody listens on now, for a program that must take a known one
+// (a server restarted where its clients expect it).
+std::uint16_t FreeTcpPort();

@@ -7,9 +7,7 @@
 #include <regex>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/server/games/games_client.h"
@@ -21,19 +19,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-// A TCP port nobody listens on now, so a restarted server can take the same one.
-std::uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 // On each kind of store: a SQLite file, or a database of a real PostgreSQL server.
 class SharedBoards : public testing::TestWithParam<std::string> {
@@ -48,7 +33,7 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     json config = json::parse(std::ifstream(TALLINO_FIXTURES "/match-config.json"));
     config["Level0_duration"] = 3;
     std::ofstream(base_ / "config.json") << config.dump();
-    httpPort_ = FreePort();
+    httpPort_ = FreeTcpPort();
     db_ = GetParam() == "Postgres" ? PostgresProcess::Shared().CreateDatabase()
                                    : (base_ / "games.db").string();
     StartServer();

@@ -7,32 +7,20 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pqxx/pqxx>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* BIN = "/usr/lib/postgresql/15/bin/";
-
-std::uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 // Starts the command, as "nobody" when this process is root; its output to `log`.
 pid_t Spawn(std::vector<std::string> args, const std::string& log) {
@@ -78,7 +66,7 @@ PostgresProcess::PostgresProcess() {
           &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("initdb failed; see " + log);
-  port_ = FreePort();
+  port_ = FreeTcpPort();
   pid_ = Spawn({std::string(BIN) + "postgres", "-D", folder_ + "/data", "-k", folder_, "-p",
                 std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
                 "full_page_writes=off", "-c", "max_connections=200"},

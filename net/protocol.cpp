@@ -26,7 +26,10 @@ class Encoder {
     writer.Unsigned(static_cast<std::uint64_t>(value));
   }
   void Flag(bool& value, const char*) { writer.Bool(value); }
-  void Text(std::string& value, std::size_t, std::size_t, const char*) { writer.Bytes(value); }
+  template <class T>
+  void Text(T& value, std::size_t, std::size_t, const char*) {
+    writer.Bytes(value);
+  }
   void IntList(std::vector<std::int32_t>& values, std::size_t, std::int64_t, std::int64_t,
                const char*) {
     writer.Unsigned(values.size());
@@ -68,7 +71,8 @@ class Decoder {
     if (reader.Unsigned(raw, static_cast<std::uint64_t>(last), field)) value = static_cast<E>(raw);
   }
   void Flag(bool& value, const char* field) { reader.Bool(value, field); }
-  void Text(std::string& value, std::size_t maxBytes, std::size_t maxChars, const char* field) {
+  template <class T>
+  void Text(T& value, std::size_t maxBytes, std::size_t maxChars, const char* field) {
     reader.Text(value, maxBytes, maxChars, field);
   }
   void IntList(std::vector<std::int32_t>& values, std::size_t maxCount, std::int64_t min,
@@ -123,6 +127,26 @@ Direction DirectionOf(std::size_t index) {
   }
 }
 
+// What is wrong with the packet before its fields are read; empty when nothing is.
+std::string CheckPacket(const std::uint8_t* data, std::size_t size, Direction direction) {
+  if (size == 0) return "empty packet";
+  if (size > MAX_PACKET_BYTES) {
+    return "packet of " + std::to_string(size) + " bytes over " + std::to_string(MAX_PACKET_BYTES);
+  }
+  const std::size_t type = data[0];
+  if (type == 0 || type > std::variant_size_v<Message>) {
+    return "unknown message type " + std::to_string(type);
+  }
+  if (DirectionOf(type - 1) != direction) {
+    return "message type " + std::to_string(type) + " sent the wrong way";
+  }
+  return {};
+}
+
+std::string Trailing(const Decoder& decoder) {
+  return std::to_string(decoder.reader.Remaining()) + " trailing bytes";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> Encode(const Message& message) {
@@ -137,35 +161,41 @@ std::vector<std::uint8_t> Encode(const Message& message) {
 
 DecodeResult Decode(const std::uint8_t* data, std::size_t size, Direction direction) {
   DecodeResult result;
-  if (size == 0) {
-    result.error = "empty packet";
-    return result;
-  }
-  if (size > MAX_PACKET_BYTES) {
-    result.error =
-        "packet of " + std::to_string(size) + " bytes over " + std::to_string(MAX_PACKET_BYTES);
-    return result;
-  }
-  const std::size_t type = data[0];
-  if (type == 0 || type > std::variant_size_v<Message>) {
-    result.error = "unknown message type " + std::to_string(type);
-    return result;
-  }
-  const std::size_t index = type - 1;
-  if (DirectionOf(index) != direction) {
-    result.error = "message type " + std::to_string(type) + " sent the wrong way";
-    return result;
-  }
+  result.error = CheckPacket(data, size, direction);
+  if (!result.error.empty()) return result;
   Decoder decoder(data + 1, size - 1);
-  if (!DecodeAs(index, decoder, result.message)) {
+  if (!DecodeAs(data[0] - 1, decoder, result.message)) {
     result.error = decoder.reader.Error();
     return result;
   }
   if (decoder.reader.Remaining() != 0) {
     result.message.reset();
-    result.error = std::to_string(decoder.reader.Remaining()) + " trailing bytes";
+    result.error = Trailing(decoder);
   }
   return result;
+}
+
+bool DecodeRpc(const std::uint8_t* data, std::size_t size, RpcView& out, std::string& error) {
+  error = CheckPacket(data, size, Direction::TO_SERVER);
+  if (error.empty() && data[0] != static_cast<std::uint8_t>(MessageType::RPC)) {
+    error = "not a remote call";
+  }
+  if (!error.empty()) return false;
+  Decoder decoder(data + 1, size - 1);
+  out.Fields(decoder);
+  if (decoder.reader.Failed()) {
+    error = decoder.reader.Error();
+  } else if (decoder.reader.Remaining() != 0) {
+    error = Trailing(decoder);
+  }
+  return error.empty();
+}
+
+void EncodeInto(const RpcDeliveredView& message, std::vector<std::uint8_t>& out) {
+  Encoder encoder{Writer(std::move(out))};
+  encoder.writer.Unsigned(static_cast<std::uint64_t>(MessageType::RPC_DELIVERED));
+  const_cast<RpcDeliveredView&>(message).Fields(encoder);
+  out = encoder.writer.Take();
 }
 
 const char* MessageName(const Message& message) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,7 @@ enum class MessageType : std::uint8_t {
   QUERY_WAITING,
   WAITING_COUNT,
   NOTICE,
+  MOVE,
 };
 
 // A field walker: Encoder and Decoder (protocol.cpp) both offer these members, so a schema is
@@ -292,12 +294,14 @@ struct Despawned {
   }
 };
 
-// A remote call on an object; `rpc` indexes the calls its template declared at spawn.
-struct Rpc {
+// A remote call on an object; `rpc` indexes the calls its template declared at spawn. The text is
+// a string, or (RpcView) a view into the packet, read and passed on without a copy.
+template <class Text>
+struct BasicRpc {
   NET_MESSAGE(Rpc, RPC, TO_SERVER);
   std::uint32_t id = 0;
   std::uint32_t rpc = 0;
-  std::string text;
+  Text text;
   template <class IO>
   void Fields(IO& io) {
     NET_INT(io, id, 1, MAX_NETWORK_ID);
@@ -305,13 +309,16 @@ struct Rpc {
     NET_TEXT(io, text, RPC_TEXT_MAX_BYTES, RPC_TEXT_MAX_BYTES);
   }
 };
+using Rpc = BasicRpc<std::string>;
+using RpcView = BasicRpc<std::string_view>;
 
-struct RpcDelivered {
+template <class Text>
+struct BasicRpcDelivered {
   NET_MESSAGE(RpcDelivered, RPC_DELIVERED, TO_CLIENT);
   std::uint32_t id = 0;
   std::uint32_t rpc = 0;
   std::int32_t source = 0;
-  std::string text;
+  Text text;
   template <class IO>
   void Fields(IO& io) {
     NET_INT(io, id, 1, MAX_NETWORK_ID);
@@ -320,6 +327,8 @@ struct RpcDelivered {
     NET_TEXT(io, text, RPC_TEXT_MAX_BYTES, RPC_TEXT_MAX_BYTES);
   }
 };
+using RpcDelivered = BasicRpcDelivered<std::string>;
+using RpcDeliveredView = BasicRpcDelivered<std::string_view>;
 
 // A replicated text of an object; `text` indexes the texts its template declared at spawn.
 struct SetText {
@@ -392,13 +401,24 @@ struct Notice {
   }
 };
 
+// The start is served on another port of the same server, where the session it joins (or the
+// one it creates) lives: the runner connects there and starts again. Only before a start result.
+struct Move {
+  NET_MESSAGE(Move, MOVE, TO_CLIENT);
+  std::uint32_t port = 0;
+  template <class IO>
+  void Fields(IO& io) {
+    NET_INT(io, port, 1, 65535);
+  }
+};
+
 #undef NET_MESSAGE
 
 // In MessageType order, so a type's value is its index + 1.
-using Message =
-    std::variant<Hello, Welcome, Refused, StartGame, StartResult, PlayerJoined, PlayerLeft,
-                 SetSessionFlags, SessionFlags, Spawn, Spawned, Despawn, Despawned, Rpc,
-                 RpcDelivered, SetText, TextChanged, Shutdown, QueryWaiting, WaitingCount, Notice>;
+using Message = std::variant<Hello, Welcome, Refused, StartGame, StartResult, PlayerJoined,
+                             PlayerLeft, SetSessionFlags, SessionFlags, Spawn, Spawned, Despawn,
+                             Despawned, Rpc, RpcDelivered, SetText, TextChanged, Shutdown,
+                             QueryWaiting, WaitingCount, Notice, Move>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 
@@ -411,5 +431,11 @@ struct DecodeResult {
 DecodeResult Decode(const std::uint8_t* data, std::size_t size, Direction direction);
 
 const char* MessageName(const Message& message);
+
+// The relay's own path for what it carries most: a remote call read in place (its text a view
+// into `data`), with the checks and the error Decode would give; and the delivery encoded into
+// `out`, whose storage is reused, as the same bytes Encode makes.
+bool DecodeRpc(const std::uint8_t* data, std::size_t size, RpcView& out, std::string& error);
+void EncodeInto(const RpcDeliveredView& message, std::vector<std::uint8_t>& out);
 
 }  // namespace net

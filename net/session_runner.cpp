@@ -212,7 +212,9 @@ void SessionRunner::Refuse(NoticeCode code, const std::string& detail) {
 void SessionRunner::Handle(const Message& message) {
   if (const auto* m = std::get_if<Welcome>(&message)) {
     (void)m;
-    Notify([&](SessionCallbacks& t) { t.OnConnectedToServer(*this); });
+    // A moved start is welcomed again by the port it moved to: the targets hear of it once.
+    if (!greeted_) Notify([&](SessionCallbacks& t) { t.OnConnectedToServer(*this); });
+    greeted_ = true;
   } else if (const auto* m = std::get_if<Refused>(&message)) {
     Log(LogLevel::ERROR, std::string("SessionRunner refused by the server: ") +
                              ToString(m->reason) + " " + m->detail);
@@ -259,7 +261,26 @@ void SessionRunner::Handle(const Message& message) {
     Notify([&](SessionCallbacks& t) { t.OnWaitingCount(*this, m->count); });
   } else if (const auto* m = std::get_if<Notice>(&message)) {
     Refuse(m->code, m->detail);
+  } else if (const auto* m = std::get_if<Move>(&message)) {
+    HandleMove(*m);
   }
+}
+
+void SessionRunner::HandleMove(const Move& move) {
+  if (state_ != State::STARTING || probing_) return;
+  // The session lives behind another port of the same server: the start goes there, within the
+  // time the start has.
+  Log(LogLevel::INFO, "SessionRunner: the session is served on port " + std::to_string(move.port));
+  link_ = MakeTransport();
+  linkUp_ = false;
+  datagramsHeard_ = 0;
+  if (!link_->Connect(template_.serverHost, static_cast<std::uint16_t>(move.port),
+                      template_.linkTimeout)) {
+    NotifyConnectFailed(ShutdownReason::CONNECT_FAILED);
+    Finish(ShutdownReason::CONNECT_FAILED);
+    return;
+  }
+  state_ = State::CONNECTING;
 }
 
 void SessionRunner::HandleStartResult(const StartResult& result) {

@@ -122,6 +122,7 @@ class SessionRunner {
   void HandlePacket(const std::uint8_t* data, std::size_t size);
   void Handle(const Message& message);
   void HandleStartResult(const StartResult& result);
+  void HandleMove(const Move& move);
   void HandleSpawned(const Spawned& spawned);
   void HandleRpc(const RpcDelivered& rpc);
   void HandleText(const TextChanged& text);
@@ -154,6 +155,7 @@ class SessionRunner {
   Pending<ShutdownReason> shutdownResult_;
   ShutdownReason stopReason_ = ShutdownReason::OK;
   bool linkUp_ = false;
+  bool greeted_ = false;  // welcomed once, whatever port the start moved to
   // When the server was last heard, by the count of datagrams the host had received then.
   Clock::time_point heardAt_{};
   std::uint64_t datagramsHeard_ = 0;

@@ -74,6 +74,14 @@ bool Reader::Bool(bool& value, const char* field) {
 
 bool Reader::Text(std::string& value, std::size_t maxBytes, std::size_t maxCodePoints,
                   const char* field) {
+  std::string_view view;
+  if (!Text(view, maxBytes, maxCodePoints, field)) return false;
+  value.assign(view);
+  return true;
+}
+
+bool Reader::Text(std::string_view& value, std::size_t maxBytes, std::size_t maxCodePoints,
+                  const char* field) {
   std::uint64_t length = 0;
   if (!Unsigned(length, maxBytes, field)) return false;
   if (length > Remaining()) {
@@ -89,7 +97,7 @@ bool Reader::Text(std::string& value, std::size_t maxBytes, std::size_t maxCodeP
     Fail(std::string(field) + " over " + std::to_string(maxCodePoints) + " characters");
     return false;
   }
-  value.assign(bytes);
+  value = bytes;
   position_ += length;
   return true;
 }

@@ -14,6 +14,11 @@ namespace net {
 // so every field's range is stated once and checked on the way in.
 class Writer {
  public:
+  Writer() = default;
+  // Writes into `storage`, emptied first: its capacity is kept, so a reused buffer allocates once.
+  explicit Writer(std::vector<std::uint8_t> storage) : bytes_(std::move(storage)) {
+    bytes_.clear();
+  }
   void Unsigned(std::uint64_t value);
   void Signed(std::int64_t value);
   void Bool(bool value) { bytes_.push_back(value ? 1 : 0); }
@@ -37,6 +42,9 @@ class Reader {
   bool Bool(bool& value, const char* field);
   // A UTF-8 text of at most `maxBytes` bytes and `maxCodePoints` code points.
   bool Text(std::string& value, std::size_t maxBytes, std::size_t maxCodePoints, const char* field);
+  // The same text as a view into the buffer, copied nowhere.
+  bool Text(std::string_view& value, std::size_t maxBytes, std::size_t maxCodePoints,
+            const char* field);
   // A list count of at most `maxCount`.
   bool Count(std::size_t& count, std::size_t maxCount, const char* field);
 

@@ -5,19 +5,20 @@
 
 #include <enet/enet.h>
 
+namespace {
+
+// As the server's: a load of thousands in flight overflows ENet's 256 KiB.
+constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+
+}  // namespace
+
 LoadClient::LoadClient(std::uint16_t port, std::size_t connections,
                        std::vector<std::uint8_t> greeting)
-    : greeting_(std::move(greeting)) {
+    : port_(port), size_(connections), greeting_(std::move(greeting)) {
   host_ = enet_host_create(nullptr, connections, 1, 0, 0);
   if (!host_) throw std::runtime_error("no ENet host for the load");
-  ENetAddress address{};
-  enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = port;
-  for (std::size_t i = 0; i < connections; ++i) {
-    ENetPeer* peer = enet_host_connect(host_, &address, 1, 0);
-    peer->data = reinterpret_cast<void*>(i);
-    peers_.push_back(peer);
-  }
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
 }
 
 LoadClient::~LoadClient() {
@@ -25,15 +26,40 @@ LoadClient::~LoadClient() {
   enet_host_destroy(host_);
 }
 
-bool LoadClient::ConnectAll(std::chrono::milliseconds limit) {
+bool LoadClient::ConnectAll(std::chrono::milliseconds limit, std::size_t batch) {
   const auto until = Clock::now() + limit;
-  while (up_ < peers_.size() && Clock::now() < until) Poll(5, nullptr);
-  return up_ == peers_.size();
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port_;
+  while (peers_.size() < size_ && Clock::now() < until) {
+    const std::size_t next = std::min(size_, peers_.size() + batch);
+    while (peers_.size() < next) {
+      ENetPeer* peer = enet_host_connect(host_, &address, 1, 0);
+      if (peer == nullptr) return false;
+      peer->data = reinterpret_cast<void*>(peers_.size());
+      peers_.push_back(peer);
+    }
+    while (up_ < peers_.size() && Clock::now() < until) Poll(5, nullptr);
+  }
+  return up_ == size_;
 }
 
 void LoadClient::Send(std::size_t connection, const std::vector<std::uint8_t>& bytes) {
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(peers_[connection], 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void LoadClient::Move(std::size_t connection, std::uint16_t port, std::vector<std::uint8_t> then) {
+  enet_peer_disconnect_now(peers_[connection], 0);
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  ENetPeer* peer = enet_host_connect(host_, &address, 1, 0);
+  if (peer == nullptr) throw std::runtime_error("no ENet slot for a moved connection");
+  peer->data = reinterpret_cast<void*>(connection);
+  peers_[connection] = peer;
+  replay_.resize(size_);
+  replay_[connection] = std::move(then);
 }
 
 void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
@@ -42,7 +68,12 @@ void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
   while (got > 0) {
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
       ++up_;
-      if (!greeting_.empty()) Send(reinterpret_cast<std::size_t>(event.peer->data), greeting_);
+      const auto connection = reinterpret_cast<std::size_t>(event.peer->data);
+      if (!greeting_.empty()) Send(connection, greeting_);
+      if (connection < replay_.size() && !replay_[connection].empty()) {
+        Send(connection, replay_[connection]);
+        replay_[connection].clear();
+      }
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       if (onPacket) {
@@ -54,6 +85,12 @@ void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
     got = enet_host_check_events(host_, &event);
   }
   enet_host_flush(host_);
+}
+
+std::uint16_t LoadClient::LocalPort() const {
+  ENetAddress bound{};
+  enet_socket_get_address(host_->socket, &bound);
+  return bound.port;
 }
 
 double Samples::Percentile(double p) {

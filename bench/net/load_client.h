@@ -19,18 +19,27 @@ class LoadClient {
   LoadClient(std::uint16_t port, std::size_t connections, std::vector<std::uint8_t> greeting = {});
   ~LoadClient();
 
-  // Connects every connection; false if some never came up within `limit`.
-  bool ConnectAll(std::chrono::milliseconds limit);
+  // Connects every connection, `batch` at a time as a crowd arriving would; false if some never
+  // came up within `limit`.
+  bool ConnectAll(std::chrono::milliseconds limit, std::size_t batch = 200);
   void Send(std::size_t connection, const std::vector<std::uint8_t>& bytes);
+  // Connects the connection again, to `port` of the same server (as a Move says): once up it
+  // sends the greeting again, then `then`.
+  void Move(std::size_t connection, std::uint16_t port, std::vector<std::uint8_t> then);
   // Services once (waiting at most `waitMs`) and drains every event.
   void Poll(std::uint32_t waitMs, const OnPacket& onPacket);
-  std::size_t Size() const { return peers_.size(); }
+  std::size_t Size() const { return size_; }
+  // The port of the load's own socket, to find its drops.
+  std::uint16_t LocalPort() const;
 
  private:
   _ENetHost* host_ = nullptr;
+  std::uint16_t port_ = 0;
+  std::size_t size_ = 0;
   std::vector<_ENetPeer*> peers_;
   std::size_t up_ = 0;
   std::vector<std::uint8_t> greeting_;
+  std::vector<std::vector<std::uint8_t>> replay_;  // by connection: what a moved one says again
 };
 
 // Latencies in microseconds, and a count over a measured window.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include "bench/net/load_client.h"
+#include "bench/net/relay_load.h"
 #include "net/enet_library.h"
 #include "net/protocol.h"
 #include "net/types.h"
@@ -37,20 +39,9 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::OnPacket;
 using namespace std::chrono_literals;
-using OnPacket = LoadClient::OnPacket;
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-      .count();
-}
-
-std::vector<std::uint8_t> Call(std::uint32_t rpc) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%020lld", static_cast<long long>(NowNs()));
-  return net::Encode(net::Rpc{1, rpc, text});
-}
 
 // Many WebSocket connections to one server on one thread, with LoadClient's calls.
 class WebSocketLoad {
@@ -123,21 +114,29 @@ class WebSocketLoad {
   const OnPacket* onPacket_ = nullptr;
 };
 
+// The server child, stopped when the object goes, however the run ends.
 struct Server {
   pid_t pid = -1;
   std::uint16_t udp = 0;
   std::uint16_t webSocket = 0;
+  Server() = default;
+  Server(Server&& other) noexcept
+      : pid(std::exchange(other.pid, -1)), udp(other.udp), webSocket(other.webSocket) {}
+  ~Server() { Stop(); }
   void Stop() {
+    if (pid <= 0) return;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    pid = -1;
   }
 };
 
 Server StartServer(const std::string& program) {
   const std::string log = "/tmp/tallino-ws-bench-" + std::to_string(getpid()) + ".log";
   const int fd = open(log.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-  std::vector<std::string> args = {program, "--port", "0",   "--http-port", "0",  "--ws-port",
-                                   "0",     "--rate", "1e9", "--burst",     "1e9"};
+  std::vector<std::string> args = {
+      program, "--port",  "0",   "--http-port",     "0", "--ws-port", "0", "--rate",
+      "1e9",   "--burst", "1e9", "--drain-timeout", "0"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -164,49 +163,16 @@ Server StartServer(const std::string& program) {
     std::this_thread::sleep_for(10ms);
   }
   std::remove(log.c_str());
-  if (server.udp == 0 || server.webSocket == 0) std::exit(1);
+  if (server.udp == 0 || server.webSocket == 0) throw bench::Failure("no ports from the server");
   return server;
-}
-
-template <class Load>
-void PollUntil(Load& load, const OnPacket& onPacket, const std::function<bool()>& done) {
-  const auto until = Clock::now() + 30s;
-  while (!done()) {
-    if (Clock::now() > until) {
-      std::fprintf(stderr, "the load did not get set up in 30 s\n");
-      std::exit(1);
-    }
-    load.Poll(5, onPacket);
-  }
 }
 
 // Every pair meets in a session of its own, the host spawns the object, the first call goes,
 // then the pairs pass calls back and forth for `seconds` after a second of warm-up.
 template <class Load>
 Samples Relay(Load& load, std::size_t first, std::size_t matches, std::chrono::seconds seconds) {
-  std::size_t started = 0;
-  const OnPacket count = [&](std::size_t, const std::uint8_t* data, std::size_t size) {
-    auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
-    if (decoded.message && std::holds_alternative<net::StartResult>(*decoded.message)) ++started;
-    if (decoded.message && std::holds_alternative<net::Spawned>(*decoded.message)) ++started;
-  };
-  for (int side = 0; side < 2; ++side) {
-    for (std::size_t i = 0; i < matches; ++i) {
-      net::StartGame start;
-      start.properties.ints = {{"Match", static_cast<std::int32_t>(first + i)}};
-      load.Send(2 * i + side, net::Encode(start));
-    }
-    PollUntil(load, count, [&] { return started >= matches * (side + 1); });
-  }
-  const std::uint8_t sa = net::RoleBits(net::Role::STATE_AUTHORITY);
-  const std::uint8_t ia = net::RoleBits(net::Role::INPUT_AUTHORITY);
-  for (std::size_t i = 0; i < matches; ++i) {
-    load.Send(
-        2 * i,
-        net::Encode(net::Spawn{{1, "Bench", 2, {{"ToClient", sa, ia}, {"ToHost", ia, sa}}, {}}}));
-  }
-  PollUntil(load, count, [&] { return started >= matches * 3; });
-  for (std::size_t i = 0; i < matches; ++i) load.Send(2 * i, Call(0));
+  bench::SetUpMatches(load, first, matches);
+  for (std::size_t i = 0; i < matches; ++i) load.Send(2 * i, bench::Call(0));
 
   Samples samples;
   const auto measureFrom = Clock::now() + 1s;
@@ -216,9 +182,10 @@ Samples Relay(Load& load, std::size_t first, std::size_t matches, std::chrono::s
     if (!decoded.message) return;
     const auto* rpc = std::get_if<net::RpcDelivered>(&*decoded.message);
     if (!rpc) return;
-    load.Send(c, Call(c % 2 == 0 ? 0 : 1));  // the host calls the client, the client the host
+    load.Send(c,
+              bench::Call(c % 2 == 0 ? 0 : 1));  // the host calls the client, the client the host
     if (Clock::now() < measureFrom) return;
-    samples.latencies.push_back(static_cast<double>(NowNs() - std::atoll(rpc->text.c_str())) /
+    samples.latencies.push_back(static_cast<double>(bench::NowNs() - bench::SentAt(rpc->text)) /
                                 1000.0);
     ++samples.delivered;
   };
@@ -243,21 +210,26 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) program = argv[++i];
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atol(argv[++i]);
   }
-  net::EnetLibrary enet;
-  const std::chrono::seconds time(seconds);
-  Server server = StartServer(program);
-  LoadClient enetLoad(server.udp, matches * 2, net::Encode(net::Hello{}));
-  if (!enetLoad.ConnectAll(20s)) return 1;
-  Samples overEnet = Relay(enetLoad, 0, matches, time);
-  WebSocketLoad webSocketLoad(server.webSocket, matches * 2);
-  Samples overWebSocket = Relay(webSocketLoad, matches, matches, time);
-  server.Stop();
-  std::printf("%zu matches, %ld s measured after 1 s of warm-up, one loader thread each\n", matches,
-              seconds);
-  std::printf("%10s %12s %9s %9s\n", "door", "messages/s", "p50 us", "p99 us");
-  Print("ENet", overEnet, seconds);
-  Print("WebSocket", overWebSocket, seconds);
-  std::printf("WebSocket p99 / ENet p99: %.2fx\n",
-              overWebSocket.Percentile(0.99) / overEnet.Percentile(0.99));
+  try {
+    net::EnetLibrary enet;
+    const std::chrono::seconds time(seconds);
+    Server server = StartServer(program);
+    LoadClient enetLoad(server.udp, matches * 2, net::Encode(net::Hello{}));
+    if (!enetLoad.ConnectAll(20s)) return 1;
+    Samples overEnet = Relay(enetLoad, 0, matches, time);
+    WebSocketLoad webSocketLoad(server.webSocket, matches * 2);
+    Samples overWebSocket = Relay(webSocketLoad, matches, matches, time);
+    server.Stop();
+    std::printf("%zu matches, %ld s measured after 1 s of warm-up, one loader thread each\n",
+                matches, seconds);
+    std::printf("%10s %12s %9s %9s\n", "door", "messages/s", "p50 us", "p99 us");
+    Print("ENet", overEnet, seconds);
+    Print("WebSocket", overWebSocket, seconds);
+    std::printf("WebSocket p99 / ENet p99: %.2fx\n",
+                overWebSocket.Percentile(0.99) / overEnet.Percentile(0.99));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "websocket_relay_bench: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }

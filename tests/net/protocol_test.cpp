@@ -53,6 +53,7 @@ std::vector<net::Message> EveryMessage() {
       net::QueryWaiting{"", {{{"Level", 2}}, {}}},
       net::WaitingCount{4294967295u},
       net::Notice{net::NoticeCode::INVALID_TEXT, "too long"},
+      net::Move{65535},
   };
 }
 
@@ -64,6 +65,44 @@ TEST(Protocol, EveryMessageSurvivesARoundTrip) {
     const auto decoded = RoundTrip(message);
     ASSERT_TRUE(decoded.message) << decoded.error;
     EXPECT_EQ(net::Encode(*decoded.message), net::Encode(message));
+  }
+}
+
+TEST(Protocol, TheRelaysInPlaceCallReadsAndWritesAsTheMessagesDo) {
+  // Every prefix of a full call, and broken ones: the same verdict and reason as Decode's.
+  const std::vector<std::uint8_t> full =
+      net::Encode(net::Rpc{3, 15, std::string(net::RPC_TEXT_MAX_BYTES, 'x')});
+  std::vector<std::vector<std::uint8_t>> packets;
+  for (std::size_t n = 0; n <= full.size(); ++n)
+    packets.emplace_back(full.begin(), full.begin() + n);
+  packets.push_back(net::Encode(net::Rpc{1, 0, "\xC0\xAF"}));
+  packets.push_back(net::Encode(net::Rpc{1, 0, std::string(505, 'x')}));
+  packets.push_back(net::Encode(net::RpcDelivered{1, 0, 1, "sent the wrong way"}));
+  std::vector<std::uint8_t> trailing = net::Encode(net::Rpc{1, 0, "x"});
+  trailing.push_back(0);
+  packets.push_back(trailing);
+  for (const auto& packet : packets) {
+    SCOPED_TRACE(packet.size());
+    const auto decoded = net::Decode(packet.data(), packet.size(), net::Direction::TO_SERVER);
+    net::RpcView view;
+    std::string error;
+    const bool read = net::DecodeRpc(packet.data(), packet.size(), view, error);
+    ASSERT_EQ(read, decoded.message.has_value());
+    if (!read) {
+      EXPECT_EQ(error, decoded.error);
+      continue;
+    }
+    const auto& rpc = std::get<net::Rpc>(*decoded.message);
+    EXPECT_EQ(view.id, rpc.id);
+    EXPECT_EQ(view.rpc, rpc.rpc);
+    EXPECT_EQ(view.text, rpc.text);
+  }
+  // A reused buffer holds exactly the delivery, after a longer one.
+  std::vector<std::uint8_t> buffer;
+  for (const std::string& text :
+       {std::string(504, 'y'), std::string("REFRESHSCORE:1;2"), std::string()}) {
+    net::EncodeInto(net::RpcDeliveredView{7, 2, 9, text}, buffer);
+    EXPECT_EQ(buffer, net::Encode(net::RpcDelivered{7, 2, 9, text}));
   }
 }
 
@@ -134,7 +173,7 @@ TEST(Protocol, MalformedPacketsAreRefusedWithAReason) {
   const std::vector<Case> cases = {
       {"empty", {}, Direction::TO_SERVER, "empty packet"},
       {"type 0", {0}, Direction::TO_SERVER, "unknown message type 0"},
-      {"type 22", {22}, Direction::TO_SERVER, "unknown message type 22"},
+      {"type 23", {23}, Direction::TO_SERVER, "unknown message type 23"},
       {"type 255", {255, 1}, Direction::TO_CLIENT, "unknown message type 255"},
       {"a server message sent to the server", net::Encode(net::Welcome{}), Direction::TO_SERVER,
        "wrong way"},

@@ -22,7 +22,7 @@
 #include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
-#include "server/server.h"
+#include "server/relay.h"
 #include "server/systemd_notify.h"
 
 namespace {
@@ -60,8 +60,12 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
   // --config is its older name, kept for the command lines in use.
   app.add_option("--game-document,--config", o.configPath, "Game document that /config serves")
       ->check(CLI::ExistingFile);
-  app.add_option("--max-peers", o.maxPeers, "Connected peers at most")
-      ->check(CLI::Range(1, 4000))
+  app.add_option("--relay-threads", o.relayThreads,
+                 "Relay loops, a thread and a UDP port each from --port on (and --ws-port on)")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--max-peers", o.maxPeers, "Connected peers at most (4,087 a relay thread)")
+      ->check(CLI::Range(1, 64 * 4087))
       ->capture_default_str();
   app.add_option("--max-sessions", o.maxSessions, "Sessions at most")
       ->check(CLI::Range(1, 1000000))
@@ -228,7 +232,7 @@ int main(int argc, char** argv) {
 
   server::Metrics metrics;
   server::LocalMatchmaker matchmaker;
-  server::Server sessions(options, matchmaker, metrics);
+  server::Relay sessions(options, matchmaker, metrics);
   std::string error;
   if (!sessions.Open(error)) {
     spdlog::error("{}", error);
@@ -257,7 +261,7 @@ int main(int argc, char** argv) {
   games::MatchLedger ledger;
   sessions.WatchRelayed(
       [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
-                const std::string& text) { ledger.Carried(id, name, player, text); });
+                std::string_view text) { ledger.Carried(id, name, player, text); });
   games::GamesApi gamesApi(*store, ledger, std::move(levels),
                            games::GamesOptions{gamesFlags.resultSlackMs, 200, gamesFlags.rate,
                                                gamesFlags.burst, gamesFlags.corsOrigins});

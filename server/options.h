@@ -17,7 +17,9 @@ struct Options {
   // The WebSocket listener for browsers (TCP); none unless set, 0: any free port (logged).
   std::optional<std::uint16_t> webSocketPort;
   std::string configPath;  // the game document /config serves; none: 404
-  std::size_t maxPeers = 4000;
+  // Relay loops, a thread and a UDP port each (the i-th from `port` on): one per core to use.
+  std::size_t relayThreads = 1;
+  std::size_t maxPeers = 4000;  // over every loop; a loop's ENet host holds at most 4,087
   std::size_t maxSessions = 4000;
   // What one IP address may hold: a household behind one router plays several matches, one
   // machine never takes a server.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -28,6 +29,8 @@ constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
 constexpr std::size_t SPARE_SLOTS_PER_ADDRESS = 2;
 // Addresses whose connect attempts are remembered at once; beyond, a new address waits.
 constexpr std::size_t MAX_CONNECT_BUCKETS = 65536;
+// ENet's 256 KiB overflow with a thousand matches in flight; the kernel caps this at its maximum.
+constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
 
 // The server whose host is being serviced on this thread: ENet's intercept has no user data.
 thread_local Server* servicing = nullptr;
@@ -54,7 +57,26 @@ std::string Detail(const std::string& why) {
 }  // namespace
 
 Server::Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics)
-    : options_(options), matchmaker_(matchmaker), metrics_(metrics) {
+    : options_(options),
+      ownShared_(std::make_unique<RelayShared>(matchmaker, 1)),
+      shared_(*ownShared_),
+      matchmaker_(shared_.directory),
+      metrics_(metrics),
+      addresses_(shared_.addresses),
+      connectBuckets_(shared_.connectBuckets) {
+  nameSalt_ = std::random_device{}();
+  nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
+}
+
+Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, std::size_t index)
+    : options_(options),
+      shared_(shared),
+      index_(index),
+      matchmaker_(shared_.directory),
+      metrics_(metrics),
+      addresses_(shared_.addresses),
+      connectBuckets_(shared_.connectBuckets),
+      nextSession_(index + 1) {
   nameSalt_ = std::random_device{}();
   nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
 }
@@ -69,14 +91,36 @@ bool Server::Open(std::string& error) {
     error = "--bind " + options_.bind + " is not an IP address";
     return false;
   }
-  address.port = options_.port;
-  const std::size_t slots =
-      std::min<std::size_t>(options_.maxPeers + SPARE_SLOTS, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-  options_.maxPeers = std::min(options_.maxPeers, slots - SPARE_SLOTS);
-  host_ = enet_host_create(&address, slots, 1, 0, 0);
-  if (!host_) {
-    error = "cannot listen on " + options_.bind + ":" + std::to_string(options_.port);
+  // Loop i takes the i-th port from --port on. Each holds its share of the peers and a quarter
+  // more, for the turns of the sessions' ends; the first, by which every peer comes, as many as
+  // one host can.
+  address.port = options_.port == 0 ? 0 : static_cast<enet_uint16>(options_.port + index_);
+  const std::size_t loops = shared_.loops.size();
+  const std::size_t most = ENET_PROTOCOL_MAXIMUM_PEER_ID - SPARE_SLOTS;
+  const std::size_t share =
+      loops == 1
+          ? options_.maxPeers
+          : std::min(options_.maxPeers, (options_.maxPeers * 5 + loops * 4 - 1) / (loops * 4));
+  if (share > most) {
+    error = "--max-peers " + std::to_string(options_.maxPeers) + " is over " +
+            std::to_string(most) + " a relay thread";
     return false;
+  }
+  loopPeers_ = index_ == 0 ? std::min(options_.maxPeers, most) : share;
+  host_ = enet_host_create(&address, loopPeers_ + SPARE_SLOTS, 1, 0, 0);
+  if (!host_) {
+    error = "cannot listen on " + options_.bind + ":" + std::to_string(address.port);
+    return false;
+  }
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+  int receiveBuffer = 0;
+  int sendBuffer = 0;
+  enet_socket_get_option(host_->socket, ENET_SOCKOPT_RCVBUF, &receiveBuffer);
+  enet_socket_get_option(host_->socket, ENET_SOCKOPT_SNDBUF, &sendBuffer);
+  if (index_ == 0) {
+    spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", receiveBuffer / 1024,
+                 sendBuffer / 1024);
   }
   host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
   host_->maximumWaitingData = MAX_WAITING_BYTES;
@@ -84,10 +128,20 @@ bool Server::Open(std::string& error) {
   host_->intercept = &Server::Intercept;
   if (options_.webSocketPort) {
     // The same packet limit as ENet's; a few connections beyond the peers to say "full".
-    webSockets_ = std::make_unique<WebSocketListener>(net::ENET_MAX_PACKET_BYTES,
-                                                      options_.maxPeers + SPARE_SLOTS);
-    if (!webSockets_->Open(options_.bind, *options_.webSocketPort, error)) return false;
-    spdlog::info("WebSocket sessions on {}:{}", options_.bind, webSockets_->Port());
+    webSockets_ =
+        std::make_unique<WebSocketListener>(net::ENET_MAX_PACKET_BYTES, loopPeers_ + SPARE_SLOTS);
+    const std::uint16_t port = *options_.webSocketPort == 0
+                                   ? 0
+                                   : static_cast<std::uint16_t>(*options_.webSocketPort + index_);
+    if (!webSockets_->Open(options_.bind, port, error)) return false;
+    if (index_ == 0)
+      spdlog::info("WebSocket sessions on {}:{}", options_.bind, webSockets_->Port());
+  }
+  Self().port = Port();
+  Self().webSocketPort = WebSocketPort();
+  if (index_ != 0) {
+    spdlog::info("relay loop {} on {}:{}{}", index_, options_.bind, Port(),
+                 webSockets_ ? " (WebSocket " + std::to_string(WebSocketPort()) + ")" : "");
   }
   return true;
 }
@@ -108,7 +162,9 @@ void Server::Run(const std::atomic<bool>& stop) {
 }
 
 void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) {
-  metrics_.health.SetReady(true);
+  Self().beat = Clock::now().time_since_epoch().count();
+  Self().running = true;
+  if (index_ == 0) metrics_.health.SetReady(true);
   Clock::time_point drainUntil{};
   while (!stop.load()) {
     if (drain.load() && !draining_) {
@@ -117,7 +173,8 @@ void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) 
     }
     if (draining_) {
       EndWaitingSessions();
-      if (sessions_.empty()) break;
+      // The first loop keeps the heartbeat until every other loop has ended.
+      if (sessions_.empty() && (index_ != 0 || !OtherLoopsRunning())) break;
       if (Clock::now() >= drainUntil) {
         spdlog::warn("drain time-out: cutting {} running matches", sessions_.size());
         break;
@@ -125,7 +182,7 @@ void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) 
     }
     Service(std::chrono::milliseconds(10));
   }
-  metrics_.health.SetReady(false);
+  if (index_ == 0) metrics_.health.SetReady(false);
   stopping_ = true;
   spdlog::info("stopping: telling {} peers", peers_.size());
   while (!sessions_.empty())
@@ -139,12 +196,49 @@ void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) 
   const auto until = Clock::now() + STOP_GRACE;
   while (!peers_.empty() && Clock::now() < until) Service(std::chrono::milliseconds(10));
   enet_host_flush(host_);
+  Self().running = false;
+}
+
+bool Server::OtherLoopsRunning() const {
+  for (std::size_t i = 0; i < shared_.loops.size(); ++i) {
+    if (i != index_ && shared_.loops[i].running) return true;
+  }
+  return false;
+}
+
+std::size_t Server::NextHome() {
+  // In turn, past any loop that holds its share of the peers.
+  const std::size_t loops = shared_.loops.size();
+  for (std::size_t tried = 0; tried < loops; ++tried) {
+    const std::size_t loop = nextHome_;
+    nextHome_ = (nextHome_ + 1) % loops;
+    if (shared_.loops[loop].peers < loopPeers_) return loop;
+  }
+  return index_;
+}
+
+void Server::MoveTo(Peer& peer, std::size_t loop) {
+  const LoopState& home = shared_.loops[loop];
+  const bool webSocket = webSockets_ && webSockets_->Owns(peer.peer);
+  Send(peer.peer, net::Move{webSocket ? home.webSocketPort.load() : home.port.load()});
+  // Its connection to that loop counts in its place.
+  {
+    std::lock_guard lock(shared_.addressesMutex);
+    --addresses_[peer.host].peers;
+    ForgetAddress(peer.host);
+  }
+  --shared_.peers;
+  peer.counted = false;
+  peer.leaving = true;
+  LetGo(peer.peer);
 }
 
 void Server::BeginDrain() {
   draining_ = true;
-  metrics_.health.SetReady(false);
-  NotifySystemd("STOPPING=1");
+  if (index_ == 0) {
+    metrics_.health.SetReady(false);
+    NotifySystemd("STOPPING=1");
+  }
   spdlog::info("draining: no new sessions; {} sessions go on for {} s at most", sessions_.size(),
                options_.drainTimeout.count());
   // Whoever holds no seat has nothing to finish here and may go to another server now.
@@ -178,6 +272,7 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
   if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return true;
   const auto now = Clock::now();
   const double burst = static_cast<double>(options_.maxPeersPerAddress);
+  std::unique_lock lock(shared_.addressesMutex);
   auto it = connectBuckets_.find(host);
   if (it == connectBuckets_.end()) {
     if (connectBuckets_.size() >= MAX_CONNECT_BUCKETS) {
@@ -195,6 +290,7 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
     return false;
   }
   bucket.tokens -= 1;
+  lock.unlock();
   std::size_t slots = 0;
   for (std::size_t i = 0; i < host_->peerCount; ++i) {
     const ENetPeer& slot = host_->peers[i];
@@ -208,16 +304,19 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
 }
 
 void Server::Service(std::chrono::milliseconds wait) {
-  metrics_.health.Beat();
   servicing = this;
   // One wait for both doors: the WebSocket listener also watches the ENet host's socket.
   if (webSockets_) {
     webSockets_->WaitWith(host_->socket, wait);
-    ServiceWebSockets();
     wait = std::chrono::milliseconds(0);
   }
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
+  // What this pass does happens now: the clock is read once, after the wait.
+  now_ = Clock::now();
+  Self().beat.store(now_.time_since_epoch().count(), std::memory_order_relaxed);
+  if (index_ == 0) metrics_.health.Beat(OldestBeat());
+  ServiceWebSockets();
   // One wait, then drain everything that is already there.
   while (got > 0) {
     switch (event.type) {
@@ -228,7 +327,10 @@ void Server::Service(std::chrono::milliseconds wait) {
         OnDisconnect(event.peer);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
-        OnReceive(event.peer, event.packet->data, event.packet->dataLength);
+        // A connected peer carries its record, so a message needs no lookup.
+        if (auto* peer = static_cast<Peer*>(event.peer->data)) {
+          OnReceive(*peer, event.packet->data, event.packet->dataLength);
+        }
         enet_packet_destroy(event.packet);
         break;
       case ENET_EVENT_TYPE_NONE:
@@ -236,12 +338,12 @@ void Server::Service(std::chrono::milliseconds wait) {
     }
     got = enet_host_check_events(host_, &event);
   }
-  enet_host_flush(host_);
+  if (std::exchange(queued_, false)) enet_host_flush(host_);
   ServiceWebSockets();
   servicing = nullptr;
   CountTraffic();
-  if (Clock::now() - lastCheck_ >= CHECK_EVERY) {
-    lastCheck_ = Clock::now();
+  if (now_ - lastCheck_ >= CHECK_EVERY) {
+    lastCheck_ = now_;
     CheckTimeouts();
     PublishGauges();
   }
@@ -271,24 +373,31 @@ void Server::ServiceWebSockets() {
 void Server::OnConnect(ENetPeer* enetPeer) {
   enet_peer_timeout(enetPeer, 0, static_cast<enet_uint32>(options_.linkTimeout.count()),
                     static_cast<enet_uint32>(options_.linkTimeout.count()));
-  AddPeer(enetPeer, AddressOf(enetPeer), enetPeer->address.host);
+  enetPeer->data = &AddPeer(enetPeer, AddressOf(enetPeer), enetPeer->address.host);
 }
 
 Server::Peer& Server::AddPeer(PeerKey key, std::string address, std::uint32_t host) {
-  const auto now = Clock::now();
+  const auto now = now_;
   Peer& peer = peers_[key];
   peer.peer = key;
   peer.address = std::move(address);
   peer.host = host;
   peer.tokens = options_.messageBurst;
   peer.refill = peer.lastMessage = peer.connected = peer.windowStart = now;
-  AddressUse& use = addresses_[peer.host];
-  ++use.peers;
-  ++use.hellos;
+  AddressUse use;
+  {
+    std::lock_guard lock(shared_.addressesMutex);
+    AddressUse& held = addresses_[peer.host];
+    ++held.peers;
+    ++held.hellos;
+    use = held;
+  }
+  const std::size_t total = ++shared_.peers;
+  Self().peers = peers_.size();
   if (stopping_ || draining_) {
     SendAway(peer, net::ShutdownReason::SERVER_STOPPING,
              draining_ ? "draining: no new sessions" : "the server is stopping");
-  } else if (peers_.size() > options_.maxPeers) {
+  } else if (total > options_.maxPeers || peers_.size() > loopPeers_) {
     SendAway(peer, net::ShutdownReason::SERVER_FULL,
              "the server holds its " + std::to_string(options_.maxPeers) + " peers");
   } else if (use.peers > options_.maxPeersPerAddress) {
@@ -309,11 +418,19 @@ void Server::OnDisconnect(PeerKey key) {
   if (it == peers_.end()) return;
   Peer& peer = it->second;
   Leave(peer);
-  AddressUse& use = addresses_[peer.host];
-  --use.peers;
-  if (!peer.welcomed) --use.hellos;
-  ForgetAddress(peer.host);
+  if (peer.counted) {
+    std::lock_guard lock(shared_.addressesMutex);
+    AddressUse& use = addresses_[peer.host];
+    --use.peers;
+    if (!peer.welcomed) --use.hellos;
+    ForgetAddress(peer.host);
+  }
+  if (peer.counted) --shared_.peers;
+  if (!webSockets_ || !webSockets_->Owns(key)) {
+    static_cast<ENetPeer*>(const_cast<void*>(key))->data = nullptr;
+  }
   peers_.erase(it);
+  Self().peers = peers_.size();
 }
 
 void Server::ForgetAddress(std::uint32_t host) {
@@ -324,7 +441,7 @@ void Server::ForgetAddress(std::uint32_t host) {
 }
 
 bool Server::TakeToken(Peer& peer) {
-  const auto now = Clock::now();
+  const auto now = now_;
   const double seconds = std::chrono::duration<double>(now - peer.refill).count();
   peer.refill = now;
   peer.tokens = std::min(options_.messageBurst, peer.tokens + seconds * options_.messageRate);
@@ -335,9 +452,12 @@ bool Server::TakeToken(Peer& peer) {
 
 void Server::OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size) {
   auto it = peers_.find(key);
-  if (it == peers_.end() || it->second.leaving) return;
-  Peer& peer = it->second;
-  const auto now = Clock::now();
+  if (it != peers_.end()) OnReceive(it->second, data, size);
+}
+
+void Server::OnReceive(Peer& peer, const std::uint8_t* data, std::size_t size) {
+  if (peer.leaving) return;
+  const auto now = now_;
   peer.lastMessage = now;
   if (now - peer.windowStart >= options_.floodWindow) {
     peer.windowStart = now;
@@ -361,6 +481,14 @@ void Server::OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size) 
     return;
   }
   peer.dropped = 0;
+  // Remote calls are most of the traffic: read in place, passed on from a reused buffer.
+  if (size > 0 && data[0] == static_cast<std::uint8_t>(net::MessageType::RPC) && peer.welcomed) {
+    net::RpcView rpc;
+    std::string error;
+    if (!net::DecodeRpc(data, size, rpc, error)) return Breach(peer, error);
+    if (!SessionOf(peer)) return Refuse(peer, net::NoticeCode::NOT_IN_SESSION, net::Rpc::NAME);
+    return Rpc(peer, rpc);
+  }
   net::DecodeResult decoded = net::Decode(data, size, net::Direction::TO_SERVER);
   if (!decoded.message) {
     Breach(peer, decoded.error);
@@ -378,7 +506,10 @@ void Server::Dispatch(Peer& peer, const net::Message& message) {
                           std::to_string(net::PROTOCOL_VERSION));
     }
     peer.welcomed = true;
-    --addresses_[peer.host].hellos;
+    {
+      std::lock_guard lock(shared_.addressesMutex);
+      --addresses_[peer.host].hellos;
+    }
     return Send(peer.peer, net::Welcome{});
   }
   if (!peer.welcomed) {
@@ -392,12 +523,11 @@ void Server::Dispatch(Peer& peer, const net::Message& message) {
   if (const auto* m = std::get_if<net::SetSessionFlags>(&message)) return SetFlags(peer, *m);
   if (const auto* m = std::get_if<net::Spawn>(&message)) return Spawn(peer, *m);
   if (const auto* m = std::get_if<net::Despawn>(&message)) return Despawn(peer, *m);
-  if (const auto* m = std::get_if<net::Rpc>(&message)) return Rpc(peer, *m);
   if (const auto* m = std::get_if<net::SetText>(&message)) return SetText(peer, *m);
 }
 
 void Server::CheckTimeouts() {
-  const auto now = Clock::now();
+  const auto now = now_;
   for (auto& [key, peer] : peers_) {
     if (peer.leaving) continue;
     // A peer in no session holds a slot and plays nothing: it gets far less time than a match.
@@ -411,6 +541,7 @@ void Server::CheckTimeouts() {
   }
   // A bucket that has filled again is what a new one would be.
   const double burst = static_cast<double>(options_.maxPeersPerAddress);
+  std::lock_guard lock(shared_.addressesMutex);
   std::erase_if(connectBuckets_, [&](const auto& entry) {
     const double seconds = std::chrono::duration<double>(now - entry.second.refill).count();
     return entry.second.tokens + seconds * options_.connectRate >= burst;
@@ -429,37 +560,64 @@ void Server::CountTraffic() {
 }
 
 void Server::PublishGauges() {
-  metrics_.peers = peers_.size();
+  LoopState& self = Self();
   std::uint64_t connecting = 0;
   for (std::size_t i = 0; i < host_->peerCount; ++i) {
     const ENetPeer& slot = host_->peers[i];
-    if (slot.state != ENET_PEER_STATE_DISCONNECTED && peers_.count(host_->peers + i) == 0) {
-      ++connecting;
-    }
+    if (slot.state != ENET_PEER_STATE_DISCONNECTED && slot.data == nullptr) ++connecting;
   }
-  metrics_.peersConnecting = connecting;
+  self.peersConnecting = connecting;
   std::uint64_t unwelcomed = 0;
   for (const auto& [key, peer] : peers_) unwelcomed += peer.welcomed ? 0 : 1;
-  metrics_.peersUnwelcomed = unwelcomed;
+  self.peersUnwelcomed = unwelcomed;
   std::uint64_t open = 0;
   for (const auto& [id, session] : sessions_) {
     if (session.listing.open && session.listing.HasSeat()) ++open;
   }
-  metrics_.sessionsOpen = open;
-  metrics_.sessionsFull = sessions_.size() - open;
+  self.sessionsOpen = open;
+  self.sessionsFull = sessions_.size() - open;
+  if (index_ != 0) return;
+  // The first loop shows the whole process: every loop's part, each as it last published it.
+  std::uint64_t peers = 0, connectingAll = 0, unwelcomedAll = 0, openAll = 0, full = 0;
+  for (const LoopState& loop : shared_.loops) {
+    peers += loop.peers;
+    connectingAll += loop.peersConnecting;
+    unwelcomedAll += loop.peersUnwelcomed;
+    openAll += loop.sessionsOpen;
+    full += loop.sessionsFull;
+  }
+  metrics_.peers = peers;
+  metrics_.peersConnecting = connectingAll;
+  metrics_.peersUnwelcomed = unwelcomedAll;
+  metrics_.sessionsOpen = openAll;
+  metrics_.sessionsFull = full;
+}
+
+Server::Clock::time_point Server::OldestBeat() const {
+  auto oldest = Clock::time_point::max();
+  for (const LoopState& loop : shared_.loops) {
+    if (!loop.running) continue;
+    oldest = std::min(oldest, Clock::time_point(Clock::duration(loop.beat.load())));
+  }
+  return oldest == Clock::time_point::max() ? now_ : oldest;
 }
 
 void Server::Send(PeerKey key, const net::Message& message) {
-  auto bytes = net::Encode(message);
-  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->Send(key, std::move(bytes));
+  Send(key, net::Encode(message));
+}
+
+void Server::Send(PeerKey key, const std::vector<std::uint8_t>& bytes) {
+  if (webSockets_ && webSockets_->Owns(key)) return webSockets_->Send(key, bytes);
   auto* enetPeer = static_cast<ENetPeer*>(const_cast<void*>(key));
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(enetPeer, CHANNEL, packet) != 0) enet_packet_destroy(packet);
+  queued_ = true;
 }
 
 void Server::LetGo(PeerKey key) {
   if (webSockets_ && webSockets_->Owns(key)) return webSockets_->CloseAfterQueued(key);
   enet_peer_disconnect_later(static_cast<ENetPeer*>(const_cast<void*>(key)), 0);
+  queued_ = true;
 }
 
 void Server::SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why) {

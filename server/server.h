@@ -7,13 +7,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "net/enet_library.h"
 #include "net/protocol.h"
 #include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
+#include "server/relay_shared.h"
 #include "server/session.h"
 #include "server/websocket_listener.h"
 
@@ -26,9 +29,13 @@ namespace server {
 // The realtime session service: one ENet host and, with --ws-port, a WebSocket listener for
 // browsers, on one thread. It matches StartGame requests, relays remote calls and replicated texts
 // within a session and is the one that checks them, the same way whichever door a peer came by.
+// Alone, it is the whole service; as one loop of a Relay, it runs the sessions homed on it and
+// sends a start whose session lives on another loop there (Move).
 class Server {
  public:
   Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics);
+  // Loop `index` of a relay whose loops share `shared`; the first one takes every new start.
+  Server(const Options& options, RelayShared& shared, Metrics& metrics, std::size_t index);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -39,7 +46,7 @@ class Server {
   // Every remote call the server relays, as its session's number and name, the sending player
   // and the text. The relay reads nothing into the text; a watcher may. Set before Run.
   using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
-                                          std::int32_t player, const std::string& text)>;
+                                          std::int32_t player, std::string_view text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
 
   // The WebSocket listener's port; 0 without one.
@@ -69,28 +76,29 @@ class Server {
     std::uint32_t windowDropped = 0;
     Clock::time_point windowStart;
     bool leaving = false;
-  };
-  // What one IP address holds now.
-  struct AddressUse {
-    std::size_t peers = 0;
-    std::size_t hellos = 0;  // connected, no hello yet
-    std::size_t sessions = 0;
-  };
-  // Connect attempts one IP address may still make.
-  struct ConnectBucket {
-    double tokens = 0;
-    Clock::time_point refill;
+    // Counts against its address and the server's peers; not once it has moved to another loop.
+    bool counted = true;
   };
 
   // ENet hands every datagram here first; a connect attempt over its address's limits is
   // dropped before ENet gives it a slot.
   static int Intercept(_ENetHost* host, _ENetEvent* event);
   bool AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::size_t size);
+  // Under shared_.addressesMutex.
   void ForgetAddress(std::uint32_t host);
 
   void Service(std::chrono::milliseconds wait);
   void ServiceWebSockets();
   void BeginDrain();
+  // Sends the peer to the loop where its session lives; it no longer counts here.
+  void MoveTo(Peer& peer, std::size_t loop);
+  // The loop a session lives on, and the one the next new session goes to.
+  std::size_t HomeOf(SessionId id) const { return (id - 1) % shared_.loops.size(); }
+  std::size_t NextHome();
+  // The heartbeat of the loop that last turned longest ago: a stuck loop stalls the whole.
+  Clock::time_point OldestBeat() const;
+  bool OtherLoopsRunning() const;
+  LoopState& Self() { return shared_.loops[index_]; }
   // Ends the sessions that wait for players rather than play: a drain keeps only matches.
   void EndWaitingSessions();
   void OnConnect(_ENetPeer* enetPeer);
@@ -98,6 +106,7 @@ class Server {
   Peer& AddPeer(PeerKey key, std::string address, std::uint32_t host);
   void OnDisconnect(PeerKey key);
   void OnReceive(PeerKey key, const std::uint8_t* data, std::size_t size);
+  void OnReceive(Peer& peer, const std::uint8_t* data, std::size_t size);
   bool TakeToken(Peer& peer);
   void Dispatch(Peer& peer, const net::Message& message);
   void CheckTimeouts();
@@ -109,6 +118,7 @@ class Server {
   void Breach(Peer& peer, const std::string& why);
   void Refuse(Peer& peer, net::NoticeCode code, const std::string& why);
   void Send(PeerKey key, const net::Message& message);
+  void Send(PeerKey key, const std::vector<std::uint8_t>& bytes);
   // Lets the peer go once what was queued for it has left.
   void LetGo(PeerKey key);
 
@@ -123,13 +133,16 @@ class Server {
   void SetFlags(Peer& peer, const net::SetSessionFlags& flags);
   void Spawn(Peer& peer, const net::Spawn& spawn);
   void Despawn(Peer& peer, const net::Despawn& despawn);
-  void Rpc(Peer& peer, const net::Rpc& rpc);
+  void Rpc(Peer& peer, const net::RpcView& rpc);
   void SetText(Peer& peer, const net::SetText& text);
   void QueryWaiting(Peer& peer, const net::QueryWaiting& query);
   // Sends to every seat of the session but `except`; counts each as relayed.
   void Broadcast(Session& session, const net::Message& message, std::int32_t except);
 
   Options options_;
+  std::unique_ptr<RelayShared> ownShared_;  // alone, it shares with nobody
+  RelayShared& shared_;
+  std::size_t index_ = 0;
   Matchmaker& matchmaker_;
   Metrics& metrics_;
   net::EnetLibrary enet_;
@@ -138,12 +151,23 @@ class Server {
   bool draining_ = false;
   std::unique_ptr<WebSocketListener> webSockets_;
   std::unordered_map<PeerKey, Peer> peers_;
-  std::unordered_map<std::uint32_t, AddressUse> addresses_;
-  std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;
+  // The shared books; each use is under shared_.addressesMutex.
+  std::unordered_map<std::uint32_t, AddressUse>& addresses_;
+  std::unordered_map<std::uint32_t, ConnectBucket>& connectBuckets_;
   std::map<SessionId, Session> sessions_;
+  // Every loop numbers its sessions apart: this one's are index + 1 and every loop count on.
   SessionId nextSession_ = 1;
+  std::size_t nextHome_ = 0;
+  // The peers this loop's host holds, its share of --max-peers.
+  std::size_t loopPeers_ = 0;
   std::uint64_t nameSalt_ = 0;
   Clock::time_point lastCheck_{};
+  // The clock as this service pass read it, once, after its wait.
+  Clock::time_point now_{};
+  // Something was queued for ENet since the last flush.
+  bool queued_ = false;
+  // The delivery of a remote call, encoded here for every call: its storage is reused.
+  std::vector<std::uint8_t> relayed_;
   RelayWatcher watcher_;
 };
 

@@ -67,20 +67,29 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
   } else {
     found = matchmaker_.FindMatch(request.lobby, properties);
   }
+  // A session is joined on the loop it lives on; a new one starts on the loops in turn.
+  if (found && HomeOf(*found) != index_) return MoveTo(peer, HomeOf(*found));
   if (found && sessions_.count(*found) != 0) return Join(peer, sessions_.at(*found));
-  if (sessions_.size() >= options_.maxSessions) {
+  if (shared_.sessions >= options_.maxSessions) {
     return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
   }
-  AddressUse& use = addresses_[peer.host];
-  if (use.sessions >= options_.maxSessionsPerAddress) {
-    metrics_.Refused(AddressLimit::SESSIONS);
-    return fail(
-        net::ShutdownReason::MAX_SESSIONS,
-        "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+  if (index_ == 0 && shared_.loops.size() > 1) {
+    if (const std::size_t home = NextHome(); home != index_) return MoveTo(peer, home);
+  }
+  {
+    std::unique_lock lock(shared_.addressesMutex);
+    AddressUse& use = addresses_[peer.host];
+    if (use.sessions >= options_.maxSessionsPerAddress) {
+      lock.unlock();
+      metrics_.Refused(AddressLimit::SESSIONS);
+      return fail(
+          net::ShutdownReason::MAX_SESSIONS,
+          "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+    }
+    ++use.sessions;
   }
   Session* session = CreateSession(request, properties);
   session->hostAddress = peer.host;
-  ++use.sessions;
   // The name of a friend's room is what lets others in: the log gives the number alone.
   LogEvent(spdlog::level::info, "session created",
            {{"session", std::to_string(session->listing.id)},
@@ -93,7 +102,10 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
 
 Session* Server::CreateSession(const net::StartGame& request,
                                const net::SessionProperties& properties) {
-  const SessionId id = nextSession_++;
+  const SessionId id = nextSession_;
+  nextSession_ += shared_.loops.size();
+  ++shared_.sessions;
+  Self().sessions = sessions_.size() + 1;
   Session& session = sessions_[id];
   session.listing.id = id;
   session.listing.lobby = request.lobby;
@@ -189,6 +201,9 @@ void Server::EndSession(Session& session, net::ShutdownReason reason) {
   const SessionId id = session.listing.id;  // a copy: the erase destroys the session
   const std::uint32_t hostAddress = session.hostAddress;
   sessions_.erase(id);
+  --shared_.sessions;
+  Self().sessions = sessions_.size();
+  std::lock_guard lock(shared_.addressesMutex);
   --addresses_[hostAddress].sessions;
   ForgetAddress(hostAddress);
 }
@@ -248,7 +263,7 @@ void Server::Despawn(Peer& peer, const net::Despawn& despawn) {
   Broadcast(session, net::Despawned{despawn.id}, peer.player);
 }
 
-void Server::Rpc(Peer& peer, const net::Rpc& rpc) {
+void Server::Rpc(Peer& peer, const net::RpcView& rpc) {
   Session& session = *SessionOf(peer);
   auto it = session.objects.find(rpc.id);
   if (it == session.objects.end()) {
@@ -265,10 +280,10 @@ void Server::Rpc(Peer& peer, const net::Rpc& rpc) {
                   decl.name + " may not be sent by player " + std::to_string(peer.player));
   }
   if (watcher_) watcher_(session.listing.id, session.listing.name, peer.player, rpc.text);
-  const net::RpcDelivered delivered{rpc.id, rpc.rpc, peer.player, rpc.text};
+  net::EncodeInto(net::RpcDeliveredView{rpc.id, rpc.rpc, peer.player, rpc.text}, relayed_);
   for (const Seat& seat : session.seats) {
     if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;
-    Send(seat.peer, delivered);
+    Send(seat.peer, relayed_);
     ++metrics_.messagesRelayed;
   }
 }

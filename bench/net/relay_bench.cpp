@@ -11,6 +11,7 @@
 // The load is one address, so the server's per-address admission limits are lifted.
 //   relay_bench [--runs N] [--seconds S] [--threads T] [--closed M,..] [--open M,..]
 //               [--rate MSGS_PER_PEER_S] [--server PATH] [--server-arg ARG]... [--no-memory]
+//               [--relay-only]
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -153,15 +154,18 @@ std::unique_ptr<Child> StartForwarder(std::size_t peers) {
 // The server sized for `peers`, as its operator would size it for the peers expected.
 std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageLimits,
                                    const std::vector<std::string>& extra, std::size_t peers) {
-  const std::size_t maxPeers = std::clamp<std::size_t>(peers * 9 / 8, 100, 4000);
-  std::vector<std::string> args = {"--port", "0", "--http-port", "0", "--max-peers",
-                                   std::to_string(maxPeers), "--max-sessions", "4000",
-                                   // every peer of the load comes from 127.0.0.1
-                                   "--max-peers-per-address", "4000", "--max-sessions-per-address",
-                                   "4000", "--max-hellos-per-address", "4000", "--connect-rate",
-                                   "1e9",
-                                   // a stopped bench leaves nothing to finish
-                                   "--drain-timeout", "0"};
+  // Beyond one ENet host's 4,000 a server of several relay loops carries them.
+  const std::size_t maxPeers =
+      peers * 9 / 8 <= 4000 ? std::max<std::size_t>(100, peers * 9 / 8) : peers + 64;
+  const std::size_t maxSessions = std::max<std::size_t>(4000, peers);
+  std::vector<std::string> args = {
+      "--port", "0", "--http-port", "0", "--max-peers", std::to_string(maxPeers), "--max-sessions",
+      std::to_string(maxSessions),
+      // every peer of the load comes from 127.0.0.1
+      "--max-peers-per-address", "4000", "--max-sessions-per-address", "4000",
+      "--max-hellos-per-address", "4000", "--connect-rate", "1e9",
+      // a stopped bench leaves nothing to finish
+      "--drain-timeout", "0"};
   if (liftMessageLimits) args.insert(args.end(), {"--rate", "1e9", "--burst", "1e9"});
   args.insert(args.end(), extra.begin(), extra.end());
   ChildProcess::Options options;
@@ -242,6 +246,8 @@ struct Settings {
   std::chrono::seconds seconds{5};
   std::size_t threads = 4;
   double rate = 10;  // calls a second each peer sends in the open load
+  // The relay alone: for loads past what one forwarder's host can hold (2,043 matches).
+  bool relayOnly = false;
 };
 
 // What one loader thread saw: latencies in the measured window, and over the whole load the
@@ -445,35 +451,59 @@ void PrintRun(int run, Mode mode, std::size_t matches, Target target, const Figu
 // every run, then the medians and the relay's ratios to the forwarder.
 void Compare(Mode mode, std::size_t matches, int runs, const Settings& settings) {
   std::map<Target, std::vector<Figures>> results;
+  std::map<Target, int> failed;
   std::vector<double> rateRatios;
   std::vector<double> p99Ratios;
   for (int run = 0; run < runs; ++run) {
     const Target order[2] = {run % 2 == 0 ? Target::FORWARDER : Target::RELAY,
                              run % 2 == 0 ? Target::RELAY : Target::FORWARDER};
     Figures pair[2];
+    bool complete = true;
     for (Target target : order) {
-      Figures f = Run(target, mode, settings, matches);
+      if (settings.relayOnly && target == Target::FORWARDER) continue;
+      Figures f;
+      try {
+        f = Run(target, mode, settings, matches);
+      } catch (const Failure& failure) {
+        // A set-up that never completes is a figure too: counted, and the runs go on.
+        const std::string what = failure.what();
+        std::printf("%4d %7s %8zu %10s  failed: %s\n", run + 1, Name(mode), matches, Name(target),
+                    what.substr(0, what.find(';')).c_str());
+        ++failed[target];
+        complete = false;
+        continue;
+      }
       PrintRun(run + 1, mode, matches, target, f);
       pair[target == Target::FORWARDER ? 0 : 1] = f;
       results[target].push_back(f);
     }
-    rateRatios.push_back(pair[1].rate / pair[0].rate);
-    p99Ratios.push_back(pair[1].p99 / pair[0].p99);
+    if (!settings.relayOnly && complete) {
+      rateRatios.push_back(pair[1].rate / pair[0].rate);
+      p99Ratios.push_back(pair[1].p99 / pair[0].p99);
+    }
   }
   for (Target target : {Target::FORWARDER, Target::RELAY}) {
     const auto& all = results[target];
+    if (all.empty()) continue;
     const auto median = [&](auto field) {
       std::vector<double> values;
       for (const Figures& f : all) values.push_back(static_cast<double>(f.*field));
       return Median(values);
     };
+    if (failed[target] > 0) {
+      std::printf("%4s %7s %8zu %10s  %d of %d set-ups failed\n", "", Name(mode), matches,
+                  Name(target), failed[target], runs);
+    }
     std::printf("%4s %7s %8zu %10s %11.0f %9.1f %9.1f %9.0f %9.0f %8.0f %8.0f\n", "med", Name(mode),
                 matches, Name(target), median(&Figures::rate), median(&Figures::p50),
                 median(&Figures::p99), median(&Figures::serverDrops), median(&Figures::loadDrops),
                 median(&Figures::lost), median(&Figures::refused));
   }
-  std::printf("     relay / forwarder, median of the %d pairs: throughput %.2fx, p99 %.2fx\n\n",
-              runs, Median(rateRatios), Median(p99Ratios));
+  if (!settings.relayOnly) {
+    std::printf("     relay / forwarder, median of the %d pairs: throughput %.2fx, p99 %.2fx\n",
+                runs, Median(rateRatios), Median(p99Ratios));
+  }
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -536,6 +566,7 @@ int main(int argc, char** argv) {
     if (flag == "--server" && value) settings.program = argv[++i];
     if (flag == "--server-arg" && value) settings.serverArgs.push_back(argv[++i]);
     if (flag == "--no-memory") memory = false;
+    if (flag == "--relay-only") settings.relayOnly = true;
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, KillChildren);
   try {

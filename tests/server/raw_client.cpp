@@ -28,6 +28,7 @@ RawClient::~RawClient() {
 
 void RawClient::SendBytes(const std::vector<std::uint8_t>& bytes) {
   if (!peer_) return;
+  said_.push_back(bytes);
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (enet_peer_send(peer_, 0, packet) != 0) enet_packet_destroy(packet);
   enet_host_flush(host_);
@@ -36,6 +37,7 @@ void RawClient::SendBytes(const std::vector<std::uint8_t>& bytes) {
 void RawClient::Poll() {
   ENetEvent event;
   if (enet_host_service(host_, &event, 1) <= 0) return;
+  std::uint16_t movedTo = 0;
   do {
     if (event.type == ENET_EVENT_TYPE_CONNECT) up_ = true;
     if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -45,10 +47,34 @@ void RawClient::Poll() {
     if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       auto decoded =
           net::Decode(event.packet->data, event.packet->dataLength, net::Direction::TO_CLIENT);
-      if (decoded.message) received_.push_back(*decoded.message);
+      if (decoded.message) {
+        if (const auto* move = std::get_if<net::Move>(&*decoded.message)) {
+          movedTo = static_cast<std::uint16_t>(move->port);
+        } else {
+          received_.push_back(*decoded.message);
+        }
+      }
       enet_packet_destroy(event.packet);
     }
   } while (enet_host_check_events(host_, &event) > 0);
+  if (movedTo != 0) MoveTo(movedTo);
+}
+
+void RawClient::MoveTo(std::uint16_t port) {
+  // A server of several relay loops sends a start where its session lives: the client
+  // connects there and says again all it said, as a runner does.
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  up_ = false;
+  peer_ = enet_host_connect(host_, &address, 1, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!up_ && peer_ && std::chrono::steady_clock::now() < until) Poll();
+  if (!up_) return;
+  const std::vector<std::vector<std::uint8_t>> said = std::move(said_);
+  said_.clear();
+  for (const auto& bytes : said) SendBytes(bytes);
 }
 
 bool RawClient::Join(const net::PropertySet& properties, std::uint32_t playerCount) {

@@ -58,4 +58,8 @@ class RawClient {
   std::vector<net::Message> received_;
   std::size_t seen_ = 0;
   std::int32_t player_ = 0;
+  // Everything sent on this connection, said again should a Move send it to another port.
+  std::vector<std::vector<std::uint8_t>> said_;
+
+  void MoveTo(std::uint16_t port);
 };

@@ -118,6 +118,47 @@ TEST(WebSocketDoor, ABrowserJoinsTheSessionADesktopHosts) {
   EXPECT_TRUE(desktop.WaitFor<net::PlayerJoined>());
 }
 
+TEST(WebSocketDoor, ABrowserFollowsItsSessionToTheRelayLoopThatServesIt) {
+  ServerProcess server({"--ws-port", "0", "--relay-threads", "3"});
+  const auto room = [](const std::string& code) {
+    net::PropertySet set;
+    set.ints = {{"Level", 1}};
+    set.texts = {{"Room", code}};
+    return set;
+  };
+  // New sessions take the loops in turn: the first stays on the first, the second goes on.
+  RawClient first(server.Port());
+  ASSERT_TRUE(first.Join(room("1"), 2));
+  RawClient second(server.Port());
+  ASSERT_TRUE(second.Join(room("2"), 2));
+
+  net::StartGame start;
+  start.playerCount = 2;
+  start.properties = room("2");
+  Browser door(DoorPort(server));
+  door.Send(net::Hello{});
+  ASSERT_TRUE(door.WaitFor<net::Welcome>());
+  door.Send(start);
+  const auto move = door.WaitFor<net::Move>();
+  ASSERT_TRUE(move);
+  EXPECT_NE(move->port, DoorPort(server));
+  EXPECT_TRUE(door.Closed());
+  // The second loop's own WebSocket door takes the browser to the desktop's session.
+  Browser browser(static_cast<std::uint16_t>(move->port));
+  browser.Send(net::Hello{});
+  ASSERT_TRUE(browser.WaitFor<net::Welcome>());
+  browser.Send(start);
+  auto joined = browser.WaitFor<net::StartResult>();
+  ASSERT_TRUE(joined && joined->ok);
+  EXPECT_EQ(joined->hostPlayer, second.Player());
+  // The desktop host hears of its guest from the loop they share.
+  std::optional<net::PlayerJoined> heard;
+  do {
+    heard = second.WaitFor<net::PlayerJoined>();
+  } while (heard && heard->player != joined->localPlayer);
+  EXPECT_TRUE(heard);
+}
+
 TEST(WebSocketDoor, BrokenPacketsAndFloodsAreRefusedAsOnUdp) {
   ServerProcess server({"--ws-port", "0", "--hello-timeout-ms", "300"});
   const std::uint16_t port = DoorPort(server);

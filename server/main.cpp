@@ -72,7 +72,7 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
       ->capture_default_str();
   app.add_option("--max-peers-per-address", o.maxPeersPerAddress,
                  "Connected peers one IP address may hold")
-      ->check(CLI::Range(1, 4000))
+      ->check(CLI::Range(1, 64 * 4087))
       ->capture_default_str();
   app.add_option("--max-sessions-per-address", o.maxSessionsPerAddress,
                  "Sessions one IP address may host")

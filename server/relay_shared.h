@@ -31,6 +31,9 @@ struct LoopState {
   std::atomic<std::uint16_t> webSocketPort{0};
   std::atomic<std::size_t> peers{0};
   std::atomic<std::size_t> sessions{0};
+  // The peers it takes sessions for: its share of --max-peers (the first loop keeps the rest of
+  // its host for the starts passing through).
+  std::atomic<std::size_t> share{0};
   std::atomic<bool> running{false};
   std::atomic<std::chrono::steady_clock::rep> beat{0};  // when it last turned
   // Its part of the gauges, which the first loop sums for /metrics.

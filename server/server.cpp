@@ -91,9 +91,9 @@ bool Server::Open(std::string& error) {
     error = "--bind " + options_.bind + " is not an IP address";
     return false;
   }
-  // Loop i takes the i-th port from --port on. Each holds its share of the peers and a quarter
-  // more, for the turns of the sessions' ends; the first, by which every peer comes, as many as
-  // one host can.
+  // Loop i takes the i-th port from --port on. Its share of the peers is a quarter over an even
+  // part, for the turns of the sessions' ends; the first, by which every peer comes, holds as
+  // many as one host can.
   address.port = options_.port == 0 ? 0 : static_cast<enet_uint16>(options_.port + index_);
   const std::size_t loops = shared_.loops.size();
   const std::size_t most = ENET_PROTOCOL_MAXIMUM_PEER_ID - SPARE_SLOTS;
@@ -106,7 +106,11 @@ bool Server::Open(std::string& error) {
             std::to_string(most) + " a relay thread";
     return false;
   }
-  loopPeers_ = index_ == 0 ? std::min(options_.maxPeers, most) : share;
+  // A loop takes new sessions up to its share; its host holds twice that, for the guests of
+  // the sessions it has.
+  loopPeers_ = index_ == 0 ? std::min(options_.maxPeers, most)
+                           : std::min({options_.maxPeers, most, 2 * share});
+  Self().share = share;
   host_ = enet_host_create(&address, loopPeers_ + SPARE_SLOTS, 1, 0, 0);
   if (!host_) {
     error = "cannot listen on " + options_.bind + ":" + std::to_string(address.port);
@@ -212,7 +216,7 @@ std::size_t Server::NextHome() {
   for (std::size_t tried = 0; tried < loops; ++tried) {
     const std::size_t loop = nextHome_;
     nextHome_ = (nextHome_ + 1) % loops;
-    if (shared_.loops[loop].peers < loopPeers_) return loop;
+    if (shared_.loops[loop].peers < shared_.loops[loop].share) return loop;
   }
   return index_;
 }

@@ -26,13 +26,14 @@ LoadClient::~LoadClient() {
   enet_host_destroy(host_);
 }
 
-bool LoadClient::ConnectAll(std::chrono::milliseconds limit, std::size_t batch) {
+bool LoadClient::Connect(std::size_t count, std::chrono::milliseconds limit, std::size_t batch) {
   const auto until = Clock::now() + limit;
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port_;
-  while (peers_.size() < size_ && Clock::now() < until) {
-    const std::size_t next = std::min(size_, peers_.size() + batch);
+  count = std::min(count, size_);
+  while (peers_.size() < count && Clock::now() < until) {
+    const std::size_t next = std::min(count, peers_.size() + batch);
     while (peers_.size() < next) {
       ENetPeer* peer = enet_host_connect(host_, &address, 1, 0);
       if (peer == nullptr) return false;
@@ -41,7 +42,7 @@ bool LoadClient::ConnectAll(std::chrono::milliseconds limit, std::size_t batch) 
     }
     while (up_ < peers_.size() && Clock::now() < until) Poll(5, nullptr);
   }
-  return up_ == size_;
+  return up_ >= count;
 }
 
 void LoadClient::Send(std::size_t connection, const std::vector<std::uint8_t>& bytes) {

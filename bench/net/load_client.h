@@ -21,7 +21,11 @@ class LoadClient {
 
   // Connects every connection, `batch` at a time as a crowd arriving would; false if some never
   // came up within `limit`.
-  bool ConnectAll(std::chrono::milliseconds limit, std::size_t batch = 200);
+  bool ConnectAll(std::chrono::milliseconds limit, std::size_t batch = 200) {
+    return Connect(size_, limit, batch);
+  }
+  // The same for the connections not yet made, up to `count` of them in all.
+  bool Connect(std::size_t count, std::chrono::milliseconds limit, std::size_t batch = 200);
   void Send(std::size_t connection, const std::vector<std::uint8_t>& bytes);
   // Connects the connection again, to `port` of the same server (as a Move says): once up it
   // sends the greeting again, then `then`.

@@ -162,7 +162,7 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
       "--port", "0", "--http-port", "0", "--max-peers", std::to_string(maxPeers), "--max-sessions",
       std::to_string(maxSessions),
       // every peer of the load comes from 127.0.0.1
-      "--max-peers-per-address", "4000", "--max-sessions-per-address", "4000",
+      "--max-peers-per-address", std::to_string(maxPeers), "--max-sessions-per-address", "4000",
       "--max-hellos-per-address", "4000", "--connect-rate", "1e9",
       // a stopped bench leaves nothing to finish
       "--drain-timeout", "0"};
@@ -301,10 +301,14 @@ Share Drive(Target target, Mode mode, const Settings& settings, std::uint16_t po
   LoadClient load(
       port, matches * 2,
       target == Target::RELAY ? net::Encode(net::Hello{}) : std::vector<std::uint8_t>{});
-  if (!load.ConnectAll(60s)) throw Failure("the load's connections did not all come up");
   if (target == Target::RELAY) {
-    bench::SetUpMatches(load, first, matches);
+    // As players come, a batch connects and starts before the next: a server of several loops
+    // sends them on from its first loop, which holds at most one host's peers at once.
+    bench::SetUpMatches(load, first, matches, 250, [&](std::size_t, std::size_t to) {
+      if (!load.Connect(to * 2, 60s)) throw Failure("the load's connections did not all come up");
+    });
   } else {
+    if (!load.ConnectAll(60s)) throw Failure("the load's connections did not all come up");
     PairUp(load, first, matches);
   }
   arrived = true;
@@ -469,6 +473,7 @@ void Compare(Mode mode, std::size_t matches, int runs, const Settings& settings)
         const std::string what = failure.what();
         std::printf("%4d %7s %8zu %10s  failed: %s\n", run + 1, Name(mode), matches, Name(target),
                     what.substr(0, what.find(';')).c_str());
+        std::fprintf(stderr, "%s\n", what.c_str());
         ++failed[target];
         complete = false;
         continue;
@@ -511,12 +516,18 @@ void IdleSessionMemory(const Settings& settings, std::size_t sessions) {
   auto server = StartServer(settings.program, false, settings.serverArgs, sessions);
   std::this_thread::sleep_for(200ms);
   const long base = RssKiB(server->Pid());
-  std::size_t answers = 0;  // start results and joins
-  const bench::OnPacket count = [&](std::size_t, const std::uint8_t* data, std::size_t size) {
-    auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
-    if (decoded.message && !std::holds_alternative<net::Welcome>(*decoded.message)) ++answers;
-  };
   LoadClient load(server->port, sessions, net::Encode(net::Hello{}));
+  std::size_t answers = 0;  // start results and joins
+  std::vector<std::vector<std::uint8_t>> starts(sessions);
+  const bench::OnPacket count = [&](std::size_t c, const std::uint8_t* data, std::size_t size) {
+    auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
+    if (!decoded.message || std::holds_alternative<net::Welcome>(*decoded.message)) return;
+    if (const auto* move = std::get_if<net::Move>(&*decoded.message)) {
+      load.Move(c, static_cast<std::uint16_t>(move->port), starts[c]);
+      return;
+    }
+    ++answers;
+  };
   if (!load.ConnectAll(20s)) throw Failure("the idle sessions' connections did not come up");
   for (int i = 0; i < 20; ++i) load.Poll(10, count);
   const long peers = RssKiB(server->Pid());
@@ -524,7 +535,8 @@ void IdleSessionMemory(const Settings& settings, std::size_t sessions) {
     net::StartGame start;
     start.properties.ints = {{"Level", static_cast<std::int32_t>(i % 3)}};
     start.properties.texts = {{"Room", std::to_string(10000 + i)}};
-    load.Send(i, net::Encode(start));
+    starts[i] = net::Encode(start);
+    load.Send(i, starts[i]);
   }
   bench::PollUntil(load, count, [&] { return answers >= sessions * 2; });
   for (int i = 0; i < 20; ++i) load.Poll(10, count);

@@ -57,9 +57,11 @@ void PollUntil(Load& load, const OnPacket& onPacket, const std::function<bool()>
 }
 
 // Every pair (connections 2i and 2i+1) meets in a session of its own, `batch` pairs at a time,
-// and the host spawns the object whose calls go host to client and back.
+// and the host spawns the object whose calls go host to client and back. `beforeBatch`, when
+// given, is told each batch's pairs first (to connect them, say).
 template <class Load>
-void SetUpMatches(Load& load, std::size_t first, std::size_t matches, std::size_t batch = 250) {
+void SetUpMatches(Load& load, std::size_t first, std::size_t matches, std::size_t batch = 250,
+                  const std::function<void(std::size_t, std::size_t)>& beforeBatch = {}) {
   std::size_t started = 0;
   std::vector<std::vector<std::uint8_t>> starts(matches * 2);
   const OnPacket count = [&](std::size_t c, const std::uint8_t* data, std::size_t size) {
@@ -80,6 +82,7 @@ void SetUpMatches(Load& load, std::size_t first, std::size_t matches, std::size_
   const std::uint8_t ia = net::RoleBits(net::Role::INPUT_AUTHORITY);
   for (std::size_t from = 0; from < matches; from += batch) {
     const std::size_t to = std::min(matches, from + batch);
+    if (beforeBatch) beforeBatch(from, to);
     const std::size_t expected = started + (to - from) * 3;
     for (int side = 0; side < 2; ++side) {
       for (std::size_t i = from; i < to; ++i) {

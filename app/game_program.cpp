@@ -1,5 +1,6 @@
 #include "app/game_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -12,8 +13,11 @@
 #include "app/screens/overlays.h"
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
+#include "content/level_keys.h"
 #include "content/remote_config_install.h"
+#include "content/remote_config_service.h"
 #include "core/rules/common.h"
+#include "core/rules/daily_draw.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -25,7 +29,9 @@
 #include "engine/script/script_driver.h"
 #include "engine/startup/program.h"
 #include "services/ad_manager.h"
+#include "services/daily_service.h"
 #include "services/gpg_manager.h"
+#include "services/local_daily_service.h"
 #include "services/local_games_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
@@ -37,6 +43,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Day #1 of the daily rounds a device draws alone, when the configuration names none.
+constexpr const char* DAILY_FIRST_DAY = "2026-12-01";
 
 #ifndef TALLINO_ASSETS
 #define TALLINO_ASSETS "assets"
@@ -123,6 +132,32 @@ void InstallGamesService(const fs::path& data) {
   }
 }
 
+// The day's rounds drawn on this device from the configuration, the record beside the
+// preferences. The first day's date and the words of the draw are the configuration's.
+void InstallDailyService(const AppOptions& options, const fs::path& data) {
+  DailyService::SetToday(options.today);
+  auto settings = [] {
+    const RemoteConfigService& config = RemoteConfigService::Instance();
+    LocalDailyService::Settings values;
+    values.gamesPerDay =
+        static_cast<std::size_t>(std::clamp(config.GetInt(level_keys::DAILY_GAMES, 30), 1, 200));
+    values.firstDay = daily::ParseDay(config.GetJson(level_keys::DAILY_FIRST_DAY, DAILY_FIRST_DAY))
+                          .value_or(*daily::ParseDay(DAILY_FIRST_DAY));
+    values.key = config.GetJson(level_keys::DAILY_KEY, "");
+    return values;
+  };
+  auto levelGames = [](int level) {
+    std::vector<std::vector<int>> games;
+    if (const GameListPtr& list = Common::GamesOfLevel(level)) {
+      for (const Game& game : *list)
+        if (game) games.push_back(*game);
+    }
+    return games;
+  };
+  fs::path file = data.empty() ? fs::path() : data / LocalDailyService::FILE_NAME;
+  DailyService::SetCurrent(std::make_shared<LocalDailyService>(file, settings, levelGames));
+}
+
 // The test advertising network; headless, a shown interstitial closes itself after 3 s.
 void InstallAds(const AppOptions& options) {
   TestAdFill fill = options.ads == "no-fill"     ? TestAdFill::NoFill
@@ -178,6 +213,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
                                           data.empty() ? fs::path() : data / "config-cache.json",
                                           assets / "config" / "remote-config.json"});
   InstallGamesService(data);
+  InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
 }

@@ -1,5 +1,6 @@
 #include "app/script_verbs.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/rules/common.h"
 #include "core/solution_list_script.h"
 #include "engine/core/lookup.h"
+#include "engine/platform/clipboard.h"
 #include "engine/script/script_driver.h"
 #include "engine/ui/text.h"
 #include "transitions/page_curl_book.h"
@@ -70,6 +72,26 @@ void SolveVerb(ScriptDriver& driver, const ScriptCommand& command) {
   }
 }
 
+// Taps every tile of the game on screen in an order that ends on an operator, which is never a
+// true equation: a wrong answer.
+void AnswerWrongVerb(ScriptDriver& driver, const ScriptCommand& command) {
+  command.ExpectArgs(0, 0);
+  GameUIManager& screen = RequireScreen();
+  if (!play::TakenTokens().empty()) throw ScriptError("expected a game with no tile taken");
+  std::optional<TokenList> order = play::Arrangement(screen);
+  if (!order) throw ScriptError("expected a game that can be solved, found none");
+  auto op = std::find_if(order->begin(), order->end() - 1, [](int token) { return token < 0; });
+  if (op == order->end() - 1) throw ScriptError("expected a game with an operator");
+  std::iter_swap(op, order->end() - 1);
+  for (int token : *order) {
+    PostIt* tile = play::FreeTile(RequireScreen(), token);
+    if (tile == nullptr) {
+      throw ScriptError("expected a free tile showing " + Quoted(Common::ConvertItem(token)));
+    }
+    TapTile(driver, *tile);
+  }
+}
+
 // Keys typed with nothing focused, as on a keyboard: the play screen reads them.
 void TypeKeysVerb(ScriptDriver& driver, const ScriptCommand& command) {
   command.ExpectArgs(1, 1);
@@ -100,6 +122,25 @@ void ExpectEntryVerb(ScriptDriver&, const ScriptCommand& command) {
   }
 }
 
+// One line of the clipboard's text, exactly (the shared result is several lines).
+void ExpectClipboardLineVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(2, 2);
+  auto index = static_cast<std::size_t>(command.IntArg(0, 0, 100));
+  std::string text = engine::Clipboard::GetText();
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string shown = index < lines.size() ? lines[index] : std::string();
+  if (shown != command.args[1]) {
+    throw ScriptError("expected clipboard line " + std::to_string(index) + " to read " +
+                      Quoted(command.args[1]) + ", found " + Quoted(shown) + " in " + Quoted(text));
+  }
+}
+
 // Freezes the running page turn at a point from 0 to 1, for a picture of it.
 void HoldPageTurnVerb(ScriptDriver&, const ScriptCommand& command) {
   command.ExpectArgs(1, 1);
@@ -113,8 +154,10 @@ void HoldPageTurnVerb(ScriptDriver&, const ScriptCommand& command) {
 void RegisterGameVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("tap-tile", TapTileVerb);
   driver.RegisterVerb("solve", SolveVerb);
+  driver.RegisterVerb("answer-wrong", AnswerWrongVerb);
   driver.RegisterVerb("type-keys", TypeKeysVerb);
   driver.RegisterVerb("expect-score", ExpectScoreVerb);
   driver.RegisterVerb("expect-solution-entry", ExpectEntryVerb);
   driver.RegisterVerb("hold-page-turn", HoldPageTurnVerb);
+  driver.RegisterVerb("expect-clipboard-line", ExpectClipboardLineVerb);
 }

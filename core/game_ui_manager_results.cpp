@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/daily_round.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/rules/common.h"
@@ -52,6 +53,7 @@ void GameUIManager::SolutionRight() {
   if (::Timer* timer = Timer.Get()) score = timer->GetSplitTimeScore();
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
+  if (::Timer* timer = Timer.Get()) DailyRound::Right(timer->timer, timer->timerLevel);
   if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
   InsertSolution();
   PlayEffect("SolutionRight", "\u2713", SolutionRightAudioClip);
@@ -59,6 +61,7 @@ void GameUIManager::SolutionRight() {
 }
 
 void GameUIManager::SolutionWrong() {
+  DailyRound::Wrong();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -107,6 +110,7 @@ void GameUIManager::PostRoundScores() {
   // Training creates a one-player match; without one there is no score to post.
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
+  if (rules.boards.daily) DailyRound::Finish(score);
   GPGManager& games = GPGManager::Instance();
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");

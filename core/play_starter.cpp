@@ -1,13 +1,18 @@
 #include "core/play_starter.h"
 
+#include <memory>
+
+#include "core/daily_round.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "services/daily_service.h"
 #include "shell/click.h"
 
 void PlayStarter::Start() {
@@ -31,9 +36,40 @@ void PlayStarter::StarTrainGame() {
   ::PlayClick();
   GameManager& session = GameManager::Instance();
   session.GameType = TYPE_OF_GAME::TRAIN;
+  DailyRound::Clear();
   session.LoadGames(session.level, true);
   MultiplayerManager::Instance().CreateFooMatch();
   engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+}
+
+void PlayStarter::StartDailyGame() {
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  session.GameType = TYPE_OF_GAME::DAILY;
+  DailyRound::Clear();
+  // The buttons wait while a shared service deals; a local deal answers at once.
+  auto answered = std::make_shared<bool>(false);
+  engine::Handle<PlayStarter> self = HandleAs<PlayStarter>();
+  DailyService::Current().Deal(
+      session.level, DailyService::Today(), [self, answered](DailyDeal deal) {
+        *answered = true;
+        PlayStarter* starter = self.Get();
+        if (starter == nullptr) return;
+        if (deal.games.empty()) {
+          Logger::LogError("PlayStarter: the day's round has no games at level " +
+                           std::to_string(deal.level));
+          starter->SetButtonsEnabled(true);
+          if (engine::GameObject* shown = starter->spinner.Get()) shown->SetActive(false);
+          return;
+        }
+        GameManager::Instance().SetGames(MakeGameList(deal.games));
+        DailyRound::Begin(std::move(deal));
+        MultiplayerManager::Instance().CreateFooMatch();
+        engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+      });
+  if (*answered) return;
+  SetButtonsEnabled(false);
+  if (engine::GameObject* shown = spinner.Get()) shown->SetActive(true);
 }
 
 void PlayStarter::StartMatchGame() {

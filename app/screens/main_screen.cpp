@@ -108,6 +108,9 @@ void BuildMain(engine::Scene) {
   GameObject& help = MakeRoundButton("StartHelp", page, {456, 40, 64, 64}, "?", WHITE, 34);
   OnClick(help, HandleOf(starter), &MainStarter::StartHelp);
   MakeMusicSwitch(page, 56, 40);
+  // The daily record: streaks, figures per level and the solve times.
+  GameObject& stats = MakeRoundButton("StartStatistics", page, {376, 40, 64, 64}, "▁▃▇", WHITE, 20);
+  OnClick(stats, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_STATISTICS); });
   BuildAccount(page, starter);
 
   ui::Text& version =

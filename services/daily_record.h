@@ -10,12 +10,7 @@
 // kept), and the figures drawn from them. Kept as JSON text.
 class DailyRecord {
  public:
-  struct Round {
-    daily::Day day = 0;
-    int level = 0;
-    std::int64_t score = 0;
-    std::vector<std::int64_t> tenths;  // each solved game's time
-  };
+  using Round = daily::Played;
 
   bool Played(daily::Day day, int level) const;
   // Keeps the day's attempt; false (and nothing kept) when the day and level have one already.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/rules/daily_draw.h"
+#include "core/rules/daily_stats.h"
 
 // The day's round as it was dealt: the UTC day it belongs to (whenever it ends), its number,
 // the games in the order to play them, and what its result is worth.
@@ -56,23 +57,7 @@ struct DailyStanding {
 };
 
 // The player's daily record in figures.
-struct DailyStats {
-  struct Level {
-    int rounds = 0;
-    int games = 0;
-    std::int64_t best = 0;
-    double averageSeconds = 0;  // per solved game; 0 before the first one
-    bool operator==(const Level&) const = default;
-  };
-  // The upper bounds (seconds, exclusive) of the solve-time histogram's bars; the last bar takes
-  // every longer time.
-  static constexpr std::array<int, 7> BAR_LIMITS{5, 10, 15, 20, 30, 45, 60};
-
-  int currentStreak = 0;  // days played in a row up to today (or yesterday, while today is open)
-  int longestStreak = 0;
-  std::array<Level, 3> levels{};
-  std::array<int, BAR_LIMITS.size() + 1> histogram{};  // solved games per bar
-};
+using DailyStats = daily::Stats;
 
 // Deals the day's round and keeps the record of daily rounds: on this device alone, or on the
 // shared games service. Completions run on the main thread, on this call or a later frame.

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "services/daily_record.h"
 #include "services/daily_share.h"
 #include "services/local_daily_service.h"
 
@@ -100,31 +99,6 @@ TEST_F(DailyServiceTest, ASecondRoundOfTheDayIsPracticeAndCountsForNothing) {
   EXPECT_FALSE(Deal(*service, 1, CHRISTMAS_EVE + 1).practice);
 }
 
-TEST_F(DailyServiceTest, StreaksCountDaysPlayedInARowAndBreakOnAMissedDay) {
-  DailyRecord record;
-  auto add = [&](daily::Day day, int level) { record.Add({day, level, 10, {50}}); };
-  const daily::Day d = CHRISTMAS_EVE;
-  add(d - 10, 0);
-  add(d - 9, 0);
-  add(d - 8, 2);  // three days: the longest run
-  add(d - 2, 0);  // d - 3 missed
-  add(d - 1, 0);
-  add(d - 1, 1);  // two levels on one day are one day
-  struct Case {
-    daily::Day today;
-    int current;
-  };
-  for (const Case& c :
-       {Case{d - 1, 2}, Case{d, 2}, Case{d + 1, 0}, Case{d - 8, 3}, Case{d - 5, 0}}) {
-    DailyStats stats = record.Stats(c.today);
-    EXPECT_EQ(stats.currentStreak, c.current) << daily::DayText(c.today);
-  }
-  EXPECT_EQ(record.Stats(d).longestStreak, 3);
-  add(d, 2);
-  EXPECT_EQ(record.Stats(d).currentStreak, 3);
-  EXPECT_EQ(record.Stats(d).longestStreak, 3);
-}
-
 TEST_F(DailyServiceTest, TheRecordOutlivesARestartAndABrokenFileIsMovedAside) {
   {
     auto service = Open();
@@ -148,15 +122,6 @@ TEST_F(DailyServiceTest, TheRecordOutlivesARestartAndABrokenFileIsMovedAside) {
   EXPECT_EQ(Stats(*fresh, CHRISTMAS_EVE).levels[0].rounds, 0);
   Play(*fresh, 0, CHRISTMAS_EVE);
   EXPECT_EQ(Stats(*Open(), CHRISTMAS_EVE).levels[0].rounds, 1);
-}
-
-TEST_F(DailyServiceTest, SolveTimesFillTheHistogramsBars) {
-  DailyRecord record;
-  // 4.9 s, 5.0 s, 29.9 s, 61 s, 10 min.
-  record.Add({CHRISTMAS_EVE, 0, 10, {49, 50, 299, 610, 6000}});
-  DailyStats stats = record.Stats(CHRISTMAS_EVE);
-  EXPECT_EQ(stats.histogram, (std::array<int, 8>{1, 1, 0, 0, 1, 0, 0, 2}));
-  EXPECT_DOUBLE_EQ(stats.levels[0].averageSeconds, 140.16);
 }
 
 TEST_F(DailyServiceTest, TheSharedTextTellsHowItWentAndNothingOfTheGames) {

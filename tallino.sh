@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for players and developers. Installs the Debian packages that are missing
-# (scripts/packages.txt), configures and builds incrementally, then runs.
+# (scripts/packages*.txt: only what building and playing need, unless testing), configures and
+# builds incrementally, then runs.
 #   ./tallino.sh play      build and play the game in a window (args go to tallino)
+#   ./tallino.sh package   build the Debian packages tallino and tallino-server (build/packages)
 #   ./tallino.sh test      build under AddressSanitizer and UBSan, run every test, then fuzz
 #                          each fuzz target for a few seconds (clang, in build/fuzz)
 #   ./tallino.sh fuzz [S]  fuzz each target for S seconds (default 60)
@@ -12,7 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# TALLINO_JOBS=N caps the parallel jobs of builds and tests (default: every core).
+jobs=${TALLINO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 configure_and_build() {  # dir, cmake args...
   local dir=$1
@@ -23,7 +26,10 @@ configure_and_build() {  # dir, cmake args...
   cmake --build "$dir" --parallel "$jobs"
 }
 
-release() { configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF; }
+release() {
+  configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF \
+    -DTALLINO_BENCH=OFF
+}
 
 fuzz() {  # builds the fuzz targets with clang and runs each under ctest
   if [ ! -f build/fuzz/build.ninja ]; then
@@ -58,7 +64,7 @@ case "$command" in
     TALLINO_FUZZ_SECONDS=${1:-60} fuzz
     ;;
   bench)
-    scripts/setup.sh
+    scripts/setup.sh --test
     configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF -DTALLINO_BENCH=ON
     find build/bench/bench -name '*_bench' -type f -executable | sort | while read -r b; do "$b" "$@"; done
     ;;
@@ -66,16 +72,28 @@ case "$command" in
     scripts/setup.sh
     release
     ;;
+  package)
+    scripts/setup.sh --package
+    release
+    (cd build/release && cpack -G DEB -B "$root/build/packages")
+    ls "$root"/build/packages/*.deb
+    ;;
   server)
     scripts/setup.sh
     if [ ! -f build/release/build.ninja ]; then
-      cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF
+      cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLINO_TESTS=OFF \
+        -DTALLINO_BENCH=OFF
     fi
     cmake --build build/release --parallel "$jobs" --target tallino-server
-    exec build/release/server/tallino-server "$@"
+    # The games service deals from the bundled level lists and keeps its store beside the
+    # sources, unless the command line says otherwise.
+    defaults=()
+    case " $* " in *" --config "*|*" --config="*) ;; *) defaults+=(--config "$root/assets/config/remote-config.json") ;; esac
+    case " $* " in *" --db "*|*" --db="*) ;; *) defaults+=(--db "$root/tallino-games.db") ;; esac
+    exec build/release/server/tallino-server "${defaults[@]}" "$@"
     ;;
   *)
-    echo "usage: $0 play|test|fuzz|demo|bench|build|server [args...]" >&2
+    echo "usage: $0 play|test|fuzz|demo|bench|build|package|server [args...]" >&2
     exit 2
     ;;
 esac

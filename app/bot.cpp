@@ -251,5 +251,10 @@ int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::os
     if (result->match->opponentLeft) out << ", opponent left";
   }
   out << "\n";
+  // A round without a solved game means the bot could not play it (no games, no assets).
+  if (result->solved == 0) {
+    err << "tallino: the bot solved no game\n";
+    return 1;
+  }
   return 0;
 }

@@ -35,6 +35,6 @@ void StartBot(const AppOptions& options, std::optional<BotResult>& result);
 // The bot's one line on `out` ("level 2, games solved 7, score 12345" style; a match adds
 // "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went; a daily
 // round "level 1, day 24, games solved 7, score 123" with ", rank 2" when ranked or ", practice"
-// for a later round of the same day) and exit
-// code 0, or a line on `err` and 1 when no round was finished.
+// for a later round of the same day) and exit code 0, or a line on `err` and 1 when no round was
+// finished or no game of it was solved.
 int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::ostream& err);

@@ -13,6 +13,7 @@
 #include "app/screens/overlays.h"
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
+#include "content/assets_folder.h"
 #include "content/level_keys.h"
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
@@ -33,6 +34,8 @@
 #include "services/gpg_manager.h"
 #include "services/local_daily_service.h"
 #include "services/local_games_service.h"
+#include "services/remote_games_service.h"
+#include "services/shared_daily_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
@@ -44,19 +47,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The last good remote configuration, in the cache folder.
+constexpr const char* CONFIG_CACHE_FILE = "config-cache.json";
+
 // Day #1 of the daily rounds a device draws alone, when the configuration names none.
 constexpr const char* DAILY_FIRST_DAY = "2026-12-01";
 
-#ifndef TALLINO_ASSETS
-#define TALLINO_ASSETS "assets"
-#endif
+// The remote configuration's key of the shared games service's address.
+constexpr std::string_view GAMES_SERVICE_URL_KEY = "gamesServiceUrl";
 
-// The shipped data: beside the program when installed, else the source tree's.
-fs::path AssetsFolder() {
+// Earlier versions kept the cache beside the preferences; a data folder moved from one keeps no
+// stale copy that nothing reads.
+void ForgetCacheInDataFolder(const fs::path& data, const fs::path& cache) {
+  if (data.empty() || data == cache) return;
   std::error_code error;
-  fs::path installed = fs::read_symlink("/proc/self/exe", error).parent_path() / "assets";
-  if (!error && fs::is_directory(installed, error)) return installed;
-  return TALLINO_ASSETS;
+  fs::remove(data / CONFIG_CACHE_FILE, error);
 }
 
 // Moves a store that can't be opened out of the way (FILE.broken-SECONDS, logged) so a fresh one
@@ -112,6 +117,34 @@ std::shared_ptr<LocalGamesService> OpenGamesService(const fs::path& file) {
   return service;
 }
 
+// The address of the shared games service: --games-url, else the remote configuration's
+// "gamesServiceUrl"; none with --games local or when neither names one.
+std::string GamesServiceUrl(const AppOptions& options) {
+  if (options.games == "local") return {};
+  if (!options.gamesUrl.empty()) return options.gamesUrl;
+  const std::string url = RemoteConfigService::Instance().GetJson(GAMES_SERVICE_URL_KEY, "");
+  if (url.empty()) return {};
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    engine::Log::Warning("Games service: \"gamesServiceUrl\" is not an http(s) address");
+    return {};
+  }
+  return url;
+}
+
+// The shared games service when one is configured, decided once the remote configuration has
+// been fetched; its account and outbox beside the preferences.
+void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
+  GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
+    const std::string url = GamesServiceUrl(options);
+    if (url.empty()) return nullptr;
+    engine::Log::Info("Games service: shared, at " + url);
+    auto service = std::make_shared<RemoteGamesService>(
+        RemoteGamesService::Settings{url, data, options.playerName});
+    service->SetScreens(screens::MakeGamesServiceScreens());
+    return service;
+  });
+}
+
 // The games service on this device, its store beside the preferences. A store that can't be
 // opened is moved aside and a fresh one made; when even that fails, the game plays offline.
 void InstallGamesService(const fs::path& data) {
@@ -132,8 +165,9 @@ void InstallGamesService(const fs::path& data) {
   }
 }
 
-// The day's rounds drawn on this device from the configuration, the record beside the
-// preferences. The first day's date and the words of the draw are the configuration's.
+// The day's rounds: the shared games service's when there is one, else drawn on this device
+// from the configuration (the first day's date, the words of the draw), the device's record
+// beside the preferences.
 void InstallDailyService(const AppOptions& options, const fs::path& data) {
   DailyService::SetToday(options.today);
   auto settings = [] {
@@ -155,7 +189,9 @@ void InstallDailyService(const AppOptions& options, const fs::path& data) {
     return games;
   };
   fs::path file = data.empty() ? fs::path() : data / LocalDailyService::FILE_NAME;
-  DailyService::SetCurrent(std::make_shared<LocalDailyService>(file, settings, levelGames));
+  auto local = std::make_shared<LocalDailyService>(file, settings, levelGames);
+  // With a shared games service the day's rounds are its; the device's draw stands in.
+  DailyService::SetCurrent(std::make_shared<SharedDailyService>(local));
 }
 
 // The test advertising network; headless, a shown interstitial closes itself after 3 s.
@@ -202,6 +238,15 @@ engine::ProgramOptions EngineOptions(const AppOptions& options) {
   return engineOptions;
 }
 
+// Where the shipped data is read and the player's files are kept ("-": nothing on disk).
+void PrintPaths(const engine::ProgramOptions& options, const engine::ProgramSettings& settings) {
+  engine::UserFolders folders = engine::ProgramFolders(options, settings);
+  auto shown = [](const fs::path& folder) { return folder.empty() ? "-" : folder.string(); };
+  std::cout << "assets " << AssetsFolder().string() << "\n"
+            << "data " << shown(folders.data) << "\n"
+            << "cache " << shown(folders.cache) << "\n";
+}
+
 // The game's services, once the data folder is known and before the first frame.
 void Prepare(const AppOptions& options, const fs::path& data) {
   fs::path assets = AssetsFolder();
@@ -209,10 +254,12 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   engine::Application::SetStreamingAssetsPath(assets);
   SeedRandom(options);
   LocalizationManager::SetDataFolder(assets);
-  InstallRemoteConfig(RemoteConfigSources{options.config,
-                                          data.empty() ? fs::path() : data / "config-cache.json",
-                                          assets / "config" / "remote-config.json"});
+  const fs::path& cache = engine::Application::TemporaryCachePath();
+  InstallRemoteConfig(RemoteConfigSources{
+      options.config, cache.empty() ? fs::path() : cache / CONFIG_CACHE_FILE, BundledConfigFile()});
+  ForgetCacheInDataFolder(data, cache);
   InstallGamesService(data);
+  InstallRemoteGamesService(options, data);
   InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
@@ -223,13 +270,18 @@ void Prepare(const AppOptions& options, const fs::path& data) {
 int RunGame(const AppOptions& options, const FrameObserver& observer) {
   std::optional<BotResult> botResult;
   engine::ProgramSettings settings;
-  settings.organization = "Tallino";
-  settings.application = "Tallino";
+  settings.name = "tallino";
+  settings.formerDataFolder = "Tallino/Tallino";
   settings.host = notebook::HostLook();
   settings.host.title = "Tallino";
   settings.host.width = 540;
   settings.host.height = 960;
+  settings.host.iconFile = (AssetsFolder() / "icon.png").string();
   settings.firstScene = std::string(screens::SCENE_SPLASH);
+  if (options.paths) {
+    PrintPaths(EngineOptions(options), settings);
+    return 0;
+  }
   // A window on a still screen sleeps until something happens instead of redrawing.
   settings.allowIdle = true;
   settings.openPreferences = OpenPreferences;

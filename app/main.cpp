@@ -10,6 +10,7 @@
 #include "app/game_program.h"
 #include "app/options.h"
 #include "core/rules/daily_draw.h"
+#include "core/rules/display_name.h"
 
 namespace {
 
@@ -65,13 +66,17 @@ const CLI::Validator ROOM(
 int main(int argc, char** argv) {
   AppOptions options;
   CLI::App app{"Tallino, the equation game: tap the tiles in the order of a true equation"};
+  app.set_version_flag("--version", "tallino " TALLINO_VERSION);
+  app.add_flag("--paths", options.paths,
+               "Print the folders the game uses (shipped data, player data, cache) and exit");
   app.add_flag("--headless", options.headless, "No window: draw offscreen (scripts and bots)");
   app.add_option("--script", options.script,
                  "Run this script of the script driver, exit 0 if it passes (headless: on a "
                  "virtual 60 fps clock)")
       ->check(CLI::ExistingFile);
   app.add_option("--data-dir", options.dataDir,
-                 "Folder for preferences and the configuration cache");
+                 "Folder for everything the game keeps: preferences, stores and the configuration "
+                 "cache (default: the XDG data and cache folders)");
   app.add_option("--config", options.config, "Remote configuration: a JSON file or an http(s) URL");
   app.add_option("--lang", options.language, "Language of the screens, e.g. English or Italian");
   std::string seed;
@@ -107,12 +112,29 @@ int main(int argc, char** argv) {
   std::string server = "127.0.0.1:7777";
   app.add_option("--server", server, "The tallino-server matches meet at, HOST:PORT")
       ->check(SERVER);
+  app.add_option("--games-url", options.gamesUrl,
+                 "The shared games service, http://HOST:PORT of a tallino-server (else the "
+                 "remote configuration's \"gamesServiceUrl\")")
+      ->check([](const std::string& url) {
+        return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0
+                   ? std::string()
+                   : std::string("an http:// or https:// address");
+      });
+  app.add_option("--games", options.games,
+                 "local: keep the games service on this device whatever is configured")
+      ->check(CLI::IsMember({"local", "remote"}));
+  app.add_option("--name", options.playerName,
+                 "The display name to sign in to a shared games service with")
+      ->check([](const std::string& name) {
+        return CleanDisplayName(name) ? std::string()
+                                      : std::string("1 to 20 letters, digits or blanks");
+      });
   app.add_option("--level", options.level, "The bot's level: 0 Baby, 1 Student, 2 Genius")
       ->check(CLI::Range(0, 2));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    // --help is a success; every other mistake of the command line is a usage error.
+    // --help and --version are a success; every other mistake of the command line is a usage error.
     app.exit(error);
     return error.get_exit_code() == 0 ? 0 : 2;
   }

@@ -7,6 +7,8 @@
 // What the command line of tallino asks for.
 struct AppOptions {
   bool headless = false;
+  // Print the folders the game reads and writes, then exit.
+  bool paths = false;
   std::string script;
   std::string dataDir;
   // A file or an http(s) URL; empty: the cached or the bundled configuration.
@@ -37,6 +39,13 @@ struct AppOptions {
   std::optional<std::int64_t> today;
   // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
   double botWait = 120;
+
+  // The shared games service: an http(s) address overriding the remote configuration's;
+  // games "local" keeps the store on this device even when one is configured.
+  std::string gamesUrl;
+  std::string games;
+  // The name to sign in with when a shared games service is used (the bot's, or a player's).
+  std::string playerName;
 
   // The tallino-server matches meet at.
   std::string serverHost = "127.0.0.1";

@@ -10,23 +10,34 @@ set(project_folders base engine core content shell services multiplayer transiti
                     tools tests bench fuzz)
 list(JOIN project_folders "|" project_pattern)
 
-# floor: the folders it may include from
+# floor: the folders it may include from. The relay (server/) stays game-blind: server/games/,
+# the games service, is a floor of its own that sees the rules; only server/main.cpp, which wires
+# the two together, sees both.
 set(sees_base "base")
 set(sees_engine "engine|base")
 set(sees_core/rules "core/rules|engine|base")
 set(sees_net "net|base")
-set(sees_server "server|net|base")
+set(sees_server "server/[a-z_]+\\.h|net|base")
+set(sees_server/games "server/games|core/rules|base")
+set(sees_server_main "server/[a-z_]+\\.h|server/games|net|base")
 
 set(faults "")
-foreach(floor base engine core/rules net server)
+foreach(floor base engine core/rules net server server/games)
   file(GLOB_RECURSE sources ${ROOT}/${floor}/*.h ${ROOT}/${floor}/*.cpp)
+  if(floor STREQUAL "server")
+    list(FILTER sources EXCLUDE REGEX "/server/games/")
+  endif()
   foreach(source IN LISTS sources)
+    set(sees "${sees_${floor}}")
+    if(source STREQUAL "${ROOT}/server/main.cpp")
+      set(sees "${sees_server_main}")
+    endif()
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
       set(fault FALSE)
       if(line MATCHES "\\.\\./" OR line MATCHES "<(${project_pattern})/")
         set(fault TRUE)
-      elseif(line MATCHES "\"([^\"]*)\"" AND NOT CMAKE_MATCH_1 MATCHES "^(${sees_${floor}})/")
+      elseif(line MATCHES "\"([^\"]*)\"" AND NOT CMAKE_MATCH_1 MATCHES "^(${sees})(/|$)")
         set(fault TRUE)
       endif()
       if(fault)

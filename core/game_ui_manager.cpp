@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
+#include "services/ranked_round.h"
 #include "shell/click.h"
 
 namespace {
@@ -47,7 +48,9 @@ void GameUIManager::Start() {
   const char* key = level == 2   ? "Level2_duration"
                     : level == 1 ? "Level1_duration"
                                  : "Level0_duration";
-  int seconds = RemoteConfigService::Instance().GetInt(key, 0);
+  // A ranked round lasts as long as the service dealt it for.
+  int seconds =
+      RankedRound::DurationSeconds().value_or(RemoteConfigService::Instance().GetInt(key, 0));
   if (::Timer* timer = Timer.Get()) timer->LoadTimer(seconds);
   ApplyLayout(tiles);
   subscriptions_.push_back(GameManager::Instance().OnSolutionChanged.Subscribe(

@@ -106,6 +106,7 @@ class GameUIManager final : public engine::Behaviour {
   void CheckSolution();
   void SolutionRight();
   void SolutionWrong();
+  std::int64_t TenthsLeft();
   void PlayEffect(const char* state, const char* mark, const engine::AudioClipRef& clip);
   void PlayClip(const engine::AudioClipRef& clip);
   void PostRoundScores();

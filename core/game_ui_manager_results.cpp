@@ -13,6 +13,7 @@
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
 #include "core/rules/round_rules.h"
+#include "core/rules/round_score.h"
 #include "core/scroll_view_smoothed.h"
 #include "core/solution_list_script.h"
 #include "core/stars_script.h"
@@ -21,8 +22,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "multiplayer/nexa_connector.h"
 #include "services/ad_manager.h"
 #include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 
 namespace {
 
@@ -40,7 +43,11 @@ void GameUIManager::CheckSolution() {
   engine::ui::Text* line = Solution.Get();
   if (effect != nullptr && line != nullptr) effect->SetText(line->GetText());
   GameManager& session = GameManager::Instance();
+  // The tiles as tapped, for a ranked round's result: the check takes the last two away.
+  const TokenList tapped = session.solution.value_or(TokenList{});
   if (session.CheckSolution()) {
+    // Recorded first: the last game solved ends the round inside SolutionRight.
+    RankedRound::Right(tapped, TenthsLeft());
     SolutionRight();
   } else {
     SolutionWrong();
@@ -60,7 +67,15 @@ void GameUIManager::SolutionRight() {
   LoadNextGame();
 }
 
+// The whole tenths of a second left on the clock as the score of a right answer counts them.
+std::int64_t GameUIManager::TenthsLeft() {
+  ::Timer* timer = Timer.Get();
+  if (timer == nullptr) return 0;
+  return (timer->GetSplitTimeScore() - 1) / LevelMultiplier(GameManager::Instance().level);
+}
+
 void GameUIManager::SolutionWrong() {
+  RankedRound::Wrong(playerGameCounter, TenthsLeft());
   DailyRound::Wrong();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
@@ -110,11 +125,20 @@ void GameUIManager::PostRoundScores() {
   // Training creates a one-player match; without one there is no score to post.
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
+  // A ranked round's result goes first: the service's boards count it before the postings. Only a
+  // round the service dealt is one; any other leaves this as it is.
+  RankedRound::Finish(score);
   if (rules.boards.daily) DailyRound::Finish(score);
   GPGManager& games = GPGManager::Instance();
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");
     MultiplayerManager::Instance().PlayerTimeout(true);
+    // The match's result goes first: a shared service counts it from what the relay carried.
+    if (NexaConnector* connector = NexaConnector::Instance()) {
+      if (const net::SessionRunner* runner = connector->SessionRunner())
+        games.PostMatchResult(
+            MatchResult{runner->SessionName(), runner->LocalPlayer().id, session.level, score});
+    }
   }
   if (rules.boards.totalMatches) games.PostTotalMatches(score, session.level);
   if (rules.boards.firstMatch) games.UnlockFirstMatch(session.level);

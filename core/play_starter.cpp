@@ -1,6 +1,8 @@
 #include "core/play_starter.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/daily_round.h"
 #include "core/rules/common.h"
@@ -13,6 +15,8 @@
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "services/daily_service.h"
+#include "services/gpg_manager.h"
+#include "services/ranked_round.h"
 #include "shell/click.h"
 
 void PlayStarter::Start() {
@@ -36,16 +40,37 @@ void PlayStarter::StarTrainGame() {
   ::PlayClick();
   GameManager& session = GameManager::Instance();
   session.GameType = TYPE_OF_GAME::TRAIN;
+  RankedRound::Clear();
   DailyRound::Clear();
-  session.LoadGames(session.level, true);
-  MultiplayerManager::Instance().CreateFooMatch();
-  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+  // A shared games service deals a ranked round; without one (or when it can't be reached)
+  // the round is the level's own list, shuffled, and unranked. The buttons wait meanwhile.
+  auto answered = std::make_shared<bool>(false);
+  engine::Handle<engine::Component> self = GetHandle();
+  GPGManager::Instance().DealRankedRound(
+      session.level, [self, answered](std::optional<RankedDeal> deal) {
+        *answered = true;
+        if (!self.Get()) return;
+        GameManager& session = GameManager::Instance();
+        if (deal) {
+          std::vector<TokenList> games(deal->games.begin(), deal->games.end());
+          session.SetGames(MakeGameList(games));
+          RankedRound::Begin(std::move(*deal));
+        } else {
+          session.LoadGames(session.level, true);
+        }
+        MultiplayerManager::Instance().CreateFooMatch();
+        engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+      });
+  if (*answered) return;
+  SetButtonsEnabled(false);
+  if (engine::GameObject* shown = spinner.Get()) shown->SetActive(true);
 }
 
 void PlayStarter::StartDailyGame() {
   ::PlayClick();
   GameManager& session = GameManager::Instance();
   session.GameType = TYPE_OF_GAME::DAILY;
+  RankedRound::Clear();
   DailyRound::Clear();
   // The buttons wait while a shared service deals; a local deal answers at once.
   auto answered = std::make_shared<bool>(false);
@@ -63,6 +88,9 @@ void PlayStarter::StartDailyGame() {
           return;
         }
         GameManager::Instance().SetGames(MakeGameList(deal.games));
+        // A ranked day's round is checked by the service as a ranked round is.
+        if (deal.ranked && !deal.practice)
+          RankedRound::Begin(RankedDeal{deal.round, deal.games, deal.durationSeconds});
         DailyRound::Begin(std::move(deal));
         MultiplayerManager::Instance().CreateFooMatch();
         engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
@@ -74,6 +102,7 @@ void PlayStarter::StartDailyGame() {
 
 void PlayStarter::StartMatchGame() {
   ::PlayClick();
+  RankedRound::Clear();
   GameManager::Instance().GameType = TYPE_OF_GAME::MATCH;
   GameManager::Renew();
   engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
@@ -81,6 +110,7 @@ void PlayStarter::StartMatchGame() {
 
 void PlayStarter::Start1vs1Game() {
   ::PlayClick();
+  RankedRound::Clear();
   GameManager::Instance().GameType = TYPE_OF_GAME::VS1;
   GameManager::Renew();
   engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);

@@ -22,18 +22,33 @@ rm -rf "$data" && mkdir -p "$data"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
   --seed 3 --config tests/fixtures/small-config.json --script "$script"
-# The daily round's card and the statistics at a phone's and a desktop's size, after four days of
-# the bot's play at different speeds (each day's round ends when its five games are solved).
+# The daily round against a tallino-server (on a test clock): four earlier days of Cy's, then
+# Ada's and Bob's rounds of the day, then Cy's in a window: the card with its rank, the
+# statistics and the day's board, at a phone's and a desktop's size. Rounds of 12 s.
+server=$(dirname "$(dirname "$bin")")/server/tallino-server
+python3 -c 'import json,sys; c=json.load(open(sys.argv[1])); c["Level0_duration"]=12; json.dump(c, open(sys.argv[2], "w"))' \
+  tests/fixtures/match-config.json "$data.daily.json"
+trap 'rm -rf "$data" "$script" "$data.daily.json"' EXIT
 for daily in 360x640 1920x1080; do
   rm -rf "$data" && mkdir -p "$data"
-  for played in 2026-12-20:0.2 2026-12-21:1.1 2026-12-22:2.2 2026-12-23:0.6; do
-    "$bin" --headless --data-dir "$data" --seed 3 --config tests/fixtures/five-games-config.json \
-      --bot --bot-delay "${played#*:}" --bot-errors 0.3 --mode daily --level 0 \
-      --today "${played%:*}" > /dev/null
-  done
+  port=$((17100 + RANDOM % 800))
+  "$server" --port 0 --http-port "$port" --config "$data.daily.json" --db "$data/games.db" \
+    --test-clock > "$data/server.log" 2>&1 &
+  serverPid=$!
+  sleep 1
+  bot() {
+    "$bin" --headless --data-dir "$data/$1" --seed 3 --config "$data.daily.json" \
+      --games-url "http://127.0.0.1:$port" --name "$1" --bot --bot-delay "$2" --bot-errors 0.2 \
+      --mode daily --level 0 --today "$3" > /dev/null
+  }
+  bot Cy 0.3 2026-12-20 && bot Cy 1.0 2026-12-21 && bot Cy 0.6 2026-12-23
+  bot Ada 0.4 2026-12-23 && bot Ada 0.5 2026-12-24 && bot Bob 0.2 2026-12-24
   sed "s|docs/screenshots/\([a-z-]*\)\.png|$out/\1-$daily.png|g" scripts/screenshots-daily.txt > "$script"
   xvfb-run -a -s "-screen 0 2000x1200x24" \
-    "$bin" --width "${daily%x*}" --height "${daily#*x}" --data-dir "$data" --seed 3 \
-    --config tests/fixtures/five-games-config.json --today 2026-12-24 --script "$script"
+    "$bin" --width "${daily%x*}" --height "${daily#*x}" --data-dir "$data/Cy" --seed 3 \
+    --config "$data.daily.json" --games-url "http://127.0.0.1:$port" --today 2026-12-24 \
+    --script "$script"
+  kill "$serverPid"
+  wait "$serverPid" || true
 done
 echo "Screenshots in $out/"

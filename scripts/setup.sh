@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that this machine lacks; with --fuzz, those
-# of scripts/packages-fuzz.txt (clang and libFuzzer) as well.
+# Installs the Debian packages this machine lacks: those the build needs (scripts/packages.txt)
+# and a player needs at run time (packages-run.txt); with --test, the tests' tools as well
+# (packages-test.txt); with --fuzz, the tests' and those of the fuzz build (packages-fuzz.txt:
+# clang and libFuzzer); with --package, the Debian packaging tools (packages-package.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-lists=("$here/packages.txt")
-[ "${1:-}" = "--fuzz" ] && lists+=("$here/packages-fuzz.txt")
+lists=("$here/packages.txt" "$here/packages-run.txt")
+case "${1:-}" in
+  --test) lists+=("$here/packages-test.txt") ;;
+  --fuzz) lists+=("$here/packages-test.txt" "$here/packages-fuzz.txt") ;;
+  --package) lists+=("$here/packages-package.txt") ;;
+  "") ;;
+  *) echo "usage: $0 [--test|--fuzz|--package]" >&2; exit 2 ;;
+esac
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for p in "${wanted[@]}"; do

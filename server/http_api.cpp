@@ -9,11 +9,14 @@ HttpApi::HttpApi(const Metrics& metrics, std::string configDocument, bool hasCon
       config_(std::move(configDocument)),
       hasConfig_(hasConfig),
       http_(std::make_unique<httplib::Server>()) {
+  http_->set_payload_max_length(MAX_BODY_BYTES);
   http_->Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("ok\n", "text/plain");
   });
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.Render(), "text/plain; version=0.0.4");
+    std::string text = metrics_.Render();
+    for (const auto& render : extraMetrics_) text += render();
+    res.set_content(text, "text/plain; version=0.0.4");
   });
   http_->Get("/config", [this](const httplib::Request&, httplib::Response& res) {
     if (!hasConfig_) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/metrics.h"
 
@@ -13,12 +15,22 @@ class Server;
 
 namespace server {
 
-// /healthz, /metrics and /config on their own thread; it only reads the metrics' atomics and
-// the configuration text, which never changes after start.
+// /healthz, /metrics and /config on their own threads; it only reads the metrics' atomics and
+// the configuration text, which never changes after start. Other services add their routes and
+// their part of /metrics before Start.
 class HttpApi {
  public:
+  // A request body larger than this is refused (413) before it is read.
+  static constexpr std::size_t MAX_BODY_BYTES = 64 * 1024;
+
   HttpApi(const Metrics& metrics, std::string configDocument, bool hasConfig);
   ~HttpApi();
+
+  httplib::Server& Routes() { return *http_; }
+  // Text appended to /metrics, asked for on every scrape.
+  void AddMetrics(std::function<std::string()> render) {
+    extraMetrics_.push_back(std::move(render));
+  }
 
   // Binds; false when it cannot. Port 0 takes any free port.
   bool Start(const std::string& bind, std::uint16_t port);
@@ -29,6 +41,7 @@ class HttpApi {
   const Metrics& metrics_;
   std::string config_;
   bool hasConfig_;
+  std::vector<std::function<std::string()>> extraMetrics_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   std::uint16_t port_ = 0;

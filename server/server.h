@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,12 @@ class Server {
   // Binds the port; false with a reason when it cannot.
   bool Open(std::string& error);
   std::uint16_t Port() const;
+  // Every remote call the server relays, as its session's number and name, the sending player
+  // and the text. The relay reads nothing into the text; a watcher may. Set before Run.
+  using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
+                                          std::int32_t player, const std::string& text)>;
+  void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
+
   // Serves until `stop` reads true, then tells every peer and lets them go.
   void Run(const std::atomic<bool>& stop);
 
@@ -94,6 +101,7 @@ class Server {
   SessionId nextSession_ = 1;
   std::uint64_t nameSalt_ = 0;
   Clock::time_point lastCheck_{};
+  RelayWatcher watcher_;
 };
 
 }  // namespace server

@@ -217,6 +217,7 @@ void Server::Rpc(Peer& peer, const net::Rpc& rpc) {
     return Refuse(peer, net::NoticeCode::NOT_AUTHORIZED,
                   decl.name + " may not be sent by player " + std::to_string(peer.player));
   }
+  if (watcher_) watcher_(session.listing.id, session.listing.name, peer.player, rpc.text);
   const net::RpcDelivered delivered{rpc.id, rpc.rpc, peer.player, rpc.text};
   for (const Seat& seat : session.seats) {
     if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;

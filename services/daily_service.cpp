@@ -11,7 +11,7 @@ std::shared_ptr<DailyService>& Installed() {
   return service;
 }
 
-std::optional<daily::Day>& SetDay() {
+std::optional<daily::Day>& TestDay() {
   static std::optional<daily::Day> day;
   return day;
 }
@@ -30,11 +30,15 @@ void DailyService::SetCurrent(std::shared_ptr<DailyService> service) {
 }
 
 daily::Day DailyService::Today() {
-  if (SetDay()) return *SetDay();
+  if (TestDay()) return *TestDay();
   auto now = std::chrono::system_clock::now().time_since_epoch();
   return daily::DayOfMillis(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 void DailyService::SetToday(std::optional<daily::Day> day) {
-  SetDay() = day;
+  TestDay() = day;
+}
+
+std::optional<daily::Day> DailyService::SetDay() {
+  return TestDay();
 }

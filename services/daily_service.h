@@ -23,7 +23,8 @@ struct DailyDeal {
   bool ranked = false;
   // The day's attempt at this level was made already: this round counts for nothing.
   bool practice = false;
-  std::int64_t round = 0;  // the service's round id; 0 for a round drawn here
+  std::int64_t round = 0;   // the service's round id; 0 for a round drawn here
+  int durationSeconds = 0;  // the round's length as the service dealt it; 0: the level's own
 };
 
 // One solved game of a daily round: the tenths of a second it took, and the wrong answers
@@ -84,4 +85,6 @@ class DailyService {
   // Today's UTC day by the system clock, or the day set for a test run (tallino --today).
   static daily::Day Today();
   static void SetToday(std::optional<daily::Day> day);
+  // The day set for a test run, if any: a shared service is told it.
+  static std::optional<daily::Day> SetDay();
 };

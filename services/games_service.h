@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "services/daily_service.h"
 
 // The games service's sign-in outcomes; their names go into the log.
 enum class SignInStatus { Success, Canceled, InternalError, NotSignedIn };
@@ -22,11 +25,79 @@ struct ScoreData {
   std::optional<std::int64_t> playerScore;
 };
 
+// A ranked training round as a shared games service dealt it: the games to play in order and
+// the round's length.
+struct RankedDeal {
+  std::int64_t round = 0;
+  std::vector<std::vector<int>> games;
+  int durationSeconds = 0;
+};
+
+// What the player did in a ranked round, for the service to check: each right answer's tiles
+// in tapped order (the result last) with the tenths of a second left, each wrong answer's game
+// (counted from 0) with the tenths left, and the score the game counted.
+struct RankedResult {
+  struct Right {
+    std::vector<int> tokens;
+    std::int64_t tenths = 0;
+  };
+  struct Wrong {
+    int game = 0;
+    std::int64_t tenths = 0;
+  };
+  std::int64_t round = 0;
+  std::vector<Right> answers;
+  std::vector<Wrong> wrong;
+  std::int64_t score = 0;
+};
+
+// A match's end as this device saw it: the realtime session it was played in (its name), the
+// player's number there, the level and the player's final score, the one it last sent.
+struct MatchResult {
+  std::string session;
+  std::int32_t player = 0;
+  int level = 0;
+  std::int64_t score = 0;
+};
+
 // The games service (sign-in, leaderboards, achievements, its own screens). Completions run
 // on the main thread, on this call or a later frame.
 class GamesService {
  public:
   virtual ~GamesService() = default;
+
+  // A ranked round of the level, dealt by a service that all players share; a service with no
+  // ranked rounds answers none at once, and the round is played unranked.
+  virtual void DealRound(int, std::function<void(std::optional<RankedDeal>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // The day's round of the level from a service that all players share (the day named for a
+  // test run, else the server's today): none at once from a service without daily rounds, or
+  // when it can't be reached. A round already played that day answers `alreadyPlayed`.
+  struct DailyAnswer {
+    bool alreadyPlayed = false;
+    DailyDeal deal;  // ranked, with its games and length; the day alone when already played
+    int durationSeconds = 0;
+  };
+  virtual void DealDaily(int, std::optional<daily::Day>,
+                         std::function<void(std::optional<DailyAnswer>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // The day's board of the level (with the player's rank and yesterday's best), and the
+  // player's daily record; none from a service without them.
+  virtual void ReadDailyBoard(int, std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStanding>)> done) {
+    if (done) done(std::nullopt);
+  }
+  virtual void ReadDailyStats(std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStats>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // Hands the result of a dealt round over; the service delivers it when it can.
+  virtual void PostRoundResult(const RankedResult&) {}
+  // Hands a match's result over, for a service that checks it against what the session's relay
+  // carried. The postings of the match's boards follow.
+  virtual void PostMatchResult(const MatchResult&) {}
 
   virtual void SetDebugLogging(bool on) = 0;
   virtual void Activate() = 0;

@@ -4,8 +4,6 @@
 
 #include <sqlite3.h>
 
-#include "base/utf8.h"
-
 namespace {
 
 // A prepared statement that finalizes itself; values are bound, never spliced into the text.
@@ -58,26 +56,6 @@ CREATE TABLE IF NOT EXISTS achievements (profile INTEGER NOT NULL, id TEXT NOT N
   unlocked_at INTEGER NOT NULL, PRIMARY KEY (profile, id));
 CREATE TABLE IF NOT EXISTS session (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )";
-
-bool Allowed(char32_t c) {
-  if (c == U' ' || (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'))
-    return true;
-  // Latin letters with marks, Greek and Cyrillic; × and ÷ sit among the Latin ones.
-  if (c == U'\u00D7' || c == U'\u00F7') return false;
-  return (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0370 && c <= 0x03FF && c != 0x037E) ||
-         (c >= 0x0400 && c <= 0x04FF);
-}
-
-// The code point starting at `i` of valid UTF-8; moves `i` past it.
-char32_t Next(std::string_view text, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
 
 }  // namespace
 
@@ -189,16 +167,4 @@ std::optional<std::int64_t> GamesStore::UnlockedAt(std::int64_t profile,
   query.Bind(1, profile).Bind(2, achievement);
   if (!query.Step()) return std::nullopt;
   return query.Int(0);
-}
-
-std::optional<std::string> CleanDisplayName(std::string_view typed) {
-  if (!base::IsValidUtf8(typed)) return std::nullopt;
-  std::size_t first = typed.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  std::string_view name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < name.size(); ++count)
-    if (!Allowed(Next(name, i))) return std::nullopt;
-  if (count < 1 || count > 20) return std::nullopt;
-  return std::string(name);
 }

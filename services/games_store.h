@@ -57,7 +57,3 @@ class GamesStore {
 
   sqlite3* db_ = nullptr;
 };
-
-// A display name as a player may choose it: letters, digits and blanks, 1 to 20 characters of
-// valid UTF-8, not only blanks. Returns the name without blanks at its ends, or none.
-std::optional<std::string> CleanDisplayName(std::string_view typed);

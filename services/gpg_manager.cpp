@@ -39,14 +39,72 @@ std::shared_ptr<GamesService>& DefaultService() {
   return service;
 }
 
+std::function<std::shared_ptr<GamesService>()>& DefaultServiceMaker() {
+  static std::function<std::shared_ptr<GamesService>()> maker;
+  return maker;
+}
+
+std::shared_ptr<GamesService> FirstService() {
+  if (DefaultServiceMaker())
+    if (std::shared_ptr<GamesService> made = DefaultServiceMaker()()) return made;
+  if (DefaultService()) return DefaultService();
+  return std::make_shared<OfflineGamesService>();
+}
+
 }  // namespace
 
 void GPGManager::SetDefaultService(std::shared_ptr<GamesService> service) {
   DefaultService() = std::move(service);
 }
 
-GPGManager::GPGManager()
-    : service_(DefaultService() ? DefaultService() : std::make_shared<OfflineGamesService>()) {}
+void GPGManager::SetDefaultServiceMaker(std::function<std::shared_ptr<GamesService>()> maker) {
+  DefaultServiceMaker() = std::move(maker);
+}
+
+void GPGManager::DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->DealRound(level, std::move(done));
+}
+
+void GPGManager::DealDaily(int level, std::optional<daily::Day> today,
+                           std::function<void(std::optional<GamesService::DailyAnswer>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->DealDaily(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyBoard(int level, std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStanding>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyBoard(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyStats(std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStats>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyStats(today, std::move(done));
+}
+
+void GPGManager::PostRoundResult(const RankedResult& result) {
+  if (service_) service_->PostRoundResult(result);
+}
+
+void GPGManager::PostMatchResult(const MatchResult& result) {
+  if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
+}
+
+GPGManager::GPGManager() : service_(FirstService()) {}
 
 void GPGManager::Start() {
   AutoLogin();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/single_instance.h"
@@ -21,6 +23,9 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   // The service a manager made later starts with (the offline one when none is set), so the
   // program can choose it before anything signs in.
   static void SetDefaultService(std::shared_ptr<GamesService> service);
+  // Makes the service when the manager is made, once the remote configuration is known; a maker
+  // that gives null leaves the default service.
+  static void SetDefaultServiceMaker(std::function<std::shared_ptr<GamesService>()> maker);
 
   GPGManager();
 
@@ -39,6 +44,19 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   // Adds one match to the level's total, then posts the ranking with the score.
   void PostTotalMatches(std::int64_t score, int level);
   void PostRanking(std::int64_t score, int level);
+
+  // A ranked training round from the service (none when it has none, or can't deal now), and
+  // its result at the round's end.
+  void DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done);
+  void PostRoundResult(const RankedResult& result);
+  // The day's round, board and record from the service (none without one that has them).
+  void DealDaily(int level, std::optional<daily::Day> today,
+                 std::function<void(std::optional<GamesService::DailyAnswer>)> done);
+  void ReadDailyBoard(int level, std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStanding>)> done);
+  void ReadDailyStats(std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStats>)> done);
+  void PostMatchResult(const MatchResult& result);
 
   void UnlockWelcome();
   void UnlockFirstMatch(int level);

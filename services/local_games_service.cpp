@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/rules/display_name.h"
 #include "engine/core/main_thread.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"

@@ -14,10 +14,12 @@
 // One leaderboard as the service's screen shows it: the best entries and the player's own.
 struct BoardView {
   int level = 0;
-  int role = 0;  // 0 high score, 1 total matches, 2 ranking
+  int role = 0;  // 0 high score, 1 total matches, 2 ranking, 3 the day's board
   std::string id;
   std::vector<BoardEntry> top;
   std::optional<BoardEntry> own;
+  std::string caption;              // a heading of the board's own (the day's names its day)
+  std::vector<BoardEntry> earlier;  // the day's board: yesterday's final best
 };
 
 // The screens the service draws in the game: the sign-in dialog and its two lists. The program

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <optional>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "app/screens/overlays.h"
+#include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -118,11 +120,16 @@ void ShowSignInDialog(std::function<void(std::optional<std::string>)> done) {
 }
 
 constexpr std::array<const char*, 3> LEVEL_NAMES{"Baby", "Student", "Genius"};
-constexpr std::array<const char*, 3> BOARD_NAMES{"High score", "Total matches", "Ranking"};
+constexpr std::array<const char*, 4> BOARD_NAMES{"High score", "Total matches", "Ranking",
+                                                 "Today's board"};
+// A board's height on the screen: its name, three rows, the player's own, yesterday's best.
+constexpr float BOARD_STEP = 166;
 
 void WriteBoard(GameObject& column, const BoardView& board, float y) {
-  MakeLabel("Name", column, {0, y, 440, 34}, BOARD_NAMES[static_cast<std::size_t>(board.role)], 28,
-            FontFace::Display, TextAlign::MiddleLeft);
+  const std::size_t role = std::min<std::size_t>(static_cast<std::size_t>(board.role), 3);
+  MakeLabel("Name", column, {0, y, 440, 34},
+            board.caption.empty() ? BOARD_NAMES[role] : board.caption, 28, FontFace::Display,
+            TextAlign::MiddleLeft);
   float row = y + 38;
   for (std::size_t i = 0; i < 3; ++i) {
     std::string line = i < board.top.size()
@@ -139,6 +146,15 @@ void WriteBoard(GameObject& column, const BoardView& board, float y) {
   MakeLabel("Own_" + board.id, column, {16, row + 2, 424, 28}, own, 22, FontFace::Display,
             TextAlign::MiddleLeft)
       .color = GREEN;
+  if (board.role != 3) return;
+  std::string earlier = "Yesterday:";
+  for (std::size_t i = 0; i < board.earlier.size() && i < 3; ++i)
+    earlier += " " + std::to_string(board.earlier[i].rank) + ". " + board.earlier[i].name + " " +
+               std::to_string(board.earlier[i].value);
+  if (board.earlier.empty()) earlier += " no entries";
+  MakeLabel("Earlier_" + board.id, column, {16, row + 30, 424, 22}, earlier, 16, FontFace::Plain,
+            TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.7f);
 }
 
 void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardView>& boards) {
@@ -162,7 +178,7 @@ void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardVie
     for (const BoardView& board : boards) {
       if (board.level != static_cast<int>(level)) continue;
       WriteBoard(column, board, y);
-      y += 200;
+      y += BOARD_STEP;
     }
     column.SetActive(level == 0);
   }

@@ -42,6 +42,9 @@ struct HostOptions {
   Color letterboxColor = Color::Hex(0x101010);
   // The immediate-mode windows' colours in a window (Dear ImGui's light look by default).
   ui::GuiStyle guiStyle;
+  // Window: the icon the desktop shows for it (a PNG or another image SDL2_image reads); empty
+  // or unreadable (logged): the desktop's default.
+  std::string iconFile;
   // Window: wait for the display's refresh at Present.
   bool vsync = true;
   // Window: open the SDL2_mixer device (the app goes on silently when it fails).

@@ -60,6 +60,7 @@ struct ApplicationState {
   std::string version;
   std::string languageOverride;
   std::filesystem::path persistentDataPath;
+  std::filesystem::path temporaryCachePath;
   std::filesystem::path streamingAssetsPath;
   bool quitRequested = false;
   Event<> quitting;
@@ -120,6 +121,14 @@ const std::filesystem::path& Application::PersistentDataPath() {
 
 void Application::SetPersistentDataPath(std::filesystem::path folder) {
   State().persistentDataPath = std::move(folder);
+}
+
+const std::filesystem::path& Application::TemporaryCachePath() {
+  return State().temporaryCachePath;
+}
+
+void Application::SetTemporaryCachePath(std::filesystem::path folder) {
+  State().temporaryCachePath = std::move(folder);
 }
 
 const std::filesystem::path& Application::StreamingAssetsPath() {

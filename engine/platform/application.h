@@ -30,9 +30,12 @@ class Application {
   // The locale that names message language: the first non-empty of LC_ALL, LC_MESSAGES, LANG.
   static std::string LocaleFromEnvironment();
 
-  // Where the app keeps what it writes (preferences, caches); empty until the app sets it.
+  // Where the app keeps what it writes (preferences, stores); empty until the app sets it.
   static const std::filesystem::path& PersistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path folder);
+  // Where the app keeps what it can fetch or make again; empty until the app sets it.
+  static const std::filesystem::path& TemporaryCachePath();
+  static void SetTemporaryCachePath(std::filesystem::path folder);
   // Where the data files shipped with the app are (language files, bundled configuration).
   static const std::filesystem::path& StreamingAssetsPath();
   static void SetStreamingAssetsPath(std::filesystem::path folder);

@@ -14,6 +14,8 @@ struct ScreenState {
   SleepTimeout sleepTimeout = SleepTimeout::SystemSetting;
   Event<int, int> resized;
   Event<SleepTimeout> sleepTimeoutChanged;
+  bool fullScreen = false;
+  Event<bool> fullScreenChanged;
 };
 
 ScreenState& State() {
@@ -60,6 +62,21 @@ void Screen::SetSleepTimeout(SleepTimeout timeout) {
 
 Event<SleepTimeout>& Screen::SleepTimeoutChanged() {
   return State().sleepTimeoutChanged;
+}
+
+bool Screen::FullScreen() {
+  return State().fullScreen;
+}
+
+void Screen::SetFullScreen(bool fullScreen) {
+  ScreenState& state = State();
+  if (fullScreen == state.fullScreen) return;
+  state.fullScreen = fullScreen;
+  state.fullScreenChanged.Raise(fullScreen);
+}
+
+Event<bool>& Screen::FullScreenChanged() {
+  return State().fullScreenChanged;
 }
 
 }  // namespace engine

@@ -10,7 +10,8 @@ enum class SleepTimeout {
   NeverSleep,     // kept awake while the app is in front
 };
 
-// The drawable area of the app's window, in pixels, and its sleep setting. Process-wide, main
+// The drawable area of the app's window, in pixels, whether it is full screen, and its sleep
+// setting. Process-wide, main
 // thread only. The backend reports the size; screens and layout read it.
 class Screen {
  public:
@@ -29,6 +30,12 @@ class Screen {
   // Raises SleepTimeoutChanged when the value changes, for the backend to apply.
   static void SetSleepTimeout(SleepTimeout timeout);
   static Event<SleepTimeout>& SleepTimeoutChanged();
+
+  // Whether the window covers the whole display. Raises FullScreenChanged when the value
+  // changes, for the backend to apply and the program to remember.
+  static bool FullScreen();
+  static void SetFullScreen(bool fullScreen);
+  static Event<bool>& FullScreenChanged();
 };
 
 }  // namespace engine

@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "engine/backend/sdl/sdl_platform.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
+#include "engine/platform/screen.h"
 #include "engine/random.h"
 #include "engine/script/script_driver.h"
 
@@ -43,13 +43,48 @@ std::unique_ptr<Clock> MakeClock(const ProgramOptions& options, AppHost& host) {
   return host.MakeClock();
 }
 
+// A player's data from an earlier version keeps with them: its folder becomes the data folder
+// when there is none yet.
+void MoveFormerDataFolder(const std::filesystem::path& former, const std::filesystem::path& data) {
+  if (former.empty() || data.empty()) return;
+  std::filesystem::path from = XdgDataHome() / former;
+  std::error_code error;
+  if (XdgDataHome().empty() || std::filesystem::exists(data, error) ||
+      !std::filesystem::is_directory(from, error)) {
+    return;
+  }
+  std::filesystem::create_directories(data.parent_path(), error);
+  std::filesystem::rename(from, data, error);
+  if (error) {
+    Log::Warning("The data folder " + from.string() + " could not move to " + data.string() + ": " +
+                 error.message());
+    return;
+  }
+  Log::Info("Data folder moved from " + from.string() + " to " + data.string());
+  // The earlier version's organization folder goes too when nothing else is in it.
+  std::filesystem::remove(from.parent_path(), error);
+}
+
+// The window comes back as the player left it: full screen or not, kept in the preferences.
+constexpr std::string_view FULL_SCREEN_KEY = "Screen.fullScreen";
+
+Subscription RememberFullScreen() {
+  Screen::SetFullScreen(Preferences::Shared().GetInt(FULL_SCREEN_KEY, 0) != 0);
+  return Screen::FullScreenChanged().Subscribe([](bool on) {
+    try {
+      Preferences::Shared().SetInt(FULL_SCREEN_KEY, on ? 1 : 0);
+    } catch (const std::exception& error) {
+      Log::Warning(std::string("Full screen not remembered: ") + error.what());
+    }
+  });
+}
+
 }  // namespace
 
-std::filesystem::path ProgramDataFolder(const ProgramOptions& options,
-                                        const ProgramSettings& settings) {
-  if (!options.dataDir.empty()) return options.dataDir;
-  if (options.headless) return {};
-  return SdlPreferencePath(settings.organization.c_str(), settings.application.c_str());
+UserFolders ProgramFolders(const ProgramOptions& options, const ProgramSettings& settings) {
+  if (!options.dataDir.empty()) return SingleUserFolder(options.dataDir);
+  if (options.headless || settings.name.empty()) return {};
+  return XdgUserFolders(settings.name);
 }
 
 int RunProgram(const ProgramOptions& options, const ProgramSettings& settings) {
@@ -57,13 +92,17 @@ int RunProgram(const ProgramOptions& options, const ProgramSettings& settings) {
   if (!options.script.empty()) capture = std::make_unique<LogCapture>();
   if (!options.language.empty()) Application::SetLanguageOverride(options.language);
 
-  std::filesystem::path folder = ProgramDataFolder(options, settings);
+  UserFolders folders = ProgramFolders(options, settings);
+  if (options.dataDir.empty()) MoveFormerDataFolder(settings.formerDataFolder, folders.data);
+  std::filesystem::path folder = folders.data;
   if (!folder.empty()) Application::SetPersistentDataPath(folder);
+  if (!folders.cache.empty()) Application::SetTemporaryCachePath(folders.cache);
   if (settings.openPreferences) {
     settings.openPreferences(folder);
   } else {
     OpenEnginePreferences(folder);
   }
+  Subscription fullScreen = RememberFullScreen();
   if (settings.prepare) settings.prepare(options, folder);
   if (options.seed) Random::Shared().InitState(*options.seed);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/backend/host.h"
+#include "engine/platform/user_folders.h"
 
 namespace engine {
 
@@ -19,8 +20,8 @@ struct ProgramOptions {
   bool headless = false;
   // A script for the script driver (headless runs); empty: none, the program just runs.
   std::filesystem::path script;
-  // Where preferences are kept; empty: SDL's folder for the app with a window, none (in memory)
-  // headless.
+  // Where preferences, stores and caches are all kept; empty: the user's XDG folders for the
+  // program with a window, none (in memory) headless.
   std::filesystem::path dataDir;
   // The device language override (Application::SetLanguageOverride); empty: the OS's.
   std::string language;
@@ -50,9 +51,11 @@ struct ProgramContext {
 
 // Who the program is and what it adds. Only `host` and `firstScene` are needed.
 struct ProgramSettings {
-  // SDL's preference folder <organization>/<application> when a window runs without dataDir.
-  std::string organization;
-  std::string application;
+  // The name of the user's folders (XdgUserFolders) when a window runs without dataDir.
+  std::string name;
+  // The data folder of an earlier version, relative to the XDG data home ("Org/App"): moved to
+  // the data folder at the first start that finds it there and no data folder yet.
+  std::filesystem::path formerDataFolder;
   // Title, first size, colours, fonts and letterbox of the program's window or frame.
   HostOptions host;
   // The scene loaded first (its builder is registered by `registerScenes`).
@@ -80,16 +83,16 @@ struct ProgramSettings {
 inline constexpr int NO_WINDOW_EXIT = 3;
 
 // Starts and runs a program on the engine, in this order: the script's log capture (so
-// expect-log sees every line), the language override, the data folder and preferences,
+// expect-log sees every line), the language override, the folders (Application's persistent
+// data and temporary cache paths; a former data folder moved) and preferences,
 // settings.prepare, the random seed, the host (window or headless), the runtime (target frame
 // rate on real time), the script driver, settings.registerScenes, the first scene; then runs the
 // script (exit 0 when it passes, 1 when not) or the frames until quit (settings.finished, or 0).
 // NO_WINDOW_EXIT when no host can be made. Main thread; one program per process at a time.
 int RunProgram(const ProgramOptions& options, const ProgramSettings& settings);
 
-// The data folder RunProgram uses: options.dataDir, else SDL's preference folder of the app for
-// a window, else none (empty).
-std::filesystem::path ProgramDataFolder(const ProgramOptions& options,
-                                        const ProgramSettings& settings);
+// The folders RunProgram uses: all in options.dataDir when set, else the user's XDG folders named
+// settings.name for a window, else none (empty). Nothing is created.
+UserFolders ProgramFolders(const ProgramOptions& options, const ProgramSettings& settings);
 
 }  // namespace engine

@@ -1,12 +1,16 @@
 #include "tests/server/server_process.h"
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
 #include <httplib.h>
 
 ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
-  std::vector<std::string> args = {"--port", "0", "--http-port", "0"};
+  std::vector<std::string> args = {"--port", "0"};
+  // Any free HTTP port unless the test names one (a server restarted where clients expect it).
+  if (std::find(extraArgs.begin(), extraArgs.end(), "--http-port") == extraArgs.end())
+    args.insert(args.end(), {"--http-port", "0"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   ChildProcess::Options options;
   options.errorToOutput = true;

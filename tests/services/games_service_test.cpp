@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/rules/display_name.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
 #include "services/gpg_manager.h"

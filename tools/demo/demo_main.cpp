@@ -27,8 +27,8 @@ void CountRun() {
 
 engine::ProgramSettings DemoSettings() {
   engine::ProgramSettings settings;
-  settings.organization = "Tallino";
-  settings.application = "engine-demo";
+  settings.name = "tallino-engine-demo";
+  settings.formerDataFolder = "Tallino/engine-demo";
   settings.host = engine::demo::DemoHostOptions();
   settings.allowIdle = true;  // the page only reacts to input (its star animates the frames)
   settings.firstScene = std::string(engine::demo::DEMO_SCENE);

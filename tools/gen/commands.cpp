@@ -40,6 +40,27 @@ void SeedEverything(std::uint64_t seed) {
 
 namespace fs = std::filesystem;
 
+// "-" names standard input or output where a single document is read or written.
+bool IsStandardStream(const fs::path& path) {
+  return path == "-";
+}
+
+// The configuration document from its file, or from standard input for "-", under the same
+// size cap.
+ConfigDocument LoadConfig(const fs::path& file) {
+  if (!IsStandardStream(file)) return ConfigDocument::Load(file);
+  std::string text;
+  char buffer[1 << 16];
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > engine::MAX_INPUT_BYTES) {
+      throw ConfigError("the configuration on standard input is larger than " +
+                        std::to_string(engine::MAX_INPUT_BYTES >> 20) + " MiB");
+    }
+  }
+  return ConfigDocument::Parse(text, "standard input");
+}
+
 // Whether the two paths name one file, or will once the later of them is created.
 bool SamePath(const fs::path& a, const fs::path& b) {
   if (engine::IsSameFile(a, b)) return true;
@@ -109,13 +130,14 @@ void ReportLevels(const LevelsOptions& options, const char* done) {
 
 int RunLevels(const LevelsOptions& options) {
   try {
-    auto config = std::make_shared<ConfigDocument>(ConfigDocument::Load(options.config));
+    auto config = std::make_shared<ConfigDocument>(LoadConfig(options.config));
     for (int level : options.levels) ReadGeneratorBounds(*config, level, options.config.string());
     CheckDestinations(options);
     fs::create_directories(options.out);
     if (options.verbose) {
       engine::Log::ToConsole();
     } else {
+      if (options.log.has_parent_path()) fs::create_directories(options.log.parent_path());
       engine::Log::ToFile(options.log, LOG_LIMIT_BYTES);
     }
     if (options.seed) SeedEverything(*options.seed);
@@ -148,7 +170,7 @@ int RunLevels(const LevelsOptions& options) {
 
 int RunConfig(const ConfigOptions& options) {
   try {
-    ConfigDocument config = ConfigDocument::Load(options.config);
+    ConfigDocument config = LoadConfig(options.config);
     std::vector<TokenList> levels[3];
     std::vector<fs::path> inputs{options.config};
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
@@ -163,20 +185,29 @@ int RunConfig(const ConfigOptions& options) {
       }
       levels[level] = std::move(read.games);
     }
+    bool toStdout = IsStandardStream(options.out);
     for (const fs::path& input : inputs) {
-      if (SamePath(options.out, input)) {
+      if (!toStdout && !IsStandardStream(input) && SamePath(options.out, input)) {
         return Fail("--out " + options.out.string() + " is the input " + input.string() +
                     ": it would be replaced");
       }
     }
     std::vector<std::string> missing;
-    engine::WriteFileAtomically(options.out, config.Write(levels, &missing));
+    std::string document = config.Write(levels, &missing);
+    if (toStdout) {
+      std::cout << document << std::flush;
+    } else {
+      engine::WriteFileAtomically(options.out, document);
+    }
     for (const std::string& key : missing) {
       std::cerr << "tallino-gen: warning: " << options.config.string() << " has no \"" << key
                 << "\"; written as 0\n";
     }
-    std::cout << "Wrote " << options.out.string() << " (" << levels[0].size() << ", "
-              << levels[1].size() << " and " << levels[2].size() << " games)\n";
+    // The document itself may be on standard output: the summary goes beside it.
+    (toStdout ? std::cerr : std::cout)
+        << "Wrote " << (toStdout ? "standard output" : options.out.string()) << " ("
+        << levels[0].size() << ", " << levels[1].size() << " and " << levels[2].size()
+        << " games)\n";
     return 0;
   } catch (const std::exception& error) {
     return Fail(error.what());

@@ -9,6 +9,8 @@
 // The subcommands of tallino-gen. Each returns the exit code; messages for the user go to
 // stdout, errors to stderr.
 
+// "-" for a configuration reads it from standard input, for an output document writes it to
+// standard output.
 struct LevelsOptions {
   std::filesystem::path config;
   std::vector<int> levels{0, 1, 2};
@@ -16,6 +18,7 @@ struct LevelsOptions {
   double timeout = 10;
   std::optional<std::uint64_t> seed;
   std::filesystem::path out = ".";
+  // The program sets the user's state folder; unset, the current folder.
   std::filesystem::path log = "tallino-gen.log";
   bool verbose = false;
 };

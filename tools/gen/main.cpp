@@ -8,11 +8,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "content/assets_folder.h"
 #include "engine/log.h"
+#include "engine/platform/user_folders.h"
 #include "tools/gen/commands.h"
 #include "tools/gen/one_line.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Exit codes: 1 for a run that failed, 2 for a command line that can't be used.
 constexpr int USAGE_ERROR = 2;
@@ -74,7 +78,9 @@ void ExpectEachLevelOnce(const std::vector<int>& levels) {
 void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
   auto* levels = app.add_subcommand(
       "levels", "Generate the games of the levels and write the six level files");
-  levels->add_option("--config", options.config, "Configuration with the generation bounds")
+  levels
+      ->add_option("--config", options.config,
+                   "Configuration with the generation bounds (-: standard input)")
       ->capture_default_str();
   levels
       ->add_option("--levels", options.levels,
@@ -109,13 +115,16 @@ void AddLevels(CLI::App& app, LevelsOptions& options, int& exitCode) {
 void AddConfig(CLI::App& app, ConfigOptions& options, int& exitCode) {
   auto* config = app.add_subcommand(
       "config", "Write a complete configuration document with the level lists of a directory");
-  config->add_option("--config", options.config, "Configuration that gives every other value")
+  config
+      ->add_option("--config", options.config,
+                   "Configuration that gives every other value (-: standard input)")
       ->capture_default_str();
   config
       ->add_option("--levels-dir", options.levelsDir,
                    "Directory holding level0.json .. level2.json")
       ->required();
-  config->add_option("--out", options.out, "Configuration document to write")->required();
+  config->add_option("--out", options.out, "Configuration document to write (-: standard output)")
+      ->required();
   config->callback([&] { exitCode = RunConfig(options); });
 }
 
@@ -143,11 +152,15 @@ void AddEval(CLI::App& app, std::string& text, int& exitCode) {
 int main(int argc, char** argv) {
   engine::Log::ToNothing();
   CLI::App app{"tallino-gen: the content tool of Tallino"};
+  app.set_version_flag("--version", "tallino-gen " TALLINO_VERSION);
   app.require_subcommand(1);
   LevelsOptions levels;
-  levels.config = TALLINO_BUNDLED_CONFIG;
+  levels.config = BundledConfigFile();
+  // The log goes to the user's state folder, as logs do.
+  fs::path state = engine::XdgUserFolders("tallino").state;
+  if (!state.empty()) levels.log = state / "tallino-gen.log";
   ConfigOptions config;
-  config.config = TALLINO_BUNDLED_CONFIG;
+  config.config = BundledConfigFile();
   EquationOptions equation;
   std::string text;
   int exitCode = 0;
@@ -161,6 +174,8 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     std::cerr << OneLine(std::string("tallino-gen: ") + error.what() + " (see --help)") << '\n';
     return USAGE_ERROR;

@@ -62,12 +62,6 @@ void FeedTouch(Input& input, const SDL_TouchFingerEvent& finger, Vec2 drawableSi
 
 }  // namespace
 
-std::filesystem::path SdlPreferencePath(const char* organization, const char* application) {
-  std::filesystem::path path = TakeSdlPath(SDL_GetPrefPath(organization, application));
-  if (path.empty()) Log::Warning(std::string("SDL gives no preference folder: ") + SDL_GetError());
-  return path;
-}
-
 std::filesystem::path SdlBasePath() {
   return TakeSdlPath(SDL_GetBasePath());
 }

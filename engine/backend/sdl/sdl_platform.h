@@ -11,9 +11,6 @@ union SDL_Event;
 
 namespace engine {
 
-// SDL's folder for this user's data of the app (SDL creates it); empty, with a log line, when
-// SDL can't name one.
-std::filesystem::path SdlPreferencePath(const char* organization, const char* application);
 // The folder of the running program; empty when SDL can't tell.
 std::filesystem::path SdlBasePath();
 

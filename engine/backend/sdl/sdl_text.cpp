@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include "engine/log.h"
 
@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-// The usual Debian files, for machines without fontconfig's tools.
+// The usual Debian files, for when fontconfig finds nothing.
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* DEJAVU_SANS_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int MAX_FONT_PIXELS = 1024;
@@ -27,17 +27,25 @@ int Column(TextAlign align) {
   return static_cast<int>(align) % 3;
 }
 
-// fontconfig's best file for a pattern, or empty. The pattern comes from the program's code,
-// never from outside text; one with a quote is refused all the same.
-std::string FontconfigMatch(const std::string& pattern) {
-  if (pattern.find('\'') != std::string::npos) return {};
-  std::string command = "fc-match -f '%{file}' '" + pattern + "' 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
+// fontconfig's best file for a pattern ("Comic Neue:bold"), or empty: asked of the library in
+// this process, with the user's configuration applied as fc-match would.
+std::string FontconfigMatch(FcConfig* config, const std::string& pattern) {
+  if (config == nullptr) return {};
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (wanted == nullptr) return {};
   std::string file;
-  char buffer[512];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) file.append(buffer, n);
-  pclose(pipe);
+  if (FcConfigSubstitute(config, wanted, FcMatchPattern)) {
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, wanted, &result)) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+        file = reinterpret_cast<const char*>(path);
+      }
+      FcPatternDestroy(match);
+    }
+  }
+  FcPatternDestroy(wanted);
   return file;
 }
 
@@ -47,7 +55,8 @@ int PixelSize(float fontSize) {
 }
 
 std::vector<std::string> Candidates(FontFace face, const std::string& codePath,
-                                    const std::string& pattern, bool system) {
+                                    const std::string& pattern, FcConfig*& fontconfig,
+                                    bool system) {
   std::vector<std::string> files;
   if (!codePath.empty()) files.push_back(codePath);
   const char* env =
@@ -57,7 +66,8 @@ std::vector<std::string> Candidates(FontFace face, const std::string& codePath,
   std::string wanted = !pattern.empty()            ? pattern
                        : face == FontFace::Display ? "sans-serif:bold"
                                                    : "sans-serif";
-  std::string matched = FontconfigMatch(wanted);
+  if (fontconfig == nullptr) fontconfig = FcInitLoadConfigAndFonts();
+  std::string matched = FontconfigMatch(fontconfig, wanted);
   if (!matched.empty()) files.push_back(std::move(matched));
   files.emplace_back(face == FontFace::Display ? DEJAVU_SANS_BOLD : DEJAVU_SANS);
   return files;
@@ -79,6 +89,7 @@ SdlText::~SdlText() {
   }
   for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
   if (ttfStarted_) TTF_Quit();
+  if (fontconfig_ != nullptr) FcConfigDestroy(fontconfig_);
 }
 
 void SdlText::SetFontPath(FontFace face, std::string path) {
@@ -126,7 +137,8 @@ TTF_Font* SdlText::OpenFirst(FontFace face, int size) {
   }
   state.searched = true;
   std::string tried;
-  for (const std::string& file : Candidates(face, state.codePath, state.pattern, systemFonts_)) {
+  for (const std::string& file :
+       Candidates(face, state.codePath, state.pattern, fontconfig_, systemFonts_)) {
     if (TTF_Font* font = TTF_OpenFont(file.c_str(), size)) {
       state.resolved = file;
       return font;

@@ -13,6 +13,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
+typedef struct _FcConfig FcConfig;
 
 namespace engine {
 
@@ -88,6 +89,9 @@ class SdlText {
   SDL_Renderer* renderer_;
   bool ttfStarted_ = false;
   bool systemFonts_ = true;
+  // fontconfig's configuration, loaded at the first lookup and freed with this object (the
+  // library's shared one is never freed).
+  FcConfig* fontconfig_ = nullptr;
   std::array<FaceState, 2> faces_;
   std::vector<OpenFont> fonts_;
   std::vector<CachedText> texts_;

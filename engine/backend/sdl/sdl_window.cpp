@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/null_audio_backend.h"
@@ -47,8 +48,8 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   // With no display SDL falls back to drivers that draw nowhere: a window nobody sees is no
   // window, unless SDL_VIDEODRIVER asked for one of them.
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool invisible = driver != nullptr && (std::string_view(driver) == "offscreen" ||
-                                         std::string_view(driver) == "dummy");
+  bool invisible = driver != nullptr &&
+                   (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
   if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     Log::Error(std::string("No window: no display (SDL's video driver is ") + driver + ")");
     return;
@@ -63,6 +64,16 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
     Log::Error(std::string("No window: ") + SDL_GetError());
     return;
   }
+  if (!options_.iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options_.iconFile.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      Log::Warning("The window icon " + options_.iconFile + " can't be read: " + IMG_GetError());
+    }
+  }
+  ApplyFullScreen(Screen::FullScreen());
+  fullScreen_ = Screen::FullScreenChanged().Subscribe([this](bool on) { ApplyFullScreen(on); });
   renderer_ = MakeWindowRenderer(window_, options_.vsync);
   if (renderer_ == nullptr) return;
   ApplyHostOptions(options_, renderer_.get());
@@ -81,6 +92,7 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
 }
 
 SdlWindowHost::~SdlWindowHost() {
+  fullScreen_ = {};
   ui::TextMetrics::SetMeasurer({});
   InstallGui(nullptr);
   // Sound before video: the mixer's device belongs to SDL's audio subsystem, not the window.
@@ -104,6 +116,19 @@ Renderer* SdlWindowHost::GetRenderer() {
 void SdlWindowHost::UpdateScreenSize() {
   Vec2 size = renderer_->OutputSize();
   if (size.x > 0 && size.y > 0) Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+void SdlWindowHost::ApplyFullScreen(bool fullScreen) {
+  if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("The window can't change to or from full screen: ") + SDL_GetError());
+  }
+}
+
+bool SdlWindowHost::IsFullScreenToggle(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+  SDL_Keycode key = event.key.keysym.sym;
+  bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+  return key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
 }
 
 void SdlWindowHost::PumpEvents(Runtime& runtime) {
@@ -134,6 +159,12 @@ void SdlWindowHost::HandleEvent(Runtime& runtime, const SDL_Event& event) {
       return;
     default:
       break;
+  }
+  if (IsFullScreenToggle(event)) {
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+      Screen::SetFullScreen(!Screen::FullScreen());
+    }
+    return;
   }
   // Events come in window points; the screen (and the UI) counts drawable pixels, which a
   // high-DPI display has more of.

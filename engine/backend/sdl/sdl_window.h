@@ -18,8 +18,10 @@ class SdlRenderer;
 // OnGUI and SDL2_mixer sound. Each frame's SDL events become engine Input (keys, Escape as the
 // back key, mouse, touch, typed text); focus lost and gained become Runtime::NotifyFocus,
 // minimise and restore (or the app going to the background) NotifyPause, a resize
-// Screen::SetSize, and a close Application::Quit. A frame that looks as the last one is neither
-// drawn nor presented; a software renderer redraws only the region that changed.
+// Screen::SetSize, and a close Application::Quit. F11 and Alt+Enter toggle Screen::FullScreen,
+// which the window follows (covering the display at its own resolution). A frame that looks as the
+// last one is neither drawn nor presented; a software renderer redraws only the region that
+// changed.
 class SdlWindowHost final : public AppHost {
  public:
   // Use MakeWindowHost; Ok() tells whether the window and its renderer were made.
@@ -49,6 +51,9 @@ class SdlWindowHost final : public AppHost {
  private:
   void HandleWindowEvent(Runtime& runtime, const SDL_Event& event);
   void UpdateScreenSize();
+  void ApplyFullScreen(bool fullScreen);
+  // F11 and Alt+Enter: the full-screen toggle, kept from the game's input.
+  static bool IsFullScreenToggle(const SDL_Event& event);
 
   HostOptions options_;
   bool videoStarted_ = false;
@@ -56,6 +61,7 @@ class SdlWindowHost final : public AppHost {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlImGui> imgui_;
   std::unique_ptr<SdlSleepControl> sleep_;
+  Subscription fullScreen_;
   DrawList bands_;
   const DrawList* ui_ = nullptr;  // this frame's UI, from Render to Present
   bool hadEvents_ = false;        // this frame's PumpEvents saw any

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace games {
+
+// The one schema of the games service's store, as the migrations that build it, oldest first.
+// A store applies those past its version, each in a transaction of its own, and records the
+// version in schema_version. The texts suit SQLite and PostgreSQL alike but for the key of a
+// table, written {id} and replaced by the store's own form.
+struct Migration {
+  int version;
+  std::string_view sql;
+};
+
+inline constexpr std::array<Migration, 2> MIGRATIONS{{
+    {1, R"(
+CREATE TABLE players (
+  id {id},
+  name TEXT NOT NULL,
+  name_key TEXT NOT NULL UNIQUE,
+  token_hash TEXT NOT NULL UNIQUE,
+  created_at BIGINT NOT NULL);
+CREATE TABLE rounds (
+  id {id},
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  level INTEGER NOT NULL,
+  games TEXT NOT NULL,
+  duration_s INTEGER NOT NULL,
+  dealt_at BIGINT NOT NULL,
+  scored_at BIGINT,
+  score BIGINT,
+  answers TEXT);
+CREATE INDEX rounds_by_player ON rounds (player_id, level);
+CREATE TABLE board_values (
+  board INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  period TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  value BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY (board, level, period, player_id));
+CREATE INDEX board_order ON board_values (board, level, period, value, player_id);
+CREATE TABLE board_counts (
+  board INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  period TEXT NOT NULL,
+  tier INTEGER NOT NULL,
+  bucket BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, level, period, tier, bucket));
+CREATE TABLE achievements (
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  achievement TEXT NOT NULL,
+  unlocked_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, achievement));
+)"},
+    // The daily rounds: one a player, day and level, each a dealt round; the service's own
+    // settings (the daily draw's secret, its first day).
+    {2, R"(
+CREATE TABLE daily_rounds (
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  day BIGINT NOT NULL,
+  level INTEGER NOT NULL,
+  round_id BIGINT NOT NULL UNIQUE REFERENCES rounds (id),
+  PRIMARY KEY (player_id, day, level));
+CREATE TABLE service_settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+)"},
+}};
+
+// The migration's text with the store's form of a table key.
+inline std::string MigrationText(const Migration& migration, std::string_view idColumn) {
+  std::string text(migration.sql);
+  for (std::size_t at = text.find("{id}"); at != std::string::npos; at = text.find("{id}", at))
+    text.replace(at, 4, idColumn);
+  return text;
+}
+
+}  // namespace games

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "server/games/sql.h"
+#include "server/games/store.h"
+
+namespace games {
+
+// The store over SQL: the same statements on SQLite and on PostgreSQL, through the pool's
+// connections. A board keeps one row per player and period, and a count of players per value
+// in two tiers (4096 values to a coarse bucket), so a rank is a sum over at most a few
+// thousand buckets whatever the number of players, never a walk over the board.
+class SqlStore final : public Store {
+ public:
+  // Applies the migrations the database lacks. Throws std::runtime_error on failure.
+  explicit SqlStore(std::unique_ptr<SqlPool> pool);
+
+  int SchemaVersion() override;
+  Player CreatePlayer(std::string_view name, std::string_view tokenHash,
+                      std::int64_t nowMs) override;
+  std::optional<Player> PlayerByTokenHash(std::string_view tokenHash) override;
+  std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
+                           int durationSeconds, std::int64_t nowMs) override;
+  std::optional<DealtRound> Round(std::int64_t id) override;
+  DailyDealt DealDaily(std::int64_t player, int level, std::int64_t day, std::string_view games,
+                       int durationSeconds, std::int64_t nowMs) override;
+  std::optional<std::int64_t> DailyDayOf(std::int64_t round) override;
+  std::vector<DailyScored> DailyRounds(std::int64_t player) override;
+  std::string Setting(std::string_view name, std::string_view fresh) override;
+  std::optional<Scored> ScoreRound(const CheckedRound& round) override;
+  MatchRecorded RecordMatch(const CheckedMatch& match) override;
+  BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
+                      std::optional<std::int64_t> player, int count) override;
+  std::vector<Unlocked> Achievements(std::int64_t player) override;
+
+ private:
+  // Runs `work` in one transaction, rolled back when it throws.
+  void Transaction(const std::function<void(SqlConnection&)>& work);
+
+  std::unique_ptr<SqlPool> pool_;
+};
+
+}  // namespace games

@@ -1,0 +1,654 @@
+#include "services/remote_games_service.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/rules/display_name.h"
+#include "engine/core/main_thread.h"
+#include "engine/file.h"
+#include "engine/log.h"
+#include "services/gpg_slds.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double FIRST_BACKOFF_SECONDS = 0.5;
+
+std::string BoardPath(BoardKind kind) {
+  switch (kind) {
+    case BoardKind::HIGH_SCORE:
+      return "high-score";
+    case BoardKind::TOTAL_MATCHES:
+      return "total-matches";
+    case BoardKind::RANKING:
+      return "ranking";
+  }
+  return "high-score";
+}
+
+const LeaderboardInfo* FindBoard(std::string_view id) {
+  for (const LeaderboardInfo& board : GameRegistration::BOARDS)
+    if (board.id == id) return &board;
+  return nullptr;
+}
+
+json ParseObject(const std::string& text) {
+  json value = json::parse(text, nullptr, false);
+  return value.is_object() ? value : json::object();
+}
+
+// A code of the server's as the log shows it: letters and underscores only.
+std::string CodeOf(const json& body) {
+  std::string code = body.contains("error") && body["error"].is_object()
+                         ? body["error"].value("code", std::string("?"))
+                         : std::string("?");
+  std::erase_if(code, [](char c) { return !((c >= 'a' && c <= 'z') || c == '_'); });
+  return code.substr(0, 40);
+}
+
+// No answer, or a server that failed: worth another try.
+bool Transient(const RemoteGamesService::Reply& reply) {
+  return reply.status < 0 || reply.status >= 500;
+}
+
+RemoteGamesService::Reply Perform(const std::string& url, const std::string& method,
+                                  const std::string& path, const std::string& body,
+                                  const std::string& token, double timeoutSeconds) {
+  httplib::Client client(url);
+  const auto timeout = std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+  client.set_connection_timeout(timeout);
+  client.set_read_timeout(timeout);
+  client.set_write_timeout(timeout);
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  httplib::Result result = method == "POST"
+                               ? client.Post(path.c_str(), headers, body, "application/json")
+                               : client.Get(path.c_str(), headers);
+  if (!result) return {};
+  return {result->status, result->body};
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<DailyBoardRow> RowsOf(const json& rows) {
+  std::vector<DailyBoardRow> out;
+  if (!rows.is_array()) return out;
+  for (const json& row : rows) {
+    if (!row.is_object()) continue;
+    out.push_back(DailyBoardRow{row.value("rank", 0), row.value("name", std::string()),
+                                row.value("score", std::int64_t{0})});
+  }
+  return out;
+}
+
+std::string TodayQuery(std::optional<daily::Day> today) {
+  return today ? "today=" + daily::DayText(*today) : std::string();
+}
+
+}  // namespace
+
+RemoteGamesService::RemoteGamesService(Settings settings) : settings_(std::move(settings)) {
+  LoadFiles();
+}
+
+void RemoteGamesService::Debug(const std::string& line) const {
+  if (debug_) engine::Log::Info("Games service: " + line);
+}
+
+void RemoteGamesService::LoadFiles() {
+  if (settings_.folder.empty()) return;
+  try {
+    const std::filesystem::path accountFile = settings_.folder / ACCOUNT_FILE;
+    if (std::filesystem::exists(accountFile)) {
+      const json account = ParseObject(engine::ReadFile(accountFile));
+      // An account belongs to the server that made it.
+      if (account.value("url", "") == settings_.url && account.contains("token") &&
+          account["token"].is_string() && account.contains("name") && account["name"].is_string())
+        account_ = Account{account.value("id", std::int64_t{0}), account["name"], account["token"]};
+    }
+    const std::filesystem::path outboxFile = settings_.folder / OUTBOX_FILE;
+    if (std::filesystem::exists(outboxFile)) {
+      const json outbox = ParseObject(engine::ReadFile(outboxFile));
+      if (outbox.value("url", "") == settings_.url && outbox.contains("results") &&
+          outbox["results"].is_array()) {
+        for (const json& entry : outbox["results"])
+          if (entry.is_object() && entry.contains("round") && entry["round"].is_number_integer() &&
+              entry.contains("body") && entry["body"].is_string())
+            outbox_.push_back(Outgoing{entry["round"], entry["body"]});
+      }
+    }
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("Games service: the account files can't be read: ") +
+                         error.what());
+  }
+}
+
+void RemoteGamesService::SaveAccount() const {
+  if (settings_.folder.empty() || !account_) return;
+  try {
+    std::filesystem::create_directories(settings_.folder);
+    const json account{{"url", settings_.url},
+                       {"id", account_->id},
+                       {"name", account_->name},
+                       {"token", account_->token}};
+    const std::filesystem::path file = settings_.folder / ACCOUNT_FILE;
+    engine::WriteFileAtomically(file, account.dump());
+    // The token is the player's key: readable by its owner alone.
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("Games service: the account can't be kept: ") + error.what());
+  }
+}
+
+void RemoteGamesService::SaveOutbox() const {
+  if (settings_.folder.empty()) return;
+  try {
+    std::filesystem::create_directories(settings_.folder);
+    json results = json::array();
+    for (const Outgoing& outgoing : outbox_)
+      results.push_back({{"round", outgoing.round}, {"body", outgoing.body}});
+    engine::WriteFileAtomically(settings_.folder / OUTBOX_FILE,
+                                json{{"url", settings_.url}, {"results", results}}.dump());
+  } catch (const std::exception& error) {
+    engine::Log::Warning(std::string("Games service: the outbox can't be kept: ") + error.what());
+  }
+}
+
+void RemoteGamesService::Enqueue(Call call) {
+  SendOutbox();
+  calls_.push_back(std::move(call));
+  if (pumping_) return;
+  pumping_ = true;
+  Pump(shared_from_this()).Forget();
+}
+
+engine::Task<void> RemoteGamesService::Pump(std::shared_ptr<RemoteGamesService> self) {
+  while (!self->calls_.empty()) {
+    Call call = std::move(self->calls_.front());
+    self->calls_.pop_front();
+    Reply reply;
+    double backoff = FIRST_BACKOFF_SECONDS;
+    for (int attempt = 1;; ++attempt) {
+      const std::string token = call.signed_ && self->account_ ? self->account_->token : "";
+      // Named, not a temporary of the co_await: g++ 12 ends such temporaries too early.
+      engine::Task<Reply> sending =
+          engine::RunOnWorker([url = self->settings_.url, method = call.method, path = call.path,
+                               body = call.body, token, timeout = self->settings_.timeoutSeconds] {
+            return Perform(url, method, path, body, token, timeout);
+          });
+      reply = co_await sending;
+      if (!Transient(reply) || !call.retry || attempt >= self->settings_.attempts) break;
+      self->Debug(call.method + " " + call.path + " failed (" + std::to_string(reply.status) +
+                  "), again in " + std::to_string(backoff) + " s");
+      co_await engine::Delay(backoff);
+      backoff *= 2;
+    }
+    if (call.done) call.done(reply);
+  }
+  self->pumping_ = false;
+}
+
+void RemoteGamesService::SendOutbox() {
+  // Results a past run could not deliver go before anything else.
+  if (outboxSent_) return;
+  outboxSent_ = true;
+  for (const Outgoing& outgoing : outbox_) Deliver(outgoing);
+}
+
+void RemoteGamesService::Activate() {
+  Debug("active, " + settings_.url);
+  SendOutbox();
+}
+
+void RemoteGamesService::Authenticate(bool interactive, std::function<void(SignInStatus)> done) {
+  auto finish = [done](SignInStatus status) {
+    engine::Post([done, status] {
+      if (done) done(status);
+    });
+  };
+  if (account_) {
+    finish(SignInStatus::Success);
+    return;
+  }
+  if (!settings_.presetName.empty()) {
+    SignUp(settings_.presetName, done);
+    return;
+  }
+  if (!interactive || !screens_) {
+    finish(interactive ? SignInStatus::Canceled : SignInStatus::NotSignedIn);
+    return;
+  }
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  screens_->AskDisplayName([weak, done, finish](std::optional<std::string> typed) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    std::optional<std::string> name = typed ? CleanDisplayName(*typed) : std::nullopt;
+    if (!self || !name) {
+      finish(SignInStatus::Canceled);
+      return;
+    }
+    self->SignUp(*name, done);
+  });
+}
+
+void RemoteGamesService::SignUp(const std::string& name, std::function<void(SignInStatus)> done) {
+  Call call{"POST", "/v1/players", json{{"name", name}}.dump(), false, true, {}};
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  call.done = [weak, done](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    SignInStatus status = SignInStatus::InternalError;
+    const json body = ParseObject(reply.body);
+    if (self && reply.status == 201 && body.contains("token") && body["token"].is_string() &&
+        body.contains("name") && body["name"].is_string()) {
+      self->account_ = Account{body.value("id", std::int64_t{0}), body["name"], body["token"]};
+      self->SaveAccount();
+      self->Debug("signed in as " + self->account_->name);
+      status = SignInStatus::Success;
+    } else if (reply.status >= 400 && reply.status < 500) {
+      status = SignInStatus::Canceled;
+    }
+    if (done) done(status);
+  };
+  Enqueue(std::move(call));
+}
+
+std::string RemoteGamesService::UserDisplayName() const {
+  if (!account_) throw std::runtime_error("Games service: nobody is signed in");
+  return account_->name;
+}
+
+void RemoteGamesService::ReadOwnRow(
+    const std::string& leaderboardId,
+    std::function<void(ResponseStatus, std::optional<std::int64_t>)> done) {
+  const LeaderboardInfo* board = FindBoard(leaderboardId);
+  if (!account_ || board == nullptr) {
+    const ResponseStatus status =
+        account_ ? ResponseStatus::InternalError : ResponseStatus::NotAuthorized;
+    engine::Post([done, status] { done(status, std::nullopt); });
+    return;
+  }
+  Call call{"GET",
+            "/v1/boards/" + BoardPath(board->kind) + "?level=" + std::to_string(board->level) +
+                "&span=all",
+            "",
+            true,
+            true,
+            {}};
+  call.done = [done](const Reply& reply) {
+    if (reply.status != 200) {
+      done(reply.status < 0      ? ResponseStatus::Timeout
+           : reply.status == 401 ? ResponseStatus::NotAuthorized
+                                 : ResponseStatus::InternalError,
+           std::nullopt);
+      return;
+    }
+    const json body = ParseObject(reply.body);
+    std::optional<std::int64_t> own;
+    if (body.contains("me") && body["me"].is_object() && body["me"].contains("score") &&
+        body["me"]["score"].is_number_integer())
+      own = body["me"]["score"].get<std::int64_t>();
+    done(ResponseStatus::Success, own);
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::LoadScores(const std::string& leaderboardId,
+                                    std::function<void(const ScoreData*)> done) {
+  ReadOwnRow(leaderboardId, [this, leaderboardId, done](ResponseStatus status,
+                                                        std::optional<std::int64_t> own) {
+    const auto before = beforeMatch_.find(leaderboardId);
+    if (before != beforeMatch_.end()) {
+      if (status == ResponseStatus::Success)
+        own = before->second > 0 ? std::optional<std::int64_t>(before->second) : std::nullopt;
+      beforeMatch_.erase(before);
+    }
+    Debug("loaded " + leaderboardId + ": " + std::string(ToString(status)));
+    const ScoreData data{status, own};
+    if (done) done(&data);
+  });
+}
+
+void RemoteGamesService::ReportScore(std::int64_t value, const std::string& leaderboardId,
+                                     std::function<void(bool)> done) {
+  // The server keeps the board from the rounds it checked: a report stands only when the
+  // server's own record already says the same.
+  ReadOwnRow(leaderboardId, [this, value, leaderboardId, done](ResponseStatus status,
+                                                               std::optional<std::int64_t> own) {
+    const bool agrees = status == ResponseStatus::Success && own && *own == value;
+    Debug("reported " + std::to_string(value) + " on " + leaderboardId +
+          (agrees ? ": the server's record" : ": not the server's record"));
+    if (done) done(agrees);
+  });
+}
+
+void RemoteGamesService::UnlockAchievement(const std::string& achievementId,
+                                           std::function<void(bool)> done) {
+  if (!account_ || !GameRegistration::IsAchievement(achievementId)) {
+    engine::Post([done] {
+      if (done) done(false);
+    });
+    return;
+  }
+  // The server grants achievements from its records; the unlock holds when it did.
+  Call call{"GET", "/v1/achievements", "", true, true, {}};
+  call.done = [achievementId, done](const Reply& reply) {
+    bool unlocked = false;
+    const json body = ParseObject(reply.body);
+    if (reply.status == 200 && body.contains("achievements") && body["achievements"].is_array())
+      for (const json& entry : body["achievements"])
+        if (entry.is_object() && entry.value("id", "") == achievementId) unlocked = true;
+    if (done) done(unlocked);
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ShowLeaderboardsUI() {
+  if (!screens_) return;
+  auto boards = std::make_shared<std::vector<BoardView>>();
+  const std::string player = account_ ? account_->name : std::string();
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  // The day's board of each level first: the last of the others opens the screen.
+  for (int level = 0; level < 3; ++level) {
+    std::string path = "/v1/boards/daily?level=" + std::to_string(level);
+    if (const std::optional<daily::Day> day = DailyService::SetDay()) path += "&" + TodayQuery(day);
+    Call call{"GET", path, "", account_.has_value(), false, {}};
+    call.done = [boards, level](const Reply& reply) {
+      BoardView view{level, 3, "daily_" + std::to_string(level), {}, {}, {}, {}};
+      const json body = ParseObject(reply.body);
+      auto rows = [](const json& list) {
+        std::vector<BoardEntry> out;
+        if (!list.is_array()) return out;
+        for (const json& r : list)
+          if (r.is_object())
+            out.push_back(BoardEntry{r.value("name", ""), r.value("score", std::int64_t{0}),
+                                     r.value("rank", 0)});
+        return out;
+      };
+      if (reply.status == 200) {
+        view.top = rows(body.value("entries", json::array()));
+        if (body.contains("me") && body["me"].is_object()) {
+          std::vector<BoardEntry> own = rows(json::array({body["me"]}));
+          if (!own.empty()) view.own = own.front();
+        }
+        if (body.contains("yesterday") && body["yesterday"].is_object())
+          view.earlier = rows(body["yesterday"].value("entries", json::array()));
+        if (body.contains("number") && body["number"].is_number_integer())
+          view.caption = "Today's board, day #" + std::to_string(body["number"].get<int>());
+      }
+      boards->push_back(std::move(view));
+    };
+    Enqueue(std::move(call));
+  }
+  for (std::size_t i = 0; i < GameRegistration::BOARDS.size(); ++i) {
+    const LeaderboardInfo& entry = GameRegistration::BOARDS[i];
+    const bool last = i + 1 == GameRegistration::BOARDS.size();
+    Call call{"GET",
+              "/v1/boards/" + BoardPath(entry.kind) + "?level=" + std::to_string(entry.level) +
+                  "&span=all",
+              "",
+              account_.has_value(),
+              false,
+              {}};
+    call.done = [weak, boards, entry, last, player](const Reply& reply) {
+      BoardView view{entry.level, static_cast<int>(entry.kind), std::string(entry.id), {}, {}};
+      const json body = ParseObject(reply.body);
+      auto row = [](const json& r) {
+        return BoardEntry{r.value("name", ""), r.value("score", std::int64_t{0}),
+                          r.value("rank", 0)};
+      };
+      if (reply.status == 200 && body.contains("entries") && body["entries"].is_array())
+        for (const json& r : body["entries"])
+          if (r.is_object()) view.top.push_back(row(r));
+      if (body.contains("me") && body["me"].is_object()) view.own = row(body["me"]);
+      boards->push_back(std::move(view));
+      std::shared_ptr<RemoteGamesService> self = weak.lock();
+      if (last && self && self->screens_) self->screens_->ShowLeaderboards(player, *boards);
+    };
+    Enqueue(std::move(call));
+  }
+}
+
+void RemoteGamesService::ShowAchievementsUI() {
+  if (!screens_) return;
+  const std::string player = account_ ? account_->name : std::string();
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  Call call{"GET", "/v1/achievements", "", true, false, {}};
+  call.done = [weak, player](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    if (!self || !self->screens_) return;
+    const json body = ParseObject(reply.body);
+    std::vector<AchievementState> list;
+    for (const AchievementInfo& entry : GameRegistration::ACHIEVEMENTS) {
+      AchievementState state{std::string(entry.id), std::nullopt};
+      if (reply.status == 200 && body.contains("achievements") && body["achievements"].is_array())
+        for (const json& unlocked : body["achievements"])
+          if (unlocked.is_object() && unlocked.value("id", "") == entry.id)
+            state.unlockedAt = unlocked.value("unlocked_at", std::int64_t{0}) / 1000;
+      list.push_back(std::move(state));
+    }
+    self->screens_->ShowAchievements(player, std::move(list));
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) {
+  // A deal waits for nobody: one that finds no server leaves the round unranked.
+  Call call{"POST", "/v1/rounds", json{{"level", level}}.dump(), true, false, {}};
+  call.done = [this, done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<RankedDeal> deal;
+    try {
+      if (reply.status == 201 && body.contains("games") && body["games"].is_array()) {
+        deal = RankedDeal{body.at("round").get<std::int64_t>(),
+                          body["games"].get<std::vector<std::vector<int>>>(),
+                          body.at("duration").get<int>()};
+      }
+    } catch (const json::exception&) {
+      deal.reset();
+    }
+    if (!deal)
+      engine::Log::Warning("Games service: no ranked round (" + std::to_string(reply.status) +
+                           "); this one is not ranked");
+    else
+      Debug("dealt round " + std::to_string(deal->round));
+    if (done) done(deal);
+  };
+  if (!account_ && settings_.presetName.empty()) {
+    engine::Post([done] {
+      if (done) done(std::nullopt);
+    });
+    return;
+  }
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::DealDaily(int level, std::optional<daily::Day> today,
+                                   std::function<void(std::optional<DailyAnswer>)> done) {
+  json request{{"level", level}};
+  if (today) request["today"] = daily::DayText(*today);
+  // Like a training deal, it waits for nobody: no server leaves the day's round unranked.
+  Call call{"POST", "/v1/daily", request.dump(), true, false, {}};
+  call.done = [this, level, done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyAnswer> answer;
+    try {
+      const std::optional<daily::Day> day = body.contains("day") && body["day"].is_string()
+                                                ? daily::ParseDay(body["day"].get<std::string>())
+                                                : std::nullopt;
+      if ((reply.status == 200 || reply.status == 201) && day && body.contains("games") &&
+          body["games"].is_array()) {
+        DailyAnswer dealt;
+        dealt.deal.day = *day;
+        dealt.deal.dayNumber = std::max(1, body.at("number").get<int>());
+        dealt.deal.level = level;
+        dealt.deal.games = body["games"].get<std::vector<std::vector<int>>>();
+        dealt.deal.ranked = true;
+        dealt.deal.round = body.at("round").get<std::int64_t>();
+        dealt.durationSeconds = body.at("duration").get<int>();
+        dealt.deal.durationSeconds = dealt.durationSeconds;
+        answer = std::move(dealt);
+      } else if (reply.status == 409 && CodeOf(body) == "already_played") {
+        answer = DailyAnswer{true, {}, 0};
+        if (day) answer->deal.day = *day;
+        if (body.contains("number") && body["number"].is_number_integer())
+          answer->deal.dayNumber = std::max(1, body["number"].get<int>());
+      }
+    } catch (const json::exception&) {
+      answer.reset();
+    }
+    if (!answer)
+      engine::Log::Warning("Games service: no daily round (" + std::to_string(reply.status) +
+                           "); the day's round is drawn here, not ranked");
+    else if (answer->alreadyPlayed)
+      Debug("the day's round at level " + std::to_string(level) + " was played");
+    else
+      Debug("dealt daily round " + std::to_string(answer->deal.round));
+    if (done) done(std::move(answer));
+  };
+  if (!account_ && settings_.presetName.empty()) {
+    engine::Post([done] {
+      if (done) done(std::nullopt);
+    });
+    return;
+  }
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ReadDailyBoard(int level, std::optional<daily::Day> today,
+                                        std::function<void(std::optional<DailyStanding>)> done) {
+  std::string path = "/v1/boards/daily?level=" + std::to_string(level);
+  if (today) path += "&" + TodayQuery(today);
+  Call call{"GET", path, "", account_.has_value(), true, {}};
+  call.done = [done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyStanding> standing;
+    if (reply.status == 200 && body.contains("entries")) {
+      standing.emplace();
+      standing->top = RowsOf(body["entries"]);
+      standing->around = RowsOf(body.value("around", json::array()));
+      if (body.contains("me") && body["me"].is_object())
+        standing->rank = body["me"].value("rank", 0);
+      if (body.contains("yesterday") && body["yesterday"].is_object())
+        standing->yesterday = RowsOf(body["yesterday"].value("entries", json::array()));
+    }
+    if (done) done(std::move(standing));
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ReadDailyStats(std::optional<daily::Day> today,
+                                        std::function<void(std::optional<DailyStats>)> done) {
+  if (!account_) {
+    engine::Post([done] {
+      if (done) done(std::nullopt);
+    });
+    return;
+  }
+  std::string path = "/v1/daily/stats";
+  if (today) path += "?" + TodayQuery(today);
+  Call call{"GET", path, "", true, true, {}};
+  call.done = [done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyStats> stats;
+    try {
+      if (reply.status == 200) {
+        DailyStats read;
+        read.currentStreak = body.at("current_streak").get<int>();
+        read.longestStreak = body.at("longest_streak").get<int>();
+        const json& levels = body.at("levels");
+        for (std::size_t i = 0; i < read.levels.size() && i < levels.size(); ++i) {
+          read.levels[i] =
+              DailyStats::Level{levels[i].at("rounds").get<int>(), levels[i].at("games").get<int>(),
+                                levels[i].at("best").get<std::int64_t>(),
+                                levels[i].at("average_seconds").get<double>()};
+        }
+        const json& bars = body.at("histogram");
+        for (std::size_t i = 0; i < read.histogram.size() && i < bars.size(); ++i)
+          read.histogram[i] = bars[i].get<int>();
+        stats = read;
+      }
+    } catch (const json::exception&) {
+      stats.reset();
+    }
+    if (done) done(stats);
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::PostRoundResult(const RankedResult& result) {
+  json answers = json::array();
+  for (const RankedResult::Right& answer : result.answers)
+    answers.push_back({{"tokens", answer.tokens}, {"tenths", answer.tenths}});
+  json wrong = json::array();
+  for (const RankedResult::Wrong& w : result.wrong)
+    wrong.push_back({{"game", w.game}, {"tenths", w.tenths}});
+  const Outgoing outgoing{
+      result.round, json{{"answers", answers}, {"wrong", wrong}, {"score", result.score}}.dump()};
+  outbox_.push_back(outgoing);
+  SaveOutbox();
+  Deliver(outgoing);
+}
+
+void RemoteGamesService::PostMatchResult(const MatchResult& result) {
+  Call call{"POST",
+            "/v1/matches/result",
+            json{{"session", result.session},
+                 {"player", result.player},
+                 {"level", result.level},
+                 {"score", result.score}}
+                .dump(),
+            true,
+            true,
+            {}};
+  const int level = result.level;
+  call.done = [this, level](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    if (reply.status != 200 || !body.contains("before") || !body["before"].is_object()) {
+      engine::Log::Warning("Games service: the match was not counted (" +
+                           std::to_string(reply.status) + " " + CodeOf(body) + ")");
+      return;
+    }
+    engine::Log::Info("Games service: match counted, score " +
+                      std::to_string(body.value("score", std::int64_t{0})));
+    const json& before = body["before"];
+    beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
+        before.value("total-matches", std::int64_t{0});
+    beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
+        before.value("ranking", std::int64_t{0});
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::Deliver(const Outgoing& outgoing) {
+  Call call{"POST",        "/v1/rounds/" + std::to_string(outgoing.round) + "/result",
+            outgoing.body, true,
+            true,          {}};
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  const std::int64_t round = outgoing.round;
+  call.done = [weak, round](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    if (!self) return;
+    // Without an answer the result stays for the next run; any answer settles it.
+    if (Transient(reply)) {
+      engine::Log::Warning("Games service: round " + std::to_string(round) +
+                           " not delivered; kept for later");
+      return;
+    }
+    const json body = ParseObject(reply.body);
+    if (reply.status == 200)
+      engine::Log::Info("Games service: round " + std::to_string(round) + " ranked, score " +
+                        std::to_string(body.value("score", std::int64_t{0})));
+    else
+      engine::Log::Warning("Games service: round " + std::to_string(round) + " refused (" +
+                           std::to_string(reply.status) + " " + CodeOf(body) + ")");
+    std::erase_if(self->outbox_, [round](const Outgoing& o) { return o.round == round; });
+    self->SaveOutbox();
+  };
+  Enqueue(std::move(call));
+}

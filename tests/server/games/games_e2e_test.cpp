@@ -1,0 +1,313 @@
+// The games service of a real tallino-server on 127.0.0.1 with a real SQLite file: sign-in,
+// ranked rounds dealt and checked, forgeries refused with nothing stored, boards, restarts.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "core/rules/arrangement_solver.h"
+#include "core/rules/round_score.h"
+#include "server/games/registration.h"
+#include "services/gpg_slds.h"
+#include "tests/server/games/games_client.h"
+#include "tests/server/games/postgres_process.h"
+#include "tests/server/server_process.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Level 0 rounds last 1 s, so a test can wait for their end; level 1 rounds a minute.
+constexpr const char* CONFIG = R"({
+  "Level0": [[3,-1,4,-9,7],[7,-4,2,-3,4,-9,14],[12,-2,5,-9,7],[6,-3,3,-9,18]],
+  "Level0_duration": 1,
+  "Level1": [[3,-1,4,-9,7]],
+  "Level1_duration": 60
+})";
+
+// The same server on each kind of store: a SQLite file, or a database of a real PostgreSQL
+// server that the test starts.
+class GamesServer : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tallino-games-" + std::to_string(::getpid()) + "-" + GetParam() + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "config.json") << CONFIG;
+    db_ = GetParam() == "Postgres" ? PostgresProcess::Shared().CreateDatabase()
+                                   : (folder_ / "games.db").string();
+    Start();
+  }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  void Start() {
+    server_.reset();
+    server_ = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--config", (folder_ / "config.json").string(), "--db",
+                                 (folder_ / "games.db").string(), "--result-slack-ms", "0"});
+    api_ = std::make_unique<GamesClient>(server_->HttpPort());
+  }
+
+  json SignIn(const std::string& name) {
+    const ApiAnswer answer = api_->Post("/v1/players", {{"name", name}});
+    EXPECT_EQ(answer.status, 201) << answer.body;
+    return answer.body;
+  }
+  json Deal(const std::string& token, int level = 0) {
+    const ApiAnswer answer = api_->Post("/v1/rounds", {{"level", level}}, token);
+    EXPECT_EQ(answer.status, 201) << answer.body;
+    return answer.body;
+  }
+  // True answers to the first `count` dealt games, the first with `tenths` left, then one
+  // tenth less each; the score they earn.
+  static json Solve(const json& round, int count, std::int64_t tenths) {
+    json answers = json::array();
+    RoundScore score;
+    for (int i = 0; i < count; ++i, --tenths) {
+      const TokenList game = round["games"][static_cast<std::size_t>(i)].get<TokenList>();
+      const std::optional<TokenList> order = ArrangementSolver::Solve(game);
+      answers.push_back({{"tokens", *order}, {"tenths", tenths}});
+      score.Right(AnswerScore(round["level"].get<int>(), tenths));
+    }
+    return json{{"answers", answers}, {"wrong", json::array()}, {"score", score.Value()}};
+  }
+  static std::string ResultPath(const json& round) {
+    return "/v1/rounds/" + std::to_string(round["round"].get<std::int64_t>()) + "/result";
+  }
+  // Posts the result once the round has ended by the server's clock; a post before is refused
+  // as too early and changes nothing.
+  ApiAnswer PostWhenOver(const json& round, const json& result, const std::string& token) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      ApiAnswer answer = api_->Post(ResultPath(round), result, token);
+      if (answer.Code() != "too_early" || std::chrono::steady_clock::now() > deadline)
+        return answer;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  std::vector<std::pair<std::string, std::int64_t>> Entries(const json& board) {
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    for (const json& row : board["entries"]) rows.emplace_back(row["name"], row["score"]);
+    return rows;
+  }
+  json Board(const std::string& query, const std::string& token = {}) {
+    const ApiAnswer answer = api_->Get("/v1/boards/" + query, token);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return answer.body;
+  }
+
+  std::filesystem::path folder_;
+  std::string db_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<GamesClient> api_;
+};
+
+using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+TEST_P(GamesServer, PlayersSignInRankedRoundsCountAndBoardsOrderThem) {
+  const json ada = SignIn("Ada");
+  const json bob = SignIn("ada");
+  EXPECT_EQ(ada["name"], "Ada");
+  EXPECT_EQ(bob["name"], "ada 2");
+  EXPECT_EQ(ada["token"].get<std::string>().size(), 64u);
+  EXPECT_EQ(api_->Get("/v1/players/me", ada["token"]).body["name"], "Ada");
+  // The server keeps no token and logs none.
+  EXPECT_EQ(server_->Log().find(ada["token"].get<std::string>()), std::string::npos);
+
+  const json adaRound = Deal(ada["token"]);
+  EXPECT_EQ(adaRound["duration"], 1);
+  EXPECT_EQ(adaRound["games"].size(), 4u);
+  const json adaResult = Solve(adaRound, 2, 9);  // 10 + 9
+  ApiAnswer accepted = PostWhenOver(adaRound, adaResult, ada["token"]);
+  ASSERT_EQ(accepted.status, 200) << accepted.body;
+  EXPECT_EQ(accepted.body["score"], 19);
+  EXPECT_EQ(accepted.body["best"], 19);
+  EXPECT_EQ(accepted.body["achievements"], json::array({"achievement_babys_first_points"}));
+
+  const json bobRound = Deal(bob["token"]);
+  ASSERT_EQ(PostWhenOver(bobRound, Solve(bobRound, 3, 10), bob["token"]).status, 200);  // 30
+
+  EXPECT_EQ(Entries(Board("high-score?level=0")), (Rows{{"ada 2", 30}, {"Ada", 19}}));
+  const json mine = Board("high-score?level=0&span=day", ada["token"]);
+  EXPECT_EQ(mine["me"], (json{{"rank", 2}, {"name", "Ada"}, {"score", 19}}));
+  EXPECT_EQ(mine["around"].size(), 2u);
+  EXPECT_EQ(mine["around"][0]["name"], "ada 2");
+  EXPECT_TRUE(Board("high-score?level=1").at("entries").empty());
+  EXPECT_TRUE(Board("total-matches?level=0&span=week").at("entries").empty());
+
+  // The server stops between a deal and its result, and everything survives the restart.
+  const json dealtBefore = Deal(ada["token"]);
+  Start();
+  EXPECT_EQ(Entries(Board("high-score?level=0")), (Rows{{"ada 2", 30}, {"Ada", 19}}));
+  ApiAnswer afterRestart = PostWhenOver(dealtBefore, Solve(dealtBefore, 4, 10), ada["token"]);
+  ASSERT_EQ(afterRestart.status, 200) << afterRestart.body;
+  EXPECT_EQ(Entries(Board("high-score?level=0")), (Rows{{"Ada", 38}, {"ada 2", 30}}));
+  const ApiAnswer achievements = api_->Get("/v1/achievements", ada["token"]);
+  EXPECT_EQ(achievements.body["achievements"].size(), 2u);
+}
+
+TEST_P(GamesServer, ForgeriesAreRefusedWithTheirCodeAndNothingStored) {
+  const json ada = SignIn("Ada");
+  const json bob = SignIn("Bob");
+  const std::string token = ada["token"];
+  const json round = Deal(token);
+  const json honest = Solve(round, 2, 9);
+
+  // The first number and the result change places: 3 + 4 = 7 becomes 7 + 4 = 3.
+  json falseEquation = honest;
+  TokenList swapped = honest["answers"][0]["tokens"].get<TokenList>();
+  std::swap(swapped.front(), swapped.back());
+  ASSERT_FALSE(ArrangementSolver::IsTrue(swapped));
+  falseEquation["answers"][0]["tokens"] = swapped;
+  json otherTiles = honest;
+  otherTiles["answers"][0]["tokens"] = json::array({2, -1, 5, 7});
+  json fasterThanTime = honest;
+  fasterThanTime["answers"][1]["tenths"] = 10;  // more left than at the answer before
+  json wrongScore = honest;
+  wrongScore["score"] = honest["score"].get<int>() + 1;
+  struct Case {
+    const char* what;
+    json result;
+    std::string token;
+    int status;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"a false equation", falseEquation, token, 422, "false_equation"},
+      {"an arrangement of other tokens", otherTiles, token, 422, "not_the_games_tokens"},
+      {"time that grows", fasterThanTime, token, 422, "time_grew"},
+      {"a score the answers do not earn", wrongScore, token, 422, "score_mismatch"},
+      {"another player's token", honest, bob["token"], 403, "not_your_round"},
+      {"no player's token", honest, std::string(64, 'a'), 401, "unauthorized"},
+      {"not a JSON object", "[1,2", token, 400, "bad_json"},
+  };
+  for (const Case& c : cases) {
+    const ApiAnswer answer = api_->Post(ResultPath(round), c.result, c.token);
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+    EXPECT_EQ(answer.Code(), c.code) << c.what;
+    EXPECT_FALSE(answer.body["error"].value("message", "").empty()) << c.what;
+  }
+  // More time left than the server's clock allows: a minute-long round posted at once.
+  const json minute = Deal(token, 1);
+  EXPECT_EQ(api_->Post(ResultPath(minute), Solve(minute, 1, 590), token).Code(), "too_early");
+
+  // A match score the relay never carried.
+  const ApiAnswer uncarried =
+      api_->Post("/v1/matches/result",
+                 {{"session", "nowhere"}, {"player", 1}, {"level", 0}, {"score", 19}}, token);
+  EXPECT_EQ(uncarried.status, 422);
+  EXPECT_EQ(uncarried.Code(), "not_carried");
+  EXPECT_TRUE(Board("total-matches?level=0").at("entries").empty());
+
+  // Each refusal is counted by its reason.
+  const std::string metrics = server_->Get("/metrics");
+  for (const char* line :
+       {"reason=\"false_equation\"} 1", "reason=\"not_the_games_tokens\"} 1",
+        "reason=\"too_early\"} 1", "reason=\"not_your_round\"} 1", "reason=\"score_mismatch\"} 1",
+        "reason=\"unauthorized\"} 1", "reason=\"not_carried\"} 1"})
+    EXPECT_NE(metrics.find(line), std::string::npos) << line;
+
+  // Nothing was stored: the board is empty and the honest result is still taken, once.
+  EXPECT_TRUE(Board("high-score?level=0").at("entries").empty());
+  ASSERT_EQ(PostWhenOver(round, honest, token).status, 200);
+  const ApiAnswer twice = api_->Post(ResultPath(round), honest, token);
+  EXPECT_EQ(twice.status, 409);
+  EXPECT_EQ(twice.Code(), "already_scored");
+  // A replayed round id with a better result: refused, the first result stands.
+  const ApiAnswer replayed = api_->Post(ResultPath(round), Solve(round, 4, 10), token);
+  EXPECT_EQ(replayed.Code(), "already_scored");
+  EXPECT_EQ(Entries(Board("high-score?level=0")), (Rows{{"Ada", 19}}));
+  EXPECT_EQ(api_->Post("/v1/rounds/999/result", honest, token).Code(), "no_round");
+  EXPECT_NE(server_->Get("/metrics").find("reason=\"already_scored\"} 2"), std::string::npos);
+}
+
+TEST_P(GamesServer, SimultaneousPostingsLoseNothing) {
+  const std::string token = SignIn("Ada")["token"];
+  constexpr int ROUNDS = 6;
+  std::vector<json> rounds;
+  for (int i = 0; i < ROUNDS; ++i) rounds.push_back(Deal(token));
+  // The last round ends last: once it is over, all are.
+  ASSERT_EQ(PostWhenOver(rounds.back(), Solve(rounds.back(), 1, 5), token).status, 200);
+  std::atomic<int> accepted{0}, refused{0};
+  std::vector<std::thread> posters;
+  for (int i = 0; i + 1 < ROUNDS; ++i) {
+    for (int copy = 0; copy < 2; ++copy) {
+      posters.emplace_back([&, i] {
+        const ApiAnswer answer =
+            api_->Post(ResultPath(rounds[static_cast<std::size_t>(i)]),
+                       Solve(rounds[static_cast<std::size_t>(i)], 1, 5 + i), token);
+        if (answer.status == 200) ++accepted;
+        if (answer.Code() == "already_scored") ++refused;
+      });
+    }
+  }
+  for (std::thread& poster : posters) poster.join();
+  EXPECT_EQ(accepted.load(), ROUNDS - 1);
+  EXPECT_EQ(refused.load(), ROUNDS - 1);
+  EXPECT_EQ(Entries(Board("high-score?level=0")), (Rows{{"Ada", 5 + ROUNDS - 2 + 1}}));
+  EXPECT_NE(server_->Get("/metrics").find("tallino_games_rounds_scored_total 6"),
+            std::string::npos);
+}
+
+TEST_P(GamesServer, BadRequestsGetAJsonErrorWithACode) {
+  const std::string token = SignIn("Ada")["token"];
+  struct Case {
+    const char* what;
+    ApiAnswer answer;
+    int status;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"a name with a control character", api_->Post("/v1/players", {{"name", "Ad\u0001a"}}), 422,
+       "bad_name"},
+      {"a name too long", api_->Post("/v1/players", {{"name", std::string(21, 'a')}}), 422,
+       "bad_name"},
+      {"a name that is not text", api_->Post("/v1/players", {{"name", 7}}), 422, "bad_name"},
+      {"a body too large", api_->Post("/v1/players", {{"name", std::string(70000, 'a')}}), 413,
+       "too_large"},
+      {"a deal without a token", api_->Post("/v1/rounds", {{"level", 0}}), 401, "unauthorized"},
+      {"a level that does not exist", api_->Post("/v1/rounds", {{"level", 3}}, token), 422,
+       "bad_level"},
+      {"a level the server has no games for", api_->Post("/v1/rounds", {{"level", 2}}, token), 503,
+       "no_levels"},
+      {"an unknown board", api_->Get("/v1/boards/fastest?level=0"), 404, "not_found"},
+      {"a board without a level", api_->Get("/v1/boards/ranking"), 422, "bad_level"},
+      {"an unknown span", api_->Get("/v1/boards/ranking?level=0&span=year"), 422, "bad_span"},
+      {"an unknown request", api_->Get("/v1/nothing"), 404, "not_found"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.answer.status, c.status) << c.what << ": " << c.answer.body;
+    EXPECT_EQ(c.answer.Code(), c.code) << c.what;
+  }
+  // Invalid UTF-8 in a body is malformed JSON.
+  httplib::Client raw("127.0.0.1", server_->HttpPort());
+  const auto invalid = raw.Post("/v1/players", "{\"name\": \"A\xff\"}", "application/json");
+  ASSERT_TRUE(invalid);
+  EXPECT_EQ(invalid->status, 400);
+  EXPECT_NE(invalid->body.find("bad_json"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, GamesServer, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return info.param; });
+
+TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
+  std::vector<std::string_view> server = {games::Registration::WELCOME};
+  for (int level = 0; level < 3; ++level) {
+    server.push_back(games::Registration::FIRST_MATCH[static_cast<std::size_t>(level)]);
+    server.push_back(games::Registration::FIRST_SCORE[static_cast<std::size_t>(level)]);
+    server.push_back(games::Registration::WINNER[static_cast<std::size_t>(level)]);
+  }
+  std::vector<std::string_view> game;
+  for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
+    game.push_back(achievement.id);
+  EXPECT_EQ(server, game);
+}
+
+}  // namespace

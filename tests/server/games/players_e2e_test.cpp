@@ -1,0 +1,267 @@
+// Players of the shared games service end to end: tallino bots on data folders of their own
+// sign in to a real tallino-server, play ranked rounds it deals and checks, and see each other
+// on its boards, across restarts of the clients and of the server.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/server/games/games_client.h"
+#include "tests/server/games/postgres_process.h"
+#include "tests/server/server_process.h"
+#include "tests/support/child_process.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A TCP port nobody listens on now, so a restarted server can take the same one.
+std::uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// On each kind of store: a SQLite file, or a database of a real PostgreSQL server.
+class SharedBoards : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    base_ = fs::path(testing::TempDir()) /
+            ("players_" + GetParam() + "_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    // The match fixture's games, in rounds of 3 s.
+    json config = json::parse(std::ifstream(TALLINO_FIXTURES "/match-config.json"));
+    config["Level0_duration"] = 3;
+    std::ofstream(base_ / "config.json") << config.dump();
+    httpPort_ = FreePort();
+    db_ = GetParam() == "Postgres" ? PostgresProcess::Shared().CreateDatabase()
+                                   : (base_ / "games.db").string();
+    StartServer();
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(base_);
+  }
+  void StartServer(const std::vector<std::string>& extra = {}) {
+    server_.reset();
+    std::vector<std::string> args{"--http-port", std::to_string(httpPort_),
+                                  "--config",    (base_ / "config.json").string(),
+                                  "--db",        db_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<ServerProcess>(args);
+    api_ = std::make_unique<GamesClient>(httpPort_);
+  }
+  std::unique_ptr<ChildProcess> Bot(const std::string& folder, const std::string& name = {},
+                                    const std::string& delay = "0.2",
+                                    const std::string& mode = "train") {
+    std::vector<std::string> args{"--headless",  "--bot",
+                                  "--bot-delay", delay,
+                                  "--mode",      mode,
+                                  "--level",     "0",
+                                  "--config",    (base_ / "config.json").string(),
+                                  "--data-dir",  (base_ / folder).string(),
+                                  "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)};
+    if (!name.empty()) args.insert(args.end(), {"--name", name});
+    if (mode == "match")
+      args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
+    return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
+  }
+  // A bot's daily round of that day.
+  std::unique_ptr<ChildProcess> DailyBot(const std::string& folder, const std::string& name,
+                                         const std::string& delay, const std::string& day) {
+    std::vector<std::string> args{"--headless",  "--bot",
+                                  "--bot-delay", delay,
+                                  "--mode",      "daily",
+                                  "--level",     "0",
+                                  "--today",     day,
+                                  "--config",    (base_ / "config.json").string(),
+                                  "--data-dir",  (base_ / folder).string(),
+                                  "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)};
+    if (!name.empty()) args.insert(args.end(), {"--name", name});
+    return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
+  }
+  // The score the bot printed for its round.
+  static std::int64_t ScoreOf(ChildProcess& bot) {
+    std::smatch match;
+    const std::string out = bot.Out();
+    EXPECT_TRUE(std::regex_search(out, match, std::regex(R"(score (\d+))"))) << out << bot.Err();
+    return match.empty() ? -1 : std::stoll(match[1]);
+  }
+  std::string TokenOf(const std::string& folder) {
+    return json::parse(std::ifstream(base_ / folder / "games-account.json"))["token"];
+  }
+  // The level-0 high-score board as the player of that folder sees it.
+  json BoardFor(const std::string& folder) {
+    return api_->Get("/v1/boards/high-score?level=0", TokenOf(folder)).body;
+  }
+
+  fs::path base_;
+  std::string db_;
+  std::uint16_t httpPort_ = 0;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<GamesClient> api_;
+};
+
+using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+Rows EntriesOf(const json& board) {
+  Rows rows;
+  for (const json& row : board["entries"]) rows.emplace_back(row["name"], row["score"]);
+  return rows;
+}
+
+TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
+  // Bob taps faster, so the two scores mostly differ.
+  auto ada = Bot("a", "Ada", "0.3");
+  auto bob = Bot("b", "Bob", "0.15");
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  ASSERT_EQ(bob->Wait(), 0) << bob->Err();
+  const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
+  ASSERT_GT(adaScore, 0);
+  ASSERT_GT(bobScore, 0);
+  EXPECT_NE(ada->Err().find("ranked, score " + std::to_string(adaScore)), std::string::npos)
+      << ada->Err();
+  // Highest first; equal scores share a rank and may come in either order.
+  auto inOrder = [&](const json& board) {
+    Rows rows = EntriesOf(board);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second > b.second;
+    })) << board;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const Rows expected{{"Ada", adaScore}, {"Bob", bobScore}};
+  for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
+  EXPECT_EQ(BoardFor("a")["me"]["name"], "Ada");
+  EXPECT_EQ(BoardFor("b")["me"]["name"], "Bob");
+
+  // The server restarts; Ada plays again as herself, from her folder, without a name.
+  StartServer();
+  for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
+  auto again = Bot("a");
+  ASSERT_EQ(again->Wait(), 0) << again->Err();
+  const std::int64_t best = std::max(adaScore, ScoreOf(*again));
+  const json board = BoardFor("b");
+  ASSERT_EQ(board["entries"].size(), 2u) << board;
+  EXPECT_EQ(inOrder(board), (Rows{{"Ada", best}, {"Bob", bobScore}}));
+}
+
+TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {
+  auto ada = Bot("a", "Ada");
+  ASSERT_TRUE(ada->WaitForText("Games service: dealt round", 120, true)) << ada->Err();
+  // The server goes away mid-round: the result waits in the outbox.
+  server_.reset();
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  const std::int64_t missed = ScoreOf(*ada);
+  const json outbox = json::parse(std::ifstream(base_ / "a" / "games-outbox.json"));
+  ASSERT_EQ(outbox["results"].size(), 1u) << outbox;
+
+  StartServer();
+  auto again = Bot("a");
+  ASSERT_TRUE(again->WaitForText("Games service: round 1 ranked", 120, true)) << again->Err();
+  ASSERT_EQ(again->Wait(), 0) << again->Err();
+  EXPECT_EQ(BoardFor("a")["me"]["score"], std::max(missed, ScoreOf(*again)));
+  EXPECT_TRUE(json::parse(std::ifstream(base_ / "a" / "games-outbox.json"))["results"].empty());
+}
+
+TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
+  auto ada = Bot("a", "Ada", "0.2", "match");
+  auto bob = Bot("b", "Bob", "0.2", "match");
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  ASSERT_EQ(bob->Wait(), 0) << bob->Err();
+  const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
+  for (ChildProcess* bot : {ada.get(), bob.get()})
+    EXPECT_NE(bot->Err().find("Games service: match counted"), std::string::npos) << bot->Err();
+  // One match each; a first match's ranking is its score.
+  const json total = api_->Get("/v1/boards/total-matches?level=0", TokenOf("a")).body;
+  EXPECT_EQ(total["entries"].size(), 2u) << total;
+  for (const json& row : total["entries"]) EXPECT_EQ(row["score"], 1) << total;
+  const json ranking = api_->Get("/v1/boards/ranking?level=0", TokenOf("b")).body;
+  Rows rows = EntriesOf(ranking);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Rows{{"Ada", adaScore}, {"Bob", bobScore}})) << ranking;
+  // The winner, by the scores the server saw, has the level's champion achievement.
+  const std::string winner = adaScore >= bobScore ? "a" : "b";
+  const json achievements = api_->Get("/v1/achievements", TokenOf(winner)).body;
+  EXPECT_NE(achievements.dump().find("achievement_baby_champion"), std::string::npos)
+      << achievements;
+}
+
+// The day's round: the server deals both players the same games, ranks each one's attempt on
+// the day's board, takes a second round that day as practice, and deals a new day the next day.
+TEST_P(SharedBoards, TwoPlayersShareTheDaysGamesAndItsBoard) {
+  StartServer({"--test-clock"});
+  auto ada = DailyBot("a", "Ada", "0.3", "2026-12-24");
+  auto bob = DailyBot("b", "Bob", "0.15", "2026-12-24");
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  ASSERT_EQ(bob->Wait(), 0) << bob->Err();
+  const std::regex ranked(R"(^level 0, day 1, games solved \d+, score (\d+), rank (\d+)\n$)");
+  std::smatch adaLine, bobLine;
+  const std::string adaOut = ada->Out(), bobOut = bob->Out();
+  ASSERT_TRUE(std::regex_match(adaOut, adaLine, ranked)) << adaOut << ada->Err();
+  ASSERT_TRUE(std::regex_match(bobOut, bobLine, ranked)) << bobOut << bob->Err();
+  const std::int64_t adaScore = std::stoll(adaLine[1]), bobScore = std::stoll(bobLine[1]);
+  // The rank each saw is the one its score earns among the two.
+  EXPECT_EQ(std::stoi(adaLine[2]), adaScore >= bobScore ? 1 : 2) << adaOut << bobOut;
+  EXPECT_EQ(std::stoi(bobLine[2]), bobScore >= adaScore ? 1 : 2) << adaOut << bobOut;
+  const json board = api_->Get("/v1/boards/daily?level=0&today=2026-12-24", TokenOf("a")).body;
+  Rows rows = EntriesOf(board);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Rows{{"Ada", adaScore}, {"Bob", bobScore}})) << board;
+  EXPECT_EQ(board["number"], 1) << board;
+  EXPECT_EQ(board["me"]["name"], "Ada") << board;
+
+  // The same games for everyone that day; another day or level draws others.
+  auto dealt = [&](const std::string& name, int level, const std::string& day) {
+    const std::string token = api_->Post("/v1/players", {{"name", name}}).body["token"];
+    return api_->Post("/v1/daily", {{"level", level}, {"today", day}}, token).body["games"];
+  };
+  const json games = dealt("Cy", 0, "2026-12-24");
+  EXPECT_EQ(dealt("Dee", 0, "2026-12-24"), games);
+  EXPECT_NE(dealt("Eve", 0, "2026-12-25"), games);
+  // One ranked attempt: a second deal that day is refused once the first has its result.
+  const ApiAnswer again =
+      api_->Post("/v1/daily", {{"level", 0}, {"today", "2026-12-24"}}, TokenOf("a"));
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.Code(), "already_played");
+  auto practice = DailyBot("a", "", "0.3", "2026-12-24");
+  ASSERT_EQ(practice->Wait(), 0) << practice->Err();
+  EXPECT_NE(practice->Out().find(", practice\n"), std::string::npos) << practice->Out();
+  EXPECT_EQ(EntriesOf(api_->Get("/v1/boards/daily?level=0&today=2026-12-24").body).size(), 2u);
+
+  // The next day is day 2, a new round; yesterday's board is the day before's final one.
+  auto next = DailyBot("a", "", "0.3", "2026-12-25");
+  ASSERT_EQ(next->Wait(), 0) << next->Err();
+  EXPECT_NE(next->Out().find("level 0, day 2, "), std::string::npos) << next->Out();
+  EXPECT_NE(next->Out().find(", rank 1\n"), std::string::npos) << next->Out();
+  const json today = api_->Get("/v1/boards/daily?level=0&today=2026-12-25", TokenOf("a")).body;
+  EXPECT_EQ(today["yesterday"]["entries"].size(), 2u) << today;
+  const json stats = api_->Get("/v1/daily/stats?today=2026-12-25", TokenOf("a")).body;
+  EXPECT_EQ(stats["current_streak"], 2) << stats;
+  EXPECT_EQ(stats["levels"][0]["rounds"], 2) << stats;
+
+  // A server on the real clock takes no day from a request.
+  StartServer();
+  EXPECT_EQ(api_->Post("/v1/daily", {{"level", 0}, {"today", "2026-12-26"}}, TokenOf("a")).Code(),
+            "test_clock_off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SharedBoards, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The games service's store, the same tests on every kind of store it runs on.
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "server/games/periods.h"
+#include "server/games/registration.h"
+#include "server/games/schema.h"
+#include "tests/server/games/store_backends.h"
+
+namespace {
+
+using games::Board;
+using games::Span;
+
+constexpr std::int64_t DAY_MS = 86'400'000;
+// A Wednesday noon (day 20810 since 1970; its week's Monday is day 20808).
+constexpr std::int64_t WEDNESDAY = 20810 * DAY_MS + DAY_MS / 2;
+
+class StoreTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  void SetUp() override {
+    backend_ = GetParam().make();
+    store_ = backend_->Open();
+  }
+
+  std::int64_t Player(const std::string& name) {
+    return store_->CreatePlayer(name, "hash of " + name + std::to_string(++made_), WEDNESDAY).id;
+  }
+  // Deals a round of `level` to the player and scores it at `atMs`.
+  std::optional<games::Scored> Play(std::int64_t player, std::int64_t score, int level = 0,
+                                    std::int64_t atMs = WEDNESDAY) {
+    const std::int64_t round = store_->CreateRound(player, level, "[]", 60, atMs - 60'000);
+    return store_->ScoreRound(games::CheckedRound{round, player, level, score, "{}", atMs});
+  }
+  std::vector<std::pair<std::string, std::int64_t>> Top(Span span = Span::ALL,
+                                                        std::int64_t nowMs = WEDNESDAY) {
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    for (const games::BoardRow& row :
+         store_->ReadBoard(Board::HIGH_SCORE, 0, span, nowMs, std::nullopt, 10).top)
+      rows.emplace_back(row.name, row.value);
+    return rows;
+  }
+
+  std::unique_ptr<StoreBackend> backend_;
+  std::unique_ptr<games::Store> store_;
+  int made_ = 0;
+};
+
+TEST_P(StoreTest, NamesAreUniqueWithASuffix) {
+  EXPECT_EQ(store_->CreatePlayer("Ada", "h1", 0).name, "Ada");
+  EXPECT_EQ(store_->CreatePlayer("ada", "h2", 0).name, "ada 2");
+  EXPECT_EQ(store_->CreatePlayer("Ada", "h3", 0).name, "Ada 3");
+  // A long name is cut to leave room for its suffix, between characters.
+  EXPECT_EQ(store_->CreatePlayer("Ééééééééééééééééééé", "h4", 0).name, "Ééééééééééééééééééé");
+  EXPECT_EQ(store_->CreatePlayer("Ééééééééééééééééééé", "h5", 0).name, "Éééééééééééééééééé 2");
+  const std::optional<games::Player> found = store_->PlayerByTokenHash("h2");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "ada 2");
+  EXPECT_FALSE(store_->PlayerByTokenHash("h9"));
+}
+
+TEST_P(StoreTest, ARoundIsScoredOnce) {
+  const std::int64_t ada = Player("Ada");
+  const std::int64_t round = store_->CreateRound(ada, 1, "[[3,-1,4,-9,7]]", 60, 1000);
+  const std::optional<games::DealtRound> dealt = store_->Round(round);
+  ASSERT_TRUE(dealt);
+  EXPECT_EQ(dealt->games, "[[3,-1,4,-9,7]]");
+  EXPECT_EQ(dealt->dealtAtMs, 1000);
+  EXPECT_FALSE(dealt->scored);
+  const games::CheckedRound result{round, ada, 1, 500, "{}", WEDNESDAY};
+  const std::optional<games::Scored> first = store_->ScoreRound(result);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->best, 500);
+  EXPECT_EQ(first->granted, std::vector<std::string>{"achievement_students_first_score"});
+  EXPECT_FALSE(store_->ScoreRound(games::CheckedRound{round, ada, 1, 900, "{}", WEDNESDAY}));
+  EXPECT_TRUE(store_->Round(round)->scored);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 1, Span::ALL, WEDNESDAY, ada, 10).me->value, 500);
+  // Another player's round is not scored for this one.
+  const std::int64_t bob = Player("Bob");
+  const std::int64_t bobs = store_->CreateRound(bob, 1, "[]", 60, 1000);
+  EXPECT_FALSE(store_->ScoreRound(games::CheckedRound{bobs, ada, 1, 900, "{}", WEDNESDAY}));
+}
+
+TEST_P(StoreTest, HighScoreBoardKeepsTheBestInOrderWithSharedRanks) {
+  const std::int64_t ada = Player("Ada"), bob = Player("Bob"), cy = Player("Cy"), di = Player("Di");
+  Play(ada, 300);
+  Play(bob, 500);
+  Play(cy, 300);
+  Play(ada, 200);  // lower than Ada's best: changes nothing
+  Play(di, 100);
+  EXPECT_EQ(Top(), (std::vector<std::pair<std::string, std::int64_t>>{
+                       {"Bob", 500}, {"Cy", 300}, {"Ada", 300}, {"Di", 100}}));
+  const games::BoardPage page =
+      store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, ada, 10);
+  EXPECT_EQ(page.top[1].rank, 2);
+  EXPECT_EQ(page.top[2].rank, 2);
+  EXPECT_EQ(page.top[3].rank, 4);
+  ASSERT_TRUE(page.me);
+  EXPECT_EQ(page.me->rank, 2);
+  ASSERT_EQ(page.around.size(), 3u);
+  EXPECT_EQ(page.around[0].name, "Cy");
+  EXPECT_EQ(page.around[1].name, "Ada");
+  EXPECT_EQ(page.around[2].name, "Di");
+  EXPECT_EQ(page.around[2].rank, 4);
+  // A player without a row: no "me"; a score of 0 makes no row.
+  const std::int64_t eve = Player("Eve");
+  Play(eve, 0);
+  EXPECT_FALSE(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, eve, 10).me);
+  // Other levels and boards are apart.
+  EXPECT_TRUE(store_->ReadBoard(Board::HIGH_SCORE, 1, Span::ALL, WEDNESDAY, ada, 10).top.empty());
+  EXPECT_TRUE(
+      store_->ReadBoard(Board::TOTAL_MATCHES, 0, Span::ALL, WEDNESDAY, ada, 10).top.empty());
+}
+
+TEST_P(StoreTest, RanksHoldAcrossManyPlayersAndBuckets) {
+  // Values across several coarse buckets of the rank count, ties included.
+  std::vector<std::int64_t> players;
+  for (int i = 0; i < 60; ++i) {
+    players.push_back(Player("P" + std::to_string(i)));
+    Play(players.back(), 1 + (i % 20) * 1500);
+  }
+  for (int i = 0; i < 60; ++i) {
+    const std::int64_t value = 1 + (i % 20) * 1500;
+    std::int64_t above = 0;
+    for (int j = 0; j < 60; ++j) above += 1 + (j % 20) * 1500 > value ? 1 : 0;
+    const games::BoardPage page =
+        store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, players[i], 10);
+    ASSERT_TRUE(page.me);
+    EXPECT_EQ(page.me->rank, above + 1) << i;
+  }
+  // Improving moves a player up and leaves no trace at the old value.
+  Play(players[0], 40000);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, players[0], 10).me->rank,
+            1);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, players[20], 10).me->rank,
+            59);
+}
+
+TEST_P(StoreTest, SpansCountOnlyTheirDayOrWeek) {
+  const std::int64_t ada = Player("Ada"), bob = Player("Bob");
+  Play(ada, 900, 0, WEDNESDAY - 2 * DAY_MS);  // Monday of the same week
+  Play(bob, 400, 0, WEDNESDAY);
+  Play(ada, 100, 0, WEDNESDAY - 7 * DAY_MS);  // the week before
+  using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+  EXPECT_EQ(Top(Span::ALL), (Rows{{"Ada", 900}, {"Bob", 400}}));
+  EXPECT_EQ(Top(Span::WEEK), (Rows{{"Ada", 900}, {"Bob", 400}}));
+  EXPECT_EQ(Top(Span::DAY), (Rows{{"Bob", 400}}));
+  EXPECT_EQ(Top(Span::WEEK, WEDNESDAY - 7 * DAY_MS), (Rows{{"Ada", 100}}));
+  EXPECT_EQ(Top(Span::DAY, WEDNESDAY + DAY_MS), Rows{});
+  EXPECT_EQ(games::PeriodKey(Span::WEEK, WEDNESDAY), "w20808");
+  EXPECT_EQ(games::PeriodKey(Span::WEEK, WEDNESDAY + 5 * DAY_MS), "w20815");
+}
+
+TEST_P(StoreTest, MatchesCountAndRankByTheRunningAverage) {
+  const std::int64_t ada = Player("Ada");
+  const games::MatchRecorded first =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 100, false, WEDNESDAY});
+  EXPECT_EQ(first.totalBefore, 0);
+  EXPECT_EQ(first.totalAfter, 1);
+  EXPECT_EQ(first.rankingAfter, 100);  // a first match's ranking is its score
+  EXPECT_EQ(first.granted, (std::vector<std::string>{"achievement_genius_contender",
+                                                     "achievement_genius_awakens"}));
+  const games::MatchRecorded second =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 60, true, WEDNESDAY});
+  EXPECT_EQ(second.totalBefore, 1);
+  EXPECT_EQ(second.rankingBefore, 100);
+  EXPECT_EQ(second.rankingAfter, 80);  // (60 + 100 × 1) / 2
+  EXPECT_EQ(second.granted, std::vector<std::string>{"achievement_genius_grandmaster"});
+  const games::MatchRecorded third =
+      store_->RecordMatch(games::CheckedMatch{ada, 2, 5, false, WEDNESDAY});
+  EXPECT_EQ(third.rankingAfter, 55);  // (5 + 80 × 2) / 3
+  EXPECT_EQ(store_->ReadBoard(Board::TOTAL_MATCHES, 2, Span::WEEK, WEDNESDAY, ada, 10).me->value,
+            3);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 2, Span::ALL, WEDNESDAY, ada, 10).me->value, 100);
+}
+
+TEST_P(StoreTest, AchievementsAreGrantedOnce) {
+  const std::int64_t ada = Player("Ada");
+  EXPECT_EQ(Play(ada, 10)->granted, std::vector<std::string>{"achievement_babys_first_points"});
+  EXPECT_TRUE(Play(ada, 20)->granted.empty());
+  std::vector<std::string> ids;
+  for (const games::Unlocked& unlocked : store_->Achievements(ada)) ids.push_back(unlocked.id);
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{"achievement_babys_first_points", "achievement_welcome"}));
+}
+
+TEST_P(StoreTest, ConcurrentPostingsLoseNothing) {
+  const std::int64_t ada = Player("Ada");
+  constexpr int THREADS = 4, ROUNDS = 25;
+  std::vector<std::int64_t> rounds;
+  for (int i = 0; i < THREADS * ROUNDS; ++i)
+    rounds.push_back(store_->CreateRound(ada, 0, "[]", 60, 0));
+  std::vector<std::thread> threads;
+  std::atomic<int> stored{0};
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        const std::int64_t score = 1 + t * ROUNDS + i;
+        // Every round is posted twice at once: one of the two is stored.
+        for (int twice = 0; twice < 2; ++twice)
+          if (store_->ScoreRound(
+                  games::CheckedRound{rounds[static_cast<std::size_t>(t * ROUNDS + i)], ada, 0,
+                                      score, "{}", WEDNESDAY}))
+            ++stored;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(stored.load(), THREADS * ROUNDS);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, ada, 10).me->value,
+            THREADS * ROUNDS);
+}
+
+TEST_P(StoreTest, ReopeningKeepsEverythingAndTheSchema) {
+  const std::int64_t ada = Player("Ada");
+  Play(ada, 700);
+  EXPECT_EQ(store_->SchemaVersion(), games::MIGRATIONS.back().version);
+  store_.reset();
+  store_ = backend_->Open();
+  EXPECT_EQ(store_->SchemaVersion(), games::MIGRATIONS.back().version);
+  EXPECT_EQ(Top(), (std::vector<std::pair<std::string, std::int64_t>>{{"Ada", 700}}));
+  EXPECT_EQ(store_->CreatePlayer("Ada", "other", 0).name, "Ada 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
+                         ::testing::Values(BackendKind{"Sqlite", MakeSqliteBackend},
+                                           BackendKind{"Postgres", MakePostgresBackend}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -72,7 +72,17 @@ void SolveVerb(ScriptDriver& driver, const ScriptCommand& command) {
   }
 }
 
-// Taps every tile of the game on screen in an order that ends on an operator, which is never a
+// Types the tokens as keys, each in a frame of its own with a frame between, as KeyboardPlay
+// takes them: no pointer, so it holds at any window size.
+void TypeTokens(ScriptDriver& driver, const TokenList& tokens) {
+  for (int token : tokens) {
+    std::string text = Common::ConvertItem(token);
+    driver.InputFrame([text](engine::Runtime&, engine::Input& input) { input.TypeText(text); });
+    driver.InputFrame([](engine::Runtime&, engine::Input&) {});
+  }
+}
+
+// Types every tile of the game on screen in an order that ends on an operator, which is never a
 // true equation: a wrong answer.
 void AnswerWrongVerb(ScriptDriver& driver, const ScriptCommand& command) {
   command.ExpectArgs(0, 0);
@@ -83,13 +93,7 @@ void AnswerWrongVerb(ScriptDriver& driver, const ScriptCommand& command) {
   auto op = std::find_if(order->begin(), order->end() - 1, [](int token) { return token < 0; });
   if (op == order->end() - 1) throw ScriptError("expected a game with an operator");
   std::iter_swap(op, order->end() - 1);
-  for (int token : *order) {
-    PostIt* tile = play::FreeTile(RequireScreen(), token);
-    if (tile == nullptr) {
-      throw ScriptError("expected a free tile showing " + Quoted(Common::ConvertItem(token)));
-    }
-    TapTile(driver, *tile);
-  }
+  TypeTokens(driver, *order);
 }
 
 // Keys typed with nothing focused, as on a keyboard: the play screen reads them.
@@ -97,6 +101,16 @@ void TypeKeysVerb(ScriptDriver& driver, const ScriptCommand& command) {
   command.ExpectArgs(1, 1);
   std::string text = command.args[0];
   driver.InputFrame([text](engine::Runtime&, engine::Input& input) { input.TypeText(text); });
+}
+
+// Solves the game on screen from the keyboard: a true arrangement typed key by key.
+void SolveTypedVerb(ScriptDriver& driver, const ScriptCommand& command) {
+  command.ExpectArgs(0, 0);
+  GameUIManager& screen = RequireScreen();
+  if (!play::TakenTokens().empty()) throw ScriptError("expected a game with no tile taken");
+  std::optional<TokenList> order = play::Arrangement(screen);
+  if (!order) throw ScriptError("expected a game that can be solved, found none");
+  TypeTokens(driver, *order);
 }
 
 void ExpectScoreVerb(ScriptDriver&, const ScriptCommand& command) {
@@ -155,6 +169,7 @@ void RegisterGameVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("tap-tile", TapTileVerb);
   driver.RegisterVerb("solve", SolveVerb);
   driver.RegisterVerb("answer-wrong", AnswerWrongVerb);
+  driver.RegisterVerb("solve-typed", SolveTypedVerb);
   driver.RegisterVerb("type-keys", TypeKeysVerb);
   driver.RegisterVerb("expect-score", ExpectScoreVerb);
   driver.RegisterVerb("expect-solution-entry", ExpectEntryVerb);

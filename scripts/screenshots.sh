@@ -24,10 +24,11 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
   --seed 3 --config tests/fixtures/small-config.json --script "$script"
 # The daily round against a tallino-server (on a test clock): four earlier days of Cy's, then
 # Ada's and Bob's rounds of the day, then Cy's in a window: the card with its rank, the
-# statistics and the day's board, at a phone's and a desktop's size. Rounds of 12 s.
+# statistics and the day's board, at a phone's and a desktop's size. Rounds of 12 s of the five
+# fixture games, which the bots (half a second a tap or slower) don't finish before the end.
 server=$(dirname "$(dirname "$bin")")/server/tallino-server
 python3 -c 'import json,sys; c=json.load(open(sys.argv[1])); c["Level0_duration"]=12; json.dump(c, open(sys.argv[2], "w"))' \
-  tests/fixtures/match-config.json "$data.daily.json"
+  tests/fixtures/five-games-config.json "$data.daily.json"
 trap 'rm -rf "$data" "$script" "$data.daily.json"' EXIT
 for daily in 360x640 1920x1080; do
   rm -rf "$data" && mkdir -p "$data"
@@ -41,8 +42,8 @@ for daily in 360x640 1920x1080; do
       --games-url "http://127.0.0.1:$port" --name "$1" --bot --bot-delay "$2" --bot-errors 0.2 \
       --mode daily --level 0 --today "$3" > /dev/null
   }
-  bot Cy 0.3 2026-12-20 && bot Cy 1.0 2026-12-21 && bot Cy 0.6 2026-12-23
-  bot Ada 0.4 2026-12-23 && bot Ada 0.5 2026-12-24 && bot Bob 0.2 2026-12-24
+  bot Cy 0.5 2026-12-20 && bot Cy 1.0 2026-12-21 && bot Cy 0.7 2026-12-23
+  bot Ada 0.6 2026-12-23 && bot Ada 0.8 2026-12-24 && bot Bob 0.5 2026-12-24
   sed "s|docs/screenshots/\([a-z-]*\)\.png|$out/\1-$daily.png|g" scripts/screenshots-daily.txt > "$script"
   xvfb-run -a -s "-screen 0 2000x1200x24" \
     "$bin" --width "${daily%x*}" --height "${daily#*x}" --data-dir "$data/Cy" --seed 3 \

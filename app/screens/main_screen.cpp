@@ -112,8 +112,8 @@ void BuildMain(engine::Scene) {
   GameObject& stats = MakeRoundButton("StartStatistics", page, {376, 40, 64, 64}, "", WHITE);
   const std::array<float, 3> heights{12, 22, 30};
   for (std::size_t i = 0; i < heights.size(); ++i) {
-    GameObject& bar = MakeRect("Bar" + std::to_string(i), stats,
-                               17 + static_cast<float>(i) * 11, 47 - heights[i], 8, heights[i]);
+    GameObject& bar = MakeRect("Bar" + std::to_string(i), stats, 17 + static_cast<float>(i) * 11,
+                               47 - heights[i], 8, heights[i]);
     auto& face = bar.AddComponent<ui::Image>();
     face.color = i == 2 ? GREEN : INK.WithAlpha(0.75f);
     face.raycastTarget = false;

@@ -29,7 +29,8 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
 server=$(dirname "$(dirname "$bin")")/server/tallino-server
 python3 -c 'import json,sys; c=json.load(open(sys.argv[1])); c["Level0_duration"]=12; json.dump(c, open(sys.argv[2], "w"))' \
   tests/fixtures/five-games-config.json "$data.daily.json"
-trap 'rm -rf "$data" "$script" "$data.daily.json"' EXIT
+serverPid=
+trap 'if [ -n "$serverPid" ]; then kill "$serverPid" 2>/dev/null || true; fi; rm -rf "$data" "$script" "$data.daily.json"' EXIT
 for daily in 360x640 1920x1080; do
   rm -rf "$data" && mkdir -p "$data"
   port=$((17100 + RANDOM % 800))
@@ -51,5 +52,6 @@ for daily in 360x640 1920x1080; do
     --script "$script"
   kill "$serverPid"
   wait "$serverPid" || true
+  serverPid=
 done
 echo "Screenshots in $out/"

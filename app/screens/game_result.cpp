@@ -199,7 +199,14 @@ void BuildDailyLines(GameObject& card, GameObject& exit) {
 
   exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({290 + 60, -(410 + 36)});
   exit.GetComponent<ui::RectTransform>()->SetSizeDelta({120, 72});
-  for (ui::Text* label : exit.GetComponentsInChildren<ui::Text>(true)) label->fontSize = 26;
+  // The label stays centred on the narrower note.
+  for (ui::Text* label : exit.GetComponentsInChildren<ui::Text>(true)) {
+    label->fontSize = 26;
+    if (auto* rect = label->gameObject().GetComponent<ui::RectTransform>()) {
+      rect->SetAnchoredPosition({60, -36});
+      rect->SetSizeDelta({120, 72});
+    }
+  }
   GameObject& share = MakeNoteButton("DailyShare", card, {20, 410, 120, 72}, BLUE, -1.5f, "Share",
                                      28, "daily_share");
   OnClick(share, HandleOf(daily), &DailyCard::Share);

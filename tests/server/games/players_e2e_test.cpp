@@ -206,9 +206,10 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
 // the day's board, takes a second round that day as practice, and deals a new day the next day.
 TEST_P(SharedBoards, TwoPlayersShareTheDaysGamesAndItsBoard) {
   StartServer({"--test-clock"});
+  // One after the other, so that each rank is the one the board gives when it is read.
   auto ada = DailyBot("a", "Ada", "0.3", "2026-12-24");
-  auto bob = DailyBot("b", "Bob", "0.15", "2026-12-24");
   ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  auto bob = DailyBot("b", "Bob", "0.15", "2026-12-24");
   ASSERT_EQ(bob->Wait(), 0) << bob->Err();
   const std::regex ranked(R"(^level 0, day 1, games solved \d+, score (\d+), rank (\d+)\n$)");
   std::smatch adaLine, bobLine;
@@ -216,8 +217,8 @@ TEST_P(SharedBoards, TwoPlayersShareTheDaysGamesAndItsBoard) {
   ASSERT_TRUE(std::regex_match(adaOut, adaLine, ranked)) << adaOut << ada->Err();
   ASSERT_TRUE(std::regex_match(bobOut, bobLine, ranked)) << bobOut << bob->Err();
   const std::int64_t adaScore = std::stoll(adaLine[1]), bobScore = std::stoll(bobLine[1]);
-  // The rank each saw is the one its score earns among the two.
-  EXPECT_EQ(std::stoi(adaLine[2]), adaScore >= bobScore ? 1 : 2) << adaOut << bobOut;
+  // Ada alone on the board; Bob beside her, above when his score is the higher.
+  EXPECT_EQ(std::stoi(adaLine[2]), 1) << adaOut;
   EXPECT_EQ(std::stoi(bobLine[2]), bobScore >= adaScore ? 1 : 2) << adaOut << bobOut;
   const json board = api_->Get("/v1/boards/daily?level=0&today=2026-12-24", TokenOf("a")).body;
   Rows rows = EntriesOf(board);

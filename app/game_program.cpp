@@ -1,5 +1,6 @@
 #include "app/game_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -18,9 +19,11 @@
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
 #include "content/assets_folder.h"
+#include "content/level_keys.h"
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
 #include "core/rules/common.h"
+#include "core/rules/daily_draw.h"
 #include "core/rules/round_rules.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
@@ -33,9 +36,12 @@
 #include "engine/script/script_driver.h"
 #include "engine/startup/program.h"
 #include "services/ad_manager.h"
+#include "services/daily_service.h"
 #include "services/gpg_manager.h"
+#include "services/local_daily_service.h"
 #include "services/local_games_service.h"
 #include "services/remote_games_service.h"
+#include "services/shared_daily_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
@@ -49,6 +55,9 @@ namespace fs = std::filesystem;
 
 // The last good remote configuration, in the cache folder.
 constexpr const char* CONFIG_CACHE_FILE = "config-cache.json";
+
+// Day #1 of the daily rounds a device draws alone, when the configuration names none.
+constexpr const char* DAILY_FIRST_DAY = "2026-12-01";
 
 // The remote configuration's key of the shared games service's address.
 constexpr std::string_view GAMES_SERVICE_URL_KEY = "gamesServiceUrl";
@@ -168,6 +177,35 @@ void InstallGamesService(const fs::path& data) {
   }
 }
 
+// The day's rounds: the shared games service's when there is one, else drawn on this device
+// from the configuration (the first day's date, the words of the draw), the device's record
+// beside the preferences.
+void InstallDailyService(const AppOptions& options, const fs::path& data) {
+  DailyService::SetToday(options.today);
+  auto settings = [] {
+    const RemoteConfigService& config = RemoteConfigService::Instance();
+    LocalDailyService::Settings values;
+    values.gamesPerDay =
+        static_cast<std::size_t>(std::clamp(config.GetInt(level_keys::DAILY_GAMES, 30), 1, 200));
+    values.firstDay = daily::ParseDay(config.GetJson(level_keys::DAILY_FIRST_DAY, DAILY_FIRST_DAY))
+                          .value_or(*daily::ParseDay(DAILY_FIRST_DAY));
+    values.key = config.GetJson(level_keys::DAILY_KEY, "");
+    return values;
+  };
+  auto levelGames = [](int level) {
+    std::vector<std::vector<int>> games;
+    if (const GameListPtr& list = Common::GamesOfLevel(level)) {
+      for (const Game& game : *list)
+        if (game) games.push_back(*game);
+    }
+    return games;
+  };
+  fs::path file = data.empty() ? fs::path() : data / LocalDailyService::FILE_NAME;
+  auto local = std::make_shared<LocalDailyService>(file, settings, levelGames);
+  // With a shared games service the day's rounds are its; the device's draw stands in.
+  DailyService::SetCurrent(std::make_shared<SharedDailyService>(local));
+}
+
 // The test advertising network; headless, a shown interstitial closes itself after 3 s.
 void InstallAds(const AppOptions& options) {
   TestAdFill fill = options.ads == "no-fill"     ? TestAdFill::NoFill
@@ -241,6 +279,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   ForgetCacheInDataFolder(data, cache);
   InstallGamesService(data);
   InstallRemoteGamesService(options, data);
+  InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
 }

@@ -9,6 +9,7 @@
 
 #include "app/game_program.h"
 #include "app/options.h"
+#include "core/rules/daily_draw.h"
 #include "core/rules/display_name.h"
 
 namespace {
@@ -27,6 +28,12 @@ const CLI::Validator SEED(
       return ParseSeed(text) ? std::string() : "expected a whole number from 0 to 2^64-1";
     },
     "UINT64");
+
+const CLI::Validator DAY(
+    [](std::string& text) {
+      return daily::ParseDay(text) ? std::string() : "expected a date YYYY-MM-DD from 1970 on";
+    },
+    "YYYY-MM-DD");
 
 // HOST:PORT with a port from 1 to 65535; the host is a name or an IPv4 address.
 std::optional<std::pair<std::string, std::uint16_t>> ParseServer(const std::string& text) {
@@ -96,8 +103,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")
       ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--mode", options.mode, "What the bot plays: train, match or friend")
-      ->check(CLI::IsMember({"train", "match", "friend"}));
+  app.add_option("--mode", options.mode, "What the bot plays: train, daily, match or friend")
+      ->check(CLI::IsMember({"train", "daily", "match", "friend"}));
+  std::string today;
+  app.add_option("--today", today, "Tests only: deal the daily rounds of this UTC day")->check(DAY);
   app.add_option("--room", options.room,
                  "The friend room's code (digits): the bot's room, or the one it joins when open")
       ->check(ROOM);
@@ -136,6 +145,7 @@ int main(int argc, char** argv) {
     return error.get_exit_code() == 0 ? 0 : 2;
   }
   if (!seed.empty()) options.seed = ParseSeed(seed);
+  if (!today.empty()) options.today = daily::ParseDay(today);
   auto address = ParseServer(server);
   options.serverHost = address->first;
   options.serverPort = address->second;

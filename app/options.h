@@ -32,11 +32,13 @@ struct AppOptions {
   bool fast = false;
   double botDelay = 0.4;       // seconds between taps
   double botErrors = 0;        // wrong answers out of 1
-  std::string mode = "train";  // train, match or friend
+  std::string mode = "train";  // train, daily, match or friend
   int level = 0;
   std::string room;  // the friend room's code; empty: the bot makes one
   // After a friend game the bot asks once for a rematch and reports the second game.
   bool rematch = false;
+  // The UTC day the daily rounds are dealt for (tests); none: today by the system clock.
+  std::optional<std::int64_t> today;
   // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
   double botWait = 120;
 

@@ -15,8 +15,8 @@
 #include "engine/log.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
-#include "shell/click.h"
 #include "services/ranked_round.h"
+#include "shell/click.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/daily_round.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/rules/common.h"
@@ -63,6 +64,7 @@ void GameUIManager::SolutionRight() {
   }
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
+  if (::Timer* timer = Timer.Get()) DailyRound::Right(timer->timer, timer->timerLevel);
   if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
   InsertSolution();
   PlayEffect("SolutionRight", "\u2713", SolutionRightAudioClip);
@@ -79,6 +81,7 @@ std::int64_t GameUIManager::TenthsLeft() {
 void GameUIManager::SolutionWrong() {
   RankedRound::Wrong(playerGameCounter, TenthsLeft());
   roundStats.Wronged();
+  DailyRound::Wrong();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -130,6 +133,7 @@ void GameUIManager::PostRoundScores() {
   // A ranked round's result goes first: the service's boards count it before the postings. Only a
   // round the service dealt is one; any other leaves this as it is.
   RankedRound::Finish(score);
+  if (rules.boards.daily) DailyRound::Finish(score);
   GPGManager& games = GPGManager::Instance();
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");

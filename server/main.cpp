@@ -150,6 +150,7 @@ struct GamesFlags {
   std::vector<std::string> corsOrigins;
   std::string tlsCert;
   std::string tlsKey;
+  bool testClock = false;
 };
 
 void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
@@ -178,6 +179,8 @@ void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
                   ->check(CLI::ExistingFile);
   cert->needs(key);
   key->needs(cert);
+  app.add_flag("--test-clock", flags.testClock,
+               "Tests only: a request may name the day it is about (\"today\")");
 }
 
 }  // namespace
@@ -258,9 +261,13 @@ int main(int argc, char** argv) {
   sessions.WatchRelayed(
       [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
                 const std::string& text) { ledger.Carried(id, name, player, text); });
-  games::GamesApi gamesApi(*store, ledger, std::move(levels),
-                           games::GamesOptions{gamesFlags.resultSlackMs, 200, gamesFlags.rate,
-                                               gamesFlags.burst, gamesFlags.corsOrigins});
+  games::GamesOptions gamesOptions;
+  gamesOptions.resultSlackMs = gamesFlags.resultSlackMs;
+  gamesOptions.rate = gamesFlags.rate;
+  gamesOptions.burst = gamesFlags.burst;
+  gamesOptions.corsOrigins = gamesFlags.corsOrigins;
+  gamesOptions.testClock = gamesFlags.testClock;
+  games::GamesApi gamesApi(*store, ledger, std::move(levels), gamesOptions);
   const server::HttpApi::Tls tls{gamesFlags.tlsCert, gamesFlags.tlsKey};
   server::HttpApi http(metrics, config, !options.configPath.empty(),
                        gamesFlags.tlsCert.empty() ? nullptr : &tls);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/daily_service.h"
+
 // The games service's sign-in outcomes; their names go into the log.
 enum class SignInStatus { Success, Canceled, InternalError, NotSignedIn };
 // A load's outcome. Only Success counts: a success on stale data is a failure to the game.
@@ -69,6 +71,28 @@ class GamesService {
   // A ranked round of the level, dealt by a service that all players share; a service with no
   // ranked rounds answers none at once, and the round is played unranked.
   virtual void DealRound(int /*level*/, std::function<void(std::optional<RankedDeal>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // The day's round of the level from a service that all players share (the day named for a
+  // test run, else the server's today): none at once from a service without daily rounds, or
+  // when it can't be reached. A round already played that day answers `alreadyPlayed`.
+  struct DailyAnswer {
+    bool alreadyPlayed = false;
+    DailyDeal deal;  // ranked, with its games and length; the day alone when already played
+    int durationSeconds = 0;
+  };
+  virtual void DealDaily(int, std::optional<daily::Day>,
+                         std::function<void(std::optional<DailyAnswer>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // The day's board of the level (with the player's rank and yesterday's best), and the
+  // player's daily record; none from a service without them.
+  virtual void ReadDailyBoard(int, std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStanding>)> done) {
+    if (done) done(std::nullopt);
+  }
+  virtual void ReadDailyStats(std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStats>)> done) {
     if (done) done(std::nullopt);
   }
   // Hands the result of a dealt round over; the service delivers it when it can.

@@ -75,6 +75,33 @@ void GPGManager::DealRankedRound(int level, std::function<void(std::optional<Ran
   service_->DealRound(level, std::move(done));
 }
 
+void GPGManager::DealDaily(int level, std::optional<daily::Day> today,
+                           std::function<void(std::optional<GamesService::DailyAnswer>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->DealDaily(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyBoard(int level, std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStanding>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyBoard(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyStats(std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStats>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyStats(today, std::move(done));
+}
+
 void GPGManager::PostRoundResult(const RankedResult& result) {
   if (service_) service_->PostRoundResult(result);
 }

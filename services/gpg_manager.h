@@ -52,6 +52,13 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   // its result at the round's end.
   void DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done);
   void PostRoundResult(const RankedResult& result);
+  // The day's round, board and record from the service (none without one that has them).
+  void DealDaily(int level, std::optional<daily::Day> today,
+                 std::function<void(std::optional<GamesService::DailyAnswer>)> done);
+  void ReadDailyBoard(int level, std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStanding>)> done);
+  void ReadDailyStats(std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStats>)> done);
   void PostMatchResult(const MatchResult& result);
 
   void UnlockWelcome();

@@ -21,7 +21,8 @@ struct BoardView {
 };
 
 // A board of a shared service as the player picks it: level, kind (0 high score, 1 total
-// matches, 2 ranking) and span (0 all time, 1 this week, 2 today).
+// matches, 2 ranking, 3 the day's board) and span (0 all time, 1 this week, 2 today; the day's
+// board has only its day).
 struct BoardChoice {
   int level = 0;
   int role = 0;
@@ -34,6 +35,9 @@ struct BoardPage {
   std::vector<BoardEntry> top;
   std::vector<BoardEntry> around;
   std::optional<std::size_t> own;
+  // The day's board: the day's number and yesterday's final best.
+  std::optional<int> day;
+  std::vector<BoardEntry> earlier;
 };
 
 // Fetches a page; `done` gets none when the service can't be reached. Main thread.

@@ -75,6 +75,25 @@ RemoteGamesService::Reply Perform(const std::string& url, const std::string& met
 
 }  // namespace
 
+namespace {
+
+std::vector<DailyBoardRow> RowsOf(const json& rows) {
+  std::vector<DailyBoardRow> out;
+  if (!rows.is_array()) return out;
+  for (const json& row : rows) {
+    if (!row.is_object()) continue;
+    out.push_back(DailyBoardRow{row.value("rank", 0), row.value("name", std::string()),
+                                row.value("score", std::int64_t{0})});
+  }
+  return out;
+}
+
+std::string TodayQuery(std::optional<daily::Day> today) {
+  return today ? "today=" + daily::DayText(*today) : std::string();
+}
+
+}  // namespace
+
 RemoteGamesService::RemoteGamesService(Settings settings) : settings_(std::move(settings)) {
   LoadFiles();
 }
@@ -336,18 +355,22 @@ void RemoteGamesService::ShowLeaderboardsUI() {
   static constexpr std::array<const char*, 3> SPANS{"all", "week", "day"};
   auto load = [weak](BoardChoice choice, std::function<void(std::optional<BoardPage>)> done) {
     std::shared_ptr<RemoteGamesService> self = weak.lock();
-    if (!self || choice.role < 0 || choice.role > 2 || choice.span < 0 || choice.span > 2) {
+    if (!self || choice.role < 0 || choice.role > 3 || choice.span < 0 || choice.span > 2) {
       done(std::nullopt);
       return;
     }
-    Call call{"GET",
-              "/v1/boards/" + BoardPath(static_cast<BoardKind>(choice.role)) +
-                  "?level=" + std::to_string(choice.level) +
-                  "&span=" + SPANS[static_cast<std::size_t>(choice.span)],
-              "",
-              self->account_.has_value(),
-              false,
-              {}};
+    // The day's board has one span, the day, and names the day it is about in a test run.
+    std::string path;
+    if (choice.role == 3) {
+      path = "/v1/boards/daily?level=" + std::to_string(choice.level);
+      if (const std::optional<daily::Day> day = DailyService::SetDay())
+        path += "&" + TodayQuery(day);
+    } else {
+      path = "/v1/boards/" + BoardPath(static_cast<BoardKind>(choice.role)) +
+             "?level=" + std::to_string(choice.level) +
+             "&span=" + SPANS[static_cast<std::size_t>(choice.span)];
+    }
+    Call call{"GET", path, "", self->account_.has_value(), false, {}};
     call.done = [done](const Reply& reply) {
       const json body = ParseObject(reply.body);
       if (reply.status != 200 || !body.contains("entries") || !body["entries"].is_array()) {
@@ -368,6 +391,12 @@ void RemoteGamesService::ShowLeaderboardsUI() {
           if (me.is_object() && r == me) page.own = page.around.size();
           page.around.push_back(row(r));
         }
+      if (body.contains("number") && body["number"].is_number_integer())
+        page.day = body["number"].get<int>();
+      const json yesterday = body.value("yesterday", json());
+      if (yesterday.is_object() && yesterday.contains("entries") && yesterday["entries"].is_array())
+        for (const json& r : yesterday["entries"])
+          if (r.is_object()) page.earlier.push_back(row(r));
       done(std::move(page));
     };
     self->Enqueue(std::move(call));
@@ -426,6 +455,119 @@ void RemoteGamesService::DealRound(int level, std::function<void(std::optional<R
     });
     return;
   }
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::DealDaily(int level, std::optional<daily::Day> today,
+                                   std::function<void(std::optional<DailyAnswer>)> done) {
+  json request{{"level", level}};
+  if (today) request["today"] = daily::DayText(*today);
+  // Like a training deal, it waits for nobody: no server leaves the day's round unranked.
+  Call call{"POST", "/v1/daily", request.dump(), true, false, {}};
+  call.done = [this, level, done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyAnswer> answer;
+    try {
+      const std::optional<daily::Day> day = body.contains("day") && body["day"].is_string()
+                                                ? daily::ParseDay(body["day"].get<std::string>())
+                                                : std::nullopt;
+      if ((reply.status == 200 || reply.status == 201) && day && body.contains("games") &&
+          body["games"].is_array()) {
+        DailyAnswer dealt;
+        dealt.deal.day = *day;
+        dealt.deal.dayNumber = std::max(1, body.at("number").get<int>());
+        dealt.deal.level = level;
+        dealt.deal.games = body["games"].get<std::vector<std::vector<int>>>();
+        dealt.deal.ranked = true;
+        dealt.deal.round = body.at("round").get<std::int64_t>();
+        dealt.durationSeconds = body.at("duration").get<int>();
+        dealt.deal.durationSeconds = dealt.durationSeconds;
+        answer = std::move(dealt);
+      } else if (reply.status == 409 && CodeOf(body) == "already_played") {
+        answer = DailyAnswer{true, {}, 0};
+        if (day) answer->deal.day = *day;
+        if (body.contains("number") && body["number"].is_number_integer())
+          answer->deal.dayNumber = std::max(1, body["number"].get<int>());
+      }
+    } catch (const json::exception&) {
+      answer.reset();
+    }
+    if (!answer)
+      engine::Log::Warning("Games service: no daily round (" + std::to_string(reply.status) +
+                           "); the day's round is drawn here, not ranked");
+    else if (answer->alreadyPlayed)
+      Debug("the day's round at level " + std::to_string(level) + " was played");
+    else
+      Debug("dealt daily round " + std::to_string(answer->deal.round));
+    if (done) done(std::move(answer));
+  };
+  if (!account_ && settings_.presetName.empty()) {
+    engine::Post([done] {
+      if (done) done(std::nullopt);
+    });
+    return;
+  }
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ReadDailyBoard(int level, std::optional<daily::Day> today,
+                                        std::function<void(std::optional<DailyStanding>)> done) {
+  std::string path = "/v1/boards/daily?level=" + std::to_string(level);
+  if (today) path += "&" + TodayQuery(today);
+  Call call{"GET", path, "", account_.has_value(), true, {}};
+  call.done = [done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyStanding> standing;
+    if (reply.status == 200 && body.contains("entries")) {
+      standing.emplace();
+      standing->top = RowsOf(body["entries"]);
+      standing->around = RowsOf(body.value("around", json::array()));
+      if (body.contains("me") && body["me"].is_object())
+        standing->rank = body["me"].value("rank", 0);
+      if (body.contains("yesterday") && body["yesterday"].is_object())
+        standing->yesterday = RowsOf(body["yesterday"].value("entries", json::array()));
+    }
+    if (done) done(std::move(standing));
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ReadDailyStats(std::optional<daily::Day> today,
+                                        std::function<void(std::optional<DailyStats>)> done) {
+  if (!account_) {
+    engine::Post([done] {
+      if (done) done(std::nullopt);
+    });
+    return;
+  }
+  std::string path = "/v1/daily/stats";
+  if (today) path += "?" + TodayQuery(today);
+  Call call{"GET", path, "", true, true, {}};
+  call.done = [done](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::optional<DailyStats> stats;
+    try {
+      if (reply.status == 200) {
+        DailyStats read;
+        read.currentStreak = body.at("current_streak").get<int>();
+        read.longestStreak = body.at("longest_streak").get<int>();
+        const json& levels = body.at("levels");
+        for (std::size_t i = 0; i < read.levels.size() && i < levels.size(); ++i) {
+          read.levels[i] =
+              DailyStats::Level{levels[i].at("rounds").get<int>(), levels[i].at("games").get<int>(),
+                                levels[i].at("best").get<std::int64_t>(),
+                                levels[i].at("average_seconds").get<double>()};
+        }
+        const json& bars = body.at("histogram");
+        for (std::size_t i = 0; i < read.histogram.size() && i < bars.size(); ++i)
+          read.histogram[i] = bars[i].get<int>();
+        stats = read;
+      }
+    } catch (const json::exception&) {
+      stats.reset();
+    }
+    if (done) done(stats);
+  };
   Enqueue(std::move(call));
 }
 

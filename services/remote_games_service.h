@@ -52,6 +52,12 @@ class RemoteGamesService final : public GamesService,
   void ShowAchievementsUI() override;
   void DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) override;
   void PostRoundResult(const RankedResult& result) override;
+  void DealDaily(int level, std::optional<daily::Day> today,
+                 std::function<void(std::optional<DailyAnswer>)> done) override;
+  void ReadDailyBoard(int level, std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStanding>)> done) override;
+  void ReadDailyStats(std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStats>)> done) override;
   void PostMatchResult(const MatchResult& result) override;
 
   // Results still waiting for the server's answer.

@@ -22,5 +22,6 @@ void BuildGame(engine::Scene scene);
 void BuildHelp(engine::Scene scene);
 void BuildPlayerInfo(engine::Scene scene);
 void BuildMultiplayer(engine::Scene scene);
+void BuildStatistics(engine::Scene scene);
 
 }  // namespace screens

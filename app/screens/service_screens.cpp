@@ -211,13 +211,15 @@ class SpinningRing final : public engine::Behaviour {
 // the top 10 or below it with the rows around it.
 class BoardBrowser final : public engine::Behaviour {
  public:
+  static constexpr int DAILY_ROLE = 3;
   BoardLoader load;
   std::string player;
   Handle<GameObject> content;
   Handle<GameObject> spinner;
   BoardChoice choice;
-  // The tabs of the levels, the boards and the spans; the picked ones are written in full ink.
-  std::array<std::array<Handle<GameObject>, 3>, 3> tabs;
+  // The tabs of the levels, the boards (four) and the spans (three); the picked ones are
+  // written in full ink.
+  std::array<std::array<Handle<GameObject>, 4>, 3> tabs;
 
   void Pick(BoardChoice picked) {
     choice = picked;
@@ -228,6 +230,9 @@ class BoardBrowser final : public engine::Behaviour {
           if (GameObject* label = tab->FindChild("Label"))
             if (auto* text = label->GetComponent<engine::ui::Text>())
               text->color = INK.WithAlpha(static_cast<int>(i) == chosen[row] ? 1.0f : 0.4f);
+    // The day's board has no spans to pick.
+    for (const Handle<GameObject>& span : tabs[2])
+      if (GameObject* tab = span.Get()) tab->SetActive(choice.role != DAILY_ROLE);
     const int asked = ++requests_;
     Clear();
     if (GameObject* ring = spinner.Get()) ring->SetActive(true);
@@ -271,14 +276,20 @@ class BoardBrowser final : public engine::Behaviour {
           .color = INK.WithAlpha(0.6f);
       return;
     }
+    float y = 0;
+    if (page->day) {
+      MakeLabel("Day", *area, {0, 0, 440, 30}, "Day #" + std::to_string(*page->day), 22,
+                FontFace::Display, TextAlign::MiddleLeft);
+      y = 34;
+    }
     if (page->top.empty()) {
-      MakeLabel("Empty", *area, {0, 0, 440, 40}, "No entries yet", 22, FontFace::Plain,
+      MakeLabel("Empty", *area, {0, y, 440, 40}, "No entries yet", 22, FontFace::Plain,
                 TextAlign::MiddleCenter);
+      Yesterday(*area, *page, y + 44);
       return;
     }
     const BoardEntry* own = page->own ? &page->around[*page->own] : nullptr;
     bool ownInTop = false;
-    float y = 0;
     for (std::size_t i = 0; i < page->top.size(); ++i) {
       const BoardEntry& entry = page->top[i];
       const bool mine = own != nullptr && entry.name == own->name;
@@ -291,15 +302,30 @@ class BoardBrowser final : public engine::Behaviour {
                 player.empty() ? "Sign in to see your own row" : "You: no entry yet", 20,
                 FontFace::Plain, TextAlign::MiddleLeft)
           .color = INK.WithAlpha(0.7f);
+      Yesterday(*area, *page, y + 44);
       return;
     }
-    if (ownInTop) return;
-    MakeLabel("Gap", *area, {0, y, 440, 30}, "···", 22, FontFace::Plain, TextAlign::MiddleCenter);
-    y += 34;
-    for (std::size_t i = 0; i < page->around.size(); ++i) {
-      Row(*area, "Around_" + std::to_string(i), page->around[i], y, page->own == i);
-      y += 32;
+    if (!ownInTop) {
+      MakeLabel("Gap", *area, {0, y, 440, 30}, "···", 22, FontFace::Plain, TextAlign::MiddleCenter);
+      y += 34;
+      for (std::size_t i = 0; i < page->around.size(); ++i) {
+        Row(*area, "Around_" + std::to_string(i), page->around[i], y, page->own == i);
+        y += 32;
+      }
     }
+    Yesterday(*area, *page, y + 8);
+  }
+
+  // Under the day's board, yesterday's best three.
+  void Yesterday(GameObject& area, const BoardPage& page, float y) {
+    if (!page.day) return;
+    std::string line = "Yesterday:";
+    for (std::size_t i = 0; i < page.earlier.size() && i < 3; ++i)
+      line += " " + std::to_string(page.earlier[i].rank) + ". " + page.earlier[i].name + " " +
+              std::to_string(page.earlier[i].value);
+    if (page.earlier.empty()) line += " no entries";
+    MakeLabel("Yesterday", area, {8, y, 432, 28}, line, 18, FontFace::Plain, TextAlign::MiddleLeft)
+        .color = INK.WithAlpha(0.7f);
   }
 
   int requests_ = 0;
@@ -320,8 +346,10 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
   const std::array<Color, 3> colors{YELLOW, MINT, PINK};
   static constexpr std::array<const char*, 3> SPAN_NAMES{"All time", "This week", "Today"};
   static constexpr std::array<const char*, 3> SPAN_TABS{"SpanAll", "SpanWeek", "SpanDay"};
-  static constexpr std::array<const char*, 3> BOARD_TABS{"BoardHighScore", "BoardMatches",
-                                                         "BoardRanking"};
+  static constexpr std::array<const char*, 4> BOARD_TABS{"BoardHighScore", "BoardMatches",
+                                                         "BoardRanking", "BoardDaily"};
+  static constexpr std::array<const char*, 4> BOARD_TAB_NAMES{"High score", "Matches", "Ranking",
+                                                              "Daily"};
   for (std::size_t i = 0; i < 3; ++i) {
     const float x = 20 + static_cast<float>(i) * 150;
     const float tilt = i == 1 ? 1.0f : -1.0f;
@@ -332,19 +360,22 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
       if (BoardBrowser* b = target.Get())
         b->Pick({static_cast<int>(i), b->choice.role, b->choice.span});
     });
-    GameObject& board =
-        MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 140, 52}, BLUE, -tilt, BOARD_NAMES[i], 20);
-    browser.tabs[1][i] = board.GetHandle();
-    OnClick(board, [target, i] {
-      if (BoardBrowser* b = target.Get())
-        b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
-    });
     GameObject& span =
         MakeNoteButton(SPAN_TABS[i], sheet, {x, 248, 140, 48}, WHITE, tilt, SPAN_NAMES[i], 20);
     browser.tabs[2][i] = span.GetHandle();
     OnClick(span, [target, i] {
       if (BoardBrowser* b = target.Get())
         b->Pick({b->choice.level, b->choice.role, static_cast<int>(i)});
+    });
+  }
+  for (std::size_t i = 0; i < BOARD_TABS.size(); ++i) {
+    const float x = 20 + static_cast<float>(i) * 112;
+    GameObject& board = MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 104, 52}, BLUE,
+                                       i % 2 == 0 ? 1.0f : -1.0f, BOARD_TAB_NAMES[i], 20);
+    browser.tabs[1][i] = board.GetHandle();
+    OnClick(board, [target, i] {
+      if (BoardBrowser* b = target.Get())
+        b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
     });
   }
   browser.Pick({0, 0, 0});

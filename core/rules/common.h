@@ -9,7 +9,7 @@
 #include "core/rules/tokens.h"
 #include "engine/random.h"
 
-enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2 };
+enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2, DAILY = 3 };
 
 enum class LOG_CATEGORY { LOG = 0 };
 enum class LOG_ACTION { START = 0, CUSTOM = 1 };
@@ -27,6 +27,7 @@ class Common {
   static constexpr std::string_view SCENE_MULTIPLAYER = "Multiplayer";
   static constexpr std::string_view SCENE_HELP = "Help";
   static constexpr std::string_view SCENE_PLAYERINFO = "PlayerInfo";
+  static constexpr std::string_view SCENE_STATISTICS = "Statistics";
 
   // The games of each level, replaced whole by the remote configuration or the generator.
   static inline GameListPtr games0 = std::make_shared<GameList>();

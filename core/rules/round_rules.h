@@ -19,17 +19,20 @@ struct RoundRules {
     Picture,             // the timeout picture, and "Play again" beside the way out
     Opponent,            // the opponent's name and score and the winner
     OpponentAndRematch,  // those, and a rematch in the same room beside the way out
+    Daily,               // the day's number, a mark per game, the rank, Share and Statistics
   };
   // What the headless bot reports when the round ends.
   enum class BotReport {
     Score,             // level, games solved and score
     ScoreAndMatchEnd,  // those, and whether the player won or the opponent left
+    ScoreAndDay,       // those, the day's number and the rank, or that it was practice
   };
   // The games service's boards the round's final score goes to.
   struct Boards {
     bool highScore;     // the level's high-score leaderboard
     bool totalMatches;  // the level's total-of-matches leaderboard
     bool firstMatch;    // the level's first-match achievement
+    bool daily;         // the day's board of the level, and the player's daily record
     bool operator==(const Boards&) const = default;
   };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ struct GamesOptions {
   double burst = 40;
   // Origins whose pages may call the API from a browser (CORS); none: no browser page may.
   std::vector<std::string> corsOrigins;
+  // Games in a day's round, drawn from the level's list.
+  std::size_t dailySize = 30;
+  // Requests may name the day they are about ("today"), for tests; refused otherwise.
+  bool testClock = false;
 };
 
 // The games service's HTTP JSON API under /v1/ (docs/api.md): sign-in, dealt rounds and their
@@ -65,6 +70,13 @@ class GamesApi {
   void Result(const httplib::Request& request, httplib::Response& response);
   void MatchResult(const httplib::Request& request, httplib::Response& response);
   void ReadBoard(const httplib::Request& request, httplib::Response& response);
+  void DealDaily(const httplib::Request& request, httplib::Response& response);
+  void DailyStats(const httplib::Request& request, httplib::Response& response);
+  // The UTC day a request is about: today by the server's clock, or the day it names (a body's
+  // or a query's "today") on a server with a test clock.
+  std::int64_t RequestDay(const std::optional<std::string>& named) const;
+  // The day's number: #1 is the first day the server dealt a daily round for.
+  int DayNumber(std::int64_t day);
   void ListAchievements(const httplib::Request& request, httplib::Response& response);
 
   Store& store_;

@@ -12,8 +12,8 @@ namespace games {
 // identifiers the game registered them under (the game's list of them is checked against this
 // one by a test).
 struct Registration {
-  static constexpr std::array<std::string_view, 3> BOARD_NAMES{"high-score", "total-matches",
-                                                               "ranking"};
+  static constexpr std::array<std::string_view, 4> BOARD_NAMES{"high-score", "total-matches",
+                                                               "ranking", "daily"};
   static constexpr std::array<std::string_view, 3> SPAN_NAMES{"all", "week", "day"};
 
   static constexpr std::string_view WELCOME = "achievement_welcome";

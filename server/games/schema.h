@@ -15,7 +15,7 @@ struct Migration {
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 2> MIGRATIONS{{
+inline constexpr std::array<Migration, 3> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -67,6 +67,19 @@ CREATE TABLE link_codes (
   code_hash TEXT PRIMARY KEY,
   player_id BIGINT NOT NULL REFERENCES players (id),
   expires_at BIGINT NOT NULL);
+)"},
+    // The daily rounds: one a player, day and level, each a dealt round; the service's own
+    // settings (the daily draw's secret, its first day).
+    {3, R"(
+CREATE TABLE daily_rounds (
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  day BIGINT NOT NULL,
+  level INTEGER NOT NULL,
+  round_id BIGINT NOT NULL UNIQUE REFERENCES rounds (id),
+  PRIMARY KEY (player_id, day, level));
+CREATE TABLE service_settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
 )"},
 }};
 

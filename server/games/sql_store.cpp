@@ -18,6 +18,7 @@ constexpr std::int64_t MIGRATIONS_LOCK = 1;
 constexpr std::int64_t NAMES_LOCK = 2;
 constexpr std::int64_t PLAYER_LOCKS = std::int64_t{1} << 40;
 constexpr std::array<Span, 3> SPANS{Span::ALL, Span::WEEK, Span::DAY};
+constexpr std::int64_t DAY_MS = 86'400'000;
 
 // Names are unique without regard to the case of Latin letters: "ada" is taken by "Ada".
 std::string NameKey(std::string_view name) {
@@ -91,6 +92,11 @@ void Record(SqlConnection& c, Board board, int level, const std::string& period,
       break;
     case Board::TOTAL_MATCHES:
       value = oldValue + 1;
+      break;
+    case Board::DAILY:
+      // One attempt a day: its score stands, whatever it is.
+      if (had) return;
+      value = score;
       break;
     case Board::RANKING: {
       // The running average of the match scores; a missing or zero ranking reads as 1.
@@ -289,6 +295,73 @@ std::optional<DealtRound> SqlStore::Round(std::int64_t id) {
   return round;
 }
 
+DailyDealt SqlStore::DealDaily(std::int64_t player, int level, std::int64_t day,
+                               std::string_view games, int durationSeconds, std::int64_t nowMs) {
+  DailyDealt dealt;
+  Transaction([&](SqlConnection& c) {
+    c.Lock(PLAYER_LOCKS + player);
+    const SqlResult earlier = c.Run(
+        "SELECT r.id, r.scored_at, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
+        "rounds r ON r.id = d.round_id WHERE d.player_id = $1 AND d.day = $2 AND d.level = $3",
+        {player, day, Level(level)});
+    if (!earlier.rows.empty()) {
+      dealt = DailyDealt{earlier.Int(0, 0),
+                         false,
+                         !earlier.IsNull(0, 1),
+                         earlier.Text(0, 2),
+                         static_cast<int>(earlier.Int(0, 3)),
+                         earlier.Int(0, 4)};
+      return;
+    }
+    const std::int64_t id =
+        c.Run(
+             "INSERT INTO rounds (player_id, level, games, duration_s, dealt_at) VALUES ($1, $2, "
+             "$3, $4, $5) RETURNING id",
+             {player, Level(level), std::string(games), std::int64_t{durationSeconds}, nowMs})
+            .Int(0, 0);
+    c.Run("INSERT INTO daily_rounds (player_id, day, level, round_id) VALUES ($1, $2, $3, $4)",
+          {player, day, Level(level), id});
+    dealt = DailyDealt{id, true, false, std::string(games), durationSeconds, nowMs};
+  });
+  return dealt;
+}
+
+std::optional<std::int64_t> SqlStore::DailyDayOf(std::int64_t round) {
+  std::optional<std::int64_t> day;
+  pool_->With([&](SqlConnection& c) {
+    const SqlResult found = c.Run("SELECT day FROM daily_rounds WHERE round_id = $1", {round});
+    if (!found.rows.empty()) day = found.Int(0, 0);
+  });
+  return day;
+}
+
+std::vector<DailyScored> SqlStore::DailyRounds(std::int64_t player) {
+  std::vector<DailyScored> rounds;
+  pool_->With([&](SqlConnection& c) {
+    const SqlResult rows = c.Run(
+        "SELECT d.day, d.level, r.score, r.answers, r.duration_s FROM daily_rounds d JOIN rounds "
+        "r ON r.id = d.round_id WHERE d.player_id = $1 AND r.scored_at IS NOT NULL ORDER BY "
+        "d.day, d.level",
+        {player});
+    for (std::size_t i = 0; i < rows.rows.size(); ++i)
+      rounds.push_back(DailyScored{rows.Int(i, 0), static_cast<int>(rows.Int(i, 1)), rows.Int(i, 2),
+                                   rows.Text(i, 3), static_cast<int>(rows.Int(i, 4))});
+  });
+  return rounds;
+}
+
+std::string SqlStore::Setting(std::string_view name, std::string_view fresh) {
+  std::string value;
+  Transaction([&](SqlConnection& c) {
+    c.Run(
+        "INSERT INTO service_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING",
+        {std::string(name), std::string(fresh)});
+    value =
+        c.Run("SELECT value FROM service_settings WHERE name = $1", {std::string(name)}).Text(0, 0);
+  });
+  return value;
+}
+
 std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
   std::optional<Scored> scored;
   Transaction([&](SqlConnection& c) {
@@ -299,9 +372,16 @@ std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
         {round.atMs, round.score, round.answers, round.round, round.player});
     if (marked.changed != 1) return;
     Scored result;
-    for (Span span : SPANS)
-      Record(c, Board::HIGH_SCORE, round.level, PeriodKey(span, round.atMs), round.player,
-             round.score);
+    const SqlResult daily =
+        c.Run("SELECT day FROM daily_rounds WHERE round_id = $1", {round.round});
+    if (!daily.rows.empty()) {
+      Record(c, Board::DAILY, round.level, PeriodKey(Span::DAY, daily.Int(0, 0) * DAY_MS),
+             round.player, round.score);
+    } else {
+      for (Span span : SPANS)
+        Record(c, Board::HIGH_SCORE, round.level, PeriodKey(span, round.atMs), round.player,
+               round.score);
+    }
     if (round.level >= 0 && round.level < Registration::LEVELS &&
         Grant(c, round.player, Registration::FIRST_SCORE[static_cast<std::size_t>(round.level)],
               round.atMs))
@@ -352,7 +432,7 @@ MatchRecorded SqlStore::RecordMatch(const CheckedMatch& match) {
 BoardPage SqlStore::ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                               std::optional<std::int64_t> player, int count) {
   BoardPage page;
-  const std::string period = PeriodKey(span, nowMs);
+  const std::string period = PeriodKey(board == Board::DAILY ? Span::DAY : span, nowMs);
   static constexpr std::string_view ROWS =
       "SELECT v.player_id, p.name, v.value FROM board_values v JOIN players p ON p.id = "
       "v.player_id WHERE v.board = $1 AND v.level = $2 AND v.period = $3 ";

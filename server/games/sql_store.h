@@ -28,6 +28,11 @@ class SqlStore final : public Store {
   std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
                            int durationSeconds, std::int64_t nowMs) override;
   std::optional<DealtRound> Round(std::int64_t id) override;
+  DailyDealt DealDaily(std::int64_t player, int level, std::int64_t day, std::string_view games,
+                       int durationSeconds, std::int64_t nowMs) override;
+  std::optional<std::int64_t> DailyDayOf(std::int64_t round) override;
+  std::vector<DailyScored> DailyRounds(std::int64_t player) override;
+  std::string Setting(std::string_view name, std::string_view fresh) override;
   std::optional<Scored> ScoreRound(const CheckedRound& round) override;
   MatchRecorded RecordMatch(const CheckedMatch& match) override;
   BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,

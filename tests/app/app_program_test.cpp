@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,37 @@ TEST_F(AppProgram, ABotAloneRunsOnTheVirtualClock) {
   EXPECT_NE(timed.err.find("Bot: playing on real time"), std::string::npos) << timed.err;
 }
 
+// Without a games service the day's round is drawn here and not ranked; the card shares it and
+// leads to the statistics, which "Main" reaches too.
+TEST_F(AppProgram, TheDaysRoundOfflineIsNotRankedAndShared) {
+  EXPECT_TRUE(Passed(Script("daily_offline.txt", {"--today", "2026-12-24"})));
+}
+
+// One attempt a day and level: the second round of the day is practice, the next day's is that
+// day's, and the record survives each restart. Offline nothing is ranked.
+TEST_F(AppProgram, BotPlaysTheDaysRoundThenPracticeThenTheNextDay) {
+  auto daily = [&](const char* day) {
+    ProgramResult result =
+        Run({"--bot", "--bot-delay", "0.02", "--mode", "daily", "--level", "0", "--today", day},
+            FIXTURES + "/five-games-config.json");
+    EXPECT_TRUE(Passed(result));
+    return result.out;
+  };
+  std::string first = daily("2026-12-24");
+  EXPECT_EQ(first.substr(0, 32), "level 0, day 24, games solved 5,") << first;
+  EXPECT_EQ(first.find("rank"), std::string::npos) << first;
+  EXPECT_EQ(first.find("practice"), std::string::npos) << first;
+  std::string second = daily("2026-12-24");
+  EXPECT_NE(second.find(", practice\n"), std::string::npos) << second;
+  std::string next = daily("2026-12-25");
+  EXPECT_EQ(next.substr(0, 16), "level 0, day 25,") << next;
+  EXPECT_EQ(next.find("practice"), std::string::npos) << next;
+  std::ifstream record(data / "daily.json");
+  std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"2026-12-24\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"2026-12-25\""), std::string::npos) << text;
+}
+
 TEST_F(AppProgram, BadCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> cases{
       {"--headless", "--bot", "--level", "3"},
@@ -192,6 +224,8 @@ TEST_F(AppProgram, BadCommandLinesAreRefused) {
       {"--headless", "--seed", "18446744073709551616"},
       {"--headless", "--seed", "1e23"},
       {"--headless", "--mode", "chess"},
+      {"--headless", "--today", "2026-02-30"},
+      {"--headless", "--today", "tomorrow"},
       {"--no-such-flag"},
   };
   for (const auto& args : cases) {

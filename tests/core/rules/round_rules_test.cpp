@@ -37,7 +37,7 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
   const Case cases[] = {
       {TYPE_OF_GAME::MATCH,
        false,
-       {true, true, true},
+       {true, true, true, false},
        true,
        true,
        ResultCard::Opponent,
@@ -45,7 +45,7 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
        Meeting::RandomMatch},
       {TYPE_OF_GAME::TRAIN,
        true,
-       {true, false, false},
+       {true, false, false, false},
        false,
        false,
        ResultCard::Picture,
@@ -53,12 +53,20 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
        Meeting::Alone},
       {TYPE_OF_GAME::VS1,
        false,
-       {true, true, true},
+       {true, true, true, false},
        true,
        true,
        ResultCard::OpponentAndRematch,
        BotReport::ScoreAndMatchEnd,
        Meeting::FriendRoom},
+      {TYPE_OF_GAME::DAILY,
+       false,
+       {false, false, false, true},
+       false,
+       false,
+       ResultCard::Daily,
+       BotReport::ScoreAndDay,
+       Meeting::Alone},
   };
   for (const Case& c : cases) {
     const RoundRules& rules = RoundRules::Of(c.type);
@@ -78,16 +86,21 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
 }
 
 TEST_F(RoundRulesTest, RowsAgreeWithThemselves) {
-  for (TYPE_OF_GAME type : {TYPE_OF_GAME::MATCH, TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1}) {
+  for (TYPE_OF_GAME type :
+       {TYPE_OF_GAME::MATCH, TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::DAILY}) {
     const RoundRules& rules = RoundRules::Of(type);
     SCOPED_TRACE(std::string(rules.name));
     bool alone = rules.meeting == Meeting::Alone;
     // Nobody to play against: no opponent on the board or the card, no match to report.
     EXPECT_EQ(rules.opponentPanel, !alone);
     EXPECT_EQ(rules.countsAsMatch, !alone);
-    EXPECT_EQ(rules.resultCard == ResultCard::Picture, alone);
+    EXPECT_EQ(rules.resultCard == ResultCard::Picture || rules.resultCard == ResultCard::Daily,
+              alone);
     EXPECT_EQ(rules.botReport == BotReport::ScoreAndMatchEnd, rules.countsAsMatch);
     EXPECT_FALSE(rules.boards.totalMatches && !rules.countsAsMatch);
+    // The day's board and its card go together, and a day's round is no match.
+    EXPECT_EQ(rules.boards.daily, rules.resultCard == ResultCard::Daily);
+    EXPECT_FALSE(rules.boards.daily && rules.countsAsMatch);
     // A rematch goes back to the same room, so only a friend's round offers it.
     EXPECT_EQ(rules.resultCard == ResultCard::OpponentAndRematch,
               rules.meeting == Meeting::FriendRoom);
@@ -95,7 +108,8 @@ TEST_F(RoundRulesTest, RowsAgreeWithThemselves) {
 }
 
 TEST_F(RoundRulesTest, CurrentFollowsTheSessionsGameType) {
-  for (TYPE_OF_GAME type : {TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::MATCH}) {
+  for (TYPE_OF_GAME type :
+       {TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::DAILY, TYPE_OF_GAME::MATCH}) {
     GameManager::Instance().GameType = type;
     GameManager::Renew();
     EXPECT_EQ(&RoundRules::Current(), &RoundRules::Of(type));
@@ -105,7 +119,7 @@ TEST_F(RoundRulesTest, CurrentFollowsTheSessionsGameType) {
 // A value that names no game type (a stored preference from another version, a cast int) is
 // refused and logged, never played as a match.
 TEST_F(RoundRulesTest, AGameTypeWithoutARowIsRefusedLoudly) {
-  for (int value : {3, -1, 99}) {
+  for (int value : {4, -1, 99}) {
     auto type = static_cast<TYPE_OF_GAME>(value);
     std::string expected = "RoundRules: no row for game type " + std::to_string(value);
     engine::LogCapture log;

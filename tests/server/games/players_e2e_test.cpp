@@ -42,11 +42,13 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     server_.reset();
     fs::remove_all(base_);
   }
-  void StartServer() {
+  void StartServer(const std::vector<std::string>& extra = {}) {
     server_.reset();
-    server_ = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--http-port", std::to_string(httpPort_), "--config",
-                                 (base_ / "config.json").string(), "--db", db_});
+    std::vector<std::string> args{"--http-port", std::to_string(httpPort_),
+                                  "--config",    (base_ / "config.json").string(),
+                                  "--db",        db_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<ServerProcess>(args);
     api_ = std::make_unique<GamesClient>(httpPort_);
   }
   std::unique_ptr<ChildProcess> Bot(const std::string& folder, const std::string& name = {},
@@ -80,6 +82,21 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     const int code = game.Wait();
     EXPECT_EQ(code, 0) << game.Err();
     return code;
+  }
+
+  // A bot's daily round of that day.
+  std::unique_ptr<ChildProcess> DailyBot(const std::string& folder, const std::string& name,
+                                         const std::string& delay, const std::string& day) {
+    std::vector<std::string> args{"--headless",  "--bot",
+                                  "--bot-delay", delay,
+                                  "--mode",      "daily",
+                                  "--level",     "0",
+                                  "--today",     day,
+                                  "--config",    (base_ / "config.json").string(),
+                                  "--data-dir",  (base_ / folder).string(),
+                                  "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)};
+    if (!name.empty()) args.insert(args.end(), {"--name", name});
+    return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
   // The score the bot printed for its round.
   static std::int64_t ScoreOf(ChildProcess& bot) {
@@ -193,6 +210,66 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
   const json achievements = api_->Get("/v1/achievements", TokenOf(winner)).body;
   EXPECT_NE(achievements.dump().find("achievement_baby_champion"), std::string::npos)
       << achievements;
+}
+
+// The day's round: the server deals both players the same games, ranks each one's attempt on
+// the day's board, takes a second round that day as practice, and deals a new day the next day.
+TEST_P(SharedBoards, TwoPlayersShareTheDaysGamesAndItsBoard) {
+  StartServer({"--test-clock"});
+  // One after the other, so that each rank is the one the board gives when it is read.
+  auto ada = DailyBot("a", "Ada", "0.3", "2026-12-24");
+  ASSERT_EQ(ada->Wait(), 0) << ada->Err();
+  auto bob = DailyBot("b", "Bob", "0.15", "2026-12-24");
+  ASSERT_EQ(bob->Wait(), 0) << bob->Err();
+  const std::regex ranked(R"(^level 0, day 1, games solved \d+, score (\d+), rank (\d+)\n$)");
+  std::smatch adaLine, bobLine;
+  const std::string adaOut = ada->Out(), bobOut = bob->Out();
+  ASSERT_TRUE(std::regex_match(adaOut, adaLine, ranked)) << adaOut << ada->Err();
+  ASSERT_TRUE(std::regex_match(bobOut, bobLine, ranked)) << bobOut << bob->Err();
+  const std::int64_t adaScore = std::stoll(adaLine[1]), bobScore = std::stoll(bobLine[1]);
+  // Ada alone on the board; Bob beside her, above when his score is the higher.
+  EXPECT_EQ(std::stoi(adaLine[2]), 1) << adaOut;
+  EXPECT_EQ(std::stoi(bobLine[2]), bobScore >= adaScore ? 1 : 2) << adaOut << bobOut;
+  const json board = api_->Get("/v1/boards/daily?level=0&today=2026-12-24", TokenOf("a")).body;
+  Rows rows = EntriesOf(board);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Rows{{"Ada", adaScore}, {"Bob", bobScore}})) << board;
+  EXPECT_EQ(board["number"], 1) << board;
+  EXPECT_EQ(board["me"]["name"], "Ada") << board;
+
+  // The same games for everyone that day; another day or level draws others.
+  auto dealt = [&](const std::string& name, int level, const std::string& day) {
+    const std::string token = api_->Post("/v1/players", {{"name", name}}).body["token"];
+    return api_->Post("/v1/daily", {{"level", level}, {"today", day}}, token).body["games"];
+  };
+  const json games = dealt("Cy", 0, "2026-12-24");
+  EXPECT_EQ(dealt("Dee", 0, "2026-12-24"), games);
+  EXPECT_NE(dealt("Eve", 0, "2026-12-25"), games);
+  // One ranked attempt: a second deal that day is refused once the first has its result.
+  const ApiAnswer again =
+      api_->Post("/v1/daily", {{"level", 0}, {"today", "2026-12-24"}}, TokenOf("a"));
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.Code(), "already_played");
+  auto practice = DailyBot("a", "", "0.3", "2026-12-24");
+  ASSERT_EQ(practice->Wait(), 0) << practice->Err();
+  EXPECT_NE(practice->Out().find(", practice\n"), std::string::npos) << practice->Out();
+  EXPECT_EQ(EntriesOf(api_->Get("/v1/boards/daily?level=0&today=2026-12-24").body).size(), 2u);
+
+  // The next day is day 2, a new round; yesterday's board is the day before's final one.
+  auto next = DailyBot("a", "", "0.3", "2026-12-25");
+  ASSERT_EQ(next->Wait(), 0) << next->Err();
+  EXPECT_NE(next->Out().find("level 0, day 2, "), std::string::npos) << next->Out();
+  EXPECT_NE(next->Out().find(", rank 1\n"), std::string::npos) << next->Out();
+  const json today = api_->Get("/v1/boards/daily?level=0&today=2026-12-25", TokenOf("a")).body;
+  EXPECT_EQ(today["yesterday"]["entries"].size(), 2u) << today;
+  const json stats = api_->Get("/v1/daily/stats?today=2026-12-25", TokenOf("a")).body;
+  EXPECT_EQ(stats["current_streak"], 2) << stats;
+  EXPECT_EQ(stats["levels"][0]["rounds"], 2) << stats;
+
+  // A server on the real clock takes no day from a request.
+  StartServer();
+  EXPECT_EQ(api_->Post("/v1/daily", {{"level", 0}, {"today", "2026-12-26"}}, TokenOf("a")).Code(),
+            "test_clock_off");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SharedBoards, testing::Values("Sqlite", "Postgres"),

@@ -10,7 +10,8 @@ std::string MatchEndNotice::Text() {
     case MultiplayerManager::NetworkState::ServerGone:
       return "The connection to the server was lost.";
     case MultiplayerManager::NetworkState::OpponentLeft:
-      return manager.OpponentName() + " left the match";
+      return manager.OpponentName() +
+             (manager.opponentWantsRematch ? " waits for you in the room" : " left the match");
     default:
       return {};
   }
@@ -22,5 +23,10 @@ void MatchEndNotice::Update() {
   shown_ = text;
   Logger::Log("MatchEndNotice: " + text);
   if (engine::ui::Text* label = line.Get()) label->SetText(text);
-  if (engine::GameObject* button = rematch.Get()) button->SetActive(text.empty());
+  // A friend gone back to the room for a rematch is there to meet.
+  const MultiplayerManager& manager = MultiplayerManager::Instance();
+  const bool open =
+      text.empty() || (manager.networkState != MultiplayerManager::NetworkState::ServerGone &&
+                       manager.opponentWantsRematch);
+  if (engine::GameObject* button = rematch.Get()) button->SetActive(open);
 }

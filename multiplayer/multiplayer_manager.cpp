@@ -105,6 +105,7 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
               std::to_string(level));
   GameManager& session = GameManager::Instance();
   failureText.clear();
+  opponentWantsRematch = false;
   SetNetworkState(NetworkState::Connecting);
   UpdateLogUI("Connecting to the server...");
   session.SetGames(session.LoadGames(session.level, false));
@@ -221,6 +222,18 @@ void MultiplayerManager::OpponentFinished(int finalScore) {
   Logger::Log("MultiplayerManager OpponentFinished " + std::to_string(finalScore));
   opponentFinished = true;
   PlayerTimeout(playerFinished);
+}
+
+void MultiplayerManager::OpponentAskedRematch() {
+  opponentWantsRematch = true;
+  OnNetworkStateChanged.Raise();
+}
+
+void MultiplayerManager::AskRematch() {
+  // Nobody is left to tell once the opponent or the server has gone.
+  if (networkState == NetworkState::OpponentLeft || networkState == NetworkState::ServerGone)
+    return;
+  if (NexaConnector* connector = Connector()) connector->SendRematch();
 }
 
 void MultiplayerManager::PlayerTimeout(bool playerFinishedNow) {

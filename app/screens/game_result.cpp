@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "multiplayer/match_end_notice.h"
+#include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
 #include "services/gpg_manager.h"
@@ -164,6 +165,7 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
                                      32, "game_rematch");
   watch.rematch = again.GetHandle();
   OnClick(again, [] {
+    MultiplayerManager::Instance().AskRematch();
     QuickGameStarter::rematchPending = true;
     GameManager::Renew();
     engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);

@@ -107,7 +107,7 @@ class Matches : public testing::Test {
     EXPECT_NE(a.Err().find("Bot: playing on real time"), std::string::npos);
     for (const Line* line : {&*first, &*second}) {
       EXPECT_EQ(line->level, level);
-      EXPECT_GT(line->opponent, 0);
+      EXPECT_GT(line->opponent, 0) << a.Err() << "\n----\n" << b.Err();
       EXPECT_EQ(line->won, line->score >= line->opponent);
     }
     // What each saw of the other never exceeds where the other ended.

@@ -11,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/clipboard.h"
+#include "engine/ui/rect_transform.h"
 #include "services/daily_share.h"
 #include "shell/click.h"
 #include "shell/notebook.h"
@@ -70,6 +71,7 @@ void DailyCard::Fill() {
       symbol->SetText(mark == DailyMark::Fast ? "✓" : mark == DailyMark::Slow ? "…" : "✗");
     }
   }
+  CentreMarks(shown.size());
   // The day's best three, when the service ranks the round.
   std::string rows;
   if (outcome && outcome->standing) {
@@ -80,6 +82,24 @@ void DailyCard::Fill() {
     }
   }
   if (engine::ui::Text* text = board.Get()) text->SetText(rows);
+}
+
+void DailyCard::CentreMarks(std::size_t count) {
+  std::array<engine::ui::RectTransform*, MARKS> rects{};
+  for (std::size_t i = 0; i < MARKS; ++i) {
+    engine::ui::Image* face = marks[i].Get();
+    rects[i] = face ? face->gameObject().GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (rects[i] == nullptr) return;
+    if (!measured_) builtX_[i] = rects[i]->layout.anchoredPosition.x;
+  }
+  measured_ = true;
+  const float step = builtX_[1] - builtX_[0];
+  for (std::size_t i = 0; i < count && i < MARKS; ++i) {
+    const std::size_t rowStart = i - i % MARKS_PER_ROW;
+    const std::size_t inRow = std::min(MARKS_PER_ROW, count - rowStart);
+    const float shift = static_cast<float>(MARKS_PER_ROW - inRow) * step / 2;
+    rects[i]->layout.anchoredPosition.x = builtX_[i] + shift;
+  }
 }
 
 void DailyCard::Share() {

@@ -14,6 +14,8 @@
 class DailyCard final : public engine::Behaviour {
  public:
   static constexpr std::size_t MARKS = 30;
+  // The marks are laid out in rows of this many, evenly spaced; a short row is centred.
+  static constexpr std::size_t MARKS_PER_ROW = 15;
 
   engine::Handle<engine::ui::Text> title;
   engine::Handle<engine::ui::Text> standing;
@@ -32,5 +34,8 @@ class DailyCard final : public engine::Behaviour {
 
  private:
   void Fill();
-  int shown_ = -1;  // DailyRound::Changes() when the card was last filled
+  void CentreMarks(std::size_t count);
+  int shown_ = -1;                     // DailyRound::Changes() when the card was last filled
+  std::array<float, MARKS> builtX_{};  // each mark's place as the card was built
+  bool measured_ = false;
 };

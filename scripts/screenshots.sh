@@ -32,10 +32,10 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
   --script "$script"
 # The daily round against a tallino-server (on a test clock): four earlier days of Cy's, then
 # Ada's and Bob's rounds of the day, then Cy's in a window: the card with its rank, the
-# statistics and the day's board, at a phone's and a desktop's size. Rounds of 12 s of the five
-# fixture games, which the bots (half a second a tap or slower) don't finish before the end.
+# statistics and the day's board, at a phone's and a desktop's size. Rounds of 30 s of the five
+# fixture games.
 server=$(dirname "$(dirname "$bin")")/server/tallino-server
-python3 -c 'import json,sys; c=json.load(open(sys.argv[1])); c["Level0_duration"]=12; json.dump(c, open(sys.argv[2], "w"))' \
+python3 -c 'import json,sys; c=json.load(open(sys.argv[1])); c["Level0_duration"]=30; json.dump(c, open(sys.argv[2], "w"))' \
   tests/fixtures/five-games-config.json "$data.daily.json"
 serverPid=
 trap 'if [ -n "$serverPid" ]; then kill "$serverPid" 2>/dev/null || true; fi; rm -rf "$data" "$script" "$data.daily.json"' EXIT

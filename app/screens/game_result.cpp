@@ -185,9 +185,11 @@ void BuildDailyLines(GameObject& card, GameObject& exit) {
   daily.standing = HandleOf(standing);
   // Two rows of fifteen marks, each a coloured square with its symbol (never colour alone).
   constexpr float SIDE = 24, STEP = 26;
+  constexpr auto ROW = static_cast<float>(DailyCard::MARKS_PER_ROW);
   for (std::size_t i = 0; i < DailyCard::MARKS; ++i) {
-    float x = (CARD.width - 15 * STEP) / 2 + static_cast<float>(i % 15) * STEP;
-    float y = 122 + static_cast<float>(i / 15) * STEP;
+    float x =
+        (CARD.width - ROW * STEP) / 2 + static_cast<float>(i % DailyCard::MARKS_PER_ROW) * STEP;
+    float y = 122 + static_cast<float>(i / DailyCard::MARKS_PER_ROW) * STEP;
     GameObject& mark = MakeRect("DailyMark" + std::to_string(i), lines, x, y, SIDE, SIDE);
     auto& face = mark.AddComponent<ui::Image>();
     face.shape = ui::ImageShape::RoundedRect;
@@ -200,7 +202,7 @@ void BuildDailyLines(GameObject& card, GameObject& exit) {
     daily.symbols[i] = HandleOf(symbol);
     mark.SetActive(false);
   }
-  ui::Text& board = MakeText("DailyBoard", lines, {10, 198, CARD.width - 20, 40}, "", 18, {},
+  ui::Text& board = MakeText("DailyBoard", lines, {10, 176, CARD.width - 20, 34}, "", 18, {},
                              engine::FontFace::Plain);
   board.color = INK.WithAlpha(0.75f);
   daily.board = HandleOf(board);
@@ -285,7 +287,9 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
   }
   // Against a shared games service a training round says whether it counts on the boards: it
   // does when the service dealt it, and not when it could not be reached.
+  // The day's card says it in its own standing line.
   if (RoundRules::Current().meeting == RoundRules::Meeting::Alone &&
+      RoundRules::Current().resultCard != RoundRules::ResultCard::Daily &&
       GPGManager::Instance().UsesSharedService()) {
     MakeText("RankedLine", card, {0, 360, CARD.width, 32},
              RankedRound::Active() ? "Ranked on the shared boards" : "Not ranked", 22, {},

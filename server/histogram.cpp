@@ -1,16 +1,25 @@
 #include "server/histogram.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace server {
 
 namespace {
 
-std::string Number(double value) {
+// A bucket's bound as people write it (0.0001, not 1e-04).
+std::string Bound(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", value);
   return text;
+}
+
+// The shortest text that reads back as the same double: a sum keeps every digit it has.
+std::string Exact(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace
@@ -29,10 +38,10 @@ void Histogram::Render(std::string& out, const std::string& name) const {
   std::uint64_t below = 0;
   for (std::size_t i = 0; i < counts_.size(); ++i) {
     below += counts_[i].load(std::memory_order_relaxed);
-    const std::string le = i < bounds_.size() ? Number(bounds_[i]) : "+Inf";
+    const std::string le = i < bounds_.size() ? Bound(bounds_[i]) : "+Inf";
     out += name + "_bucket{le=\"" + le + "\"} " + std::to_string(below) + "\n";
   }
-  out += name + "_sum " + Number(sum_.load(std::memory_order_relaxed)) + "\n";
+  out += name + "_sum " + Exact(sum_.load(std::memory_order_relaxed)) + "\n";
   out += name + "_count " + std::to_string(below) + "\n";
 }
 

@@ -1,7 +1,6 @@
 #include "server/process_metrics.h"
 
-#include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,15 +21,11 @@ struct Figures {
   double startSeconds = 0;  // since the Unix epoch
 };
 
-// Whole numbers (bytes, descriptors) in full, the others to nine digits.
+// The shortest text that reads back as the same double: bytes in full, seconds as they are.
 std::string Number(double value) {
-  char text[40];
-  if (value == std::floor(value) && std::fabs(value) < 9e15) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.9g", value);
-  }
-  return text;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 void Metric(std::string& out, const char* name, const char* type, const char* help, double value) {

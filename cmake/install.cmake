@@ -92,5 +92,7 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
     "session server of Tallino's two-player matches\n\
 Sessions, matchmaking and relayed calls of Tallino's realtime matches over ENet, with an HTTP\n\
-side for health, metrics and the remote configuration.")
+side for health, metrics and the remote configuration. Brings its systemd unit\n\
+(tallino-server.service, not enabled at install), run as a dynamic user with its store in\n\
+/var/lib/tallino-server.")
 include(CPack)

@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
   }
 
   server::Metrics metrics;
+  metrics.version = TALLINO_VERSION;
   server::LocalMatchmaker matchmaker;
   server::Server sessions(options, matchmaker, metrics);
   std::string error;

@@ -218,6 +218,7 @@ void Server::Service(std::chrono::milliseconds wait) {
   }
   ENetEvent event;
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
+  taken_ = Clock::now();
   // One wait, then drain everything that is already there.
   while (got > 0) {
     switch (event.type) {
@@ -237,6 +238,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     got = enet_host_check_events(host_, &event);
   }
   enet_host_flush(host_);
+  ObserveRelays();
   ServiceWebSockets();
   servicing = nullptr;
   CountTraffic();
@@ -250,6 +252,7 @@ void Server::Service(std::chrono::milliseconds wait) {
 void Server::ServiceWebSockets() {
   if (!webSockets_) return;
   webSockets_->Poll();
+  taken_ = Clock::now();
   while (auto event = webSockets_->Next()) {
     switch (event->kind) {
       case WebSocketListener::Event::Kind::CONNECTED: {
@@ -426,6 +429,18 @@ void Server::CountTraffic() {
     metrics_.bytesIn += webSockets_->TakeBytesIn();
     metrics_.bytesOut += webSockets_->TakeBytesOut();
   }
+}
+
+void Server::Relayed() {
+  ++metrics_.messagesRelayed;
+  relaying_.push_back(taken_);
+}
+
+void Server::ObserveRelays() {
+  const auto now = Clock::now();
+  for (const Clock::time_point taken : relaying_)
+    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - taken).count());
+  relaying_.clear();
 }
 
 void Server::PublishGauges() {

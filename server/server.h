@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "net/enet_library.h"
 #include "net/protocol.h"
@@ -102,6 +103,9 @@ class Server {
   void Dispatch(Peer& peer, const net::Message& message);
   void CheckTimeouts();
   void CountTraffic();
+  // A message forwarded to one peer; its time in the server is observed once it is flushed.
+  void Relayed();
+  void ObserveRelays();
   void PublishGauges();
 
   // Sends `reason`, then lets the peer go once it has left; one log line says why.
@@ -144,6 +148,8 @@ class Server {
   SessionId nextSession_ = 1;
   std::uint64_t nameSalt_ = 0;
   Clock::time_point lastCheck_{};
+  Clock::time_point taken_{};  // when the messages being handled were taken off their socket
+  std::vector<Clock::time_point> relaying_;  // when each forward not yet flushed was taken
   RelayWatcher watcher_;
 };
 

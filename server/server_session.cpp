@@ -80,6 +80,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
   }
   Session* session = CreateSession(request, properties);
   session->hostAddress = peer.host;
+  ++metrics_.sessionsCreated;
   ++use.sessions;
   // The name of a friend's room is what lets others in: the log gives the number alone.
   LogEvent(spdlog::level::info, "session created",
@@ -118,6 +119,13 @@ void Server::Join(Peer& peer, Session& session) {
   peer.session = session.listing.id;
   peer.player = player;
   session.listing.players = static_cast<std::uint32_t>(session.seats.size());
+  // A match is made once, when the seats of a session for two or more first all fill.
+  if (!session.matched && session.listing.capacity >= 2 && !session.listing.HasSeat()) {
+    session.matched = true;
+    ++metrics_.matchesMade;
+    metrics_.timeToMatch.Observe(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - session.created).count());
+  }
   LogEvent(spdlog::level::info, "session joined",
            {{"session", std::to_string(session.listing.id)},
             {"player", std::to_string(player)},
@@ -176,6 +184,7 @@ void Server::EndSession(Session& session, net::ShutdownReason reason) {
             {"players", std::to_string(session.seats.size())},
             {"seconds",
              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(lasted).count())}});
+  metrics_.sessionLength.Observe(std::chrono::duration<double>(lasted).count());
   matchmaker_.Withdraw(session.listing.id);
   for (const Seat& seat : session.seats) {
     auto it = peers_.find(seat.peer);
@@ -197,7 +206,7 @@ void Server::Broadcast(Session& session, const net::Message& message, std::int32
   for (const Seat& seat : session.seats) {
     if (seat.player == except) continue;
     Send(seat.peer, message);
-    if (except != 0) ++metrics_.messagesRelayed;
+    if (except != 0) Relayed();
   }
 }
 
@@ -269,7 +278,7 @@ void Server::Rpc(Peer& peer, const net::Rpc& rpc) {
   for (const Seat& seat : session.seats) {
     if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;
     Send(seat.peer, delivered);
-    ++metrics_.messagesRelayed;
+    Relayed();
   }
 }
 

@@ -130,6 +130,40 @@ TEST_P(MatchAtLevel, BothPlayTheSameGamesAndEachDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MatchAtLevel, testing::Values(0, 1, 2));
 
+// What an operator's dashboard shows of one match: one session created and filled, its wait for
+// an opponent, its length, and every relayed call's time in the server.
+TEST_F(Matches, TheMetricsCountTheMatchItsRelaysAndItsLength) {
+  auto a = Bot("match", 1);
+  auto b = Bot("match", 1);
+  ExpectOneMatch(*a, *b, 1);
+  const auto value = [](const std::string& metrics, const std::string& sample) {
+    return MetricValue(metrics, sample).value_or(-1);
+  };
+  // Settled once the session's end is counted and every forward it relayed has been flushed.
+  std::string metrics;
+  for (int i = 0; i < 3000; ++i) {
+    metrics = server->Get("/metrics");
+    if (value(metrics, "tallino_session_length_seconds_count") == 1 &&
+        value(metrics, "tallino_relay_latency_seconds_count") ==
+            value(metrics, "tallino_messages_relayed_total"))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(value(metrics, "tallino_session_length_seconds_count"), 1) << metrics;
+  EXPECT_EQ(value(metrics, "tallino_sessions_created_total"), 1) << metrics;
+  EXPECT_EQ(value(metrics, "tallino_matches_made_total"), 1);
+  EXPECT_EQ(value(metrics, "tallino_time_to_match_seconds_count"), 1);
+  EXPECT_EQ(value(metrics, "tallino_time_to_match_seconds_bucket{le=\"+Inf\"}"), 1);
+  // The match's games and running scores crossed the relay, each forward timed.
+  const double relayed = value(metrics, "tallino_messages_relayed_total");
+  EXPECT_GT(relayed, 0);
+  EXPECT_EQ(value(metrics, "tallino_relay_latency_seconds_count"), relayed);
+  EXPECT_EQ(value(metrics, "tallino_relay_latency_seconds_bucket{le=\"+Inf\"}"), relayed);
+  EXPECT_GT(value(metrics, "tallino_relay_latency_seconds_sum"), 0);
+  EXPECT_GT(value(metrics, "tallino_received_bytes_total"), 0);
+  EXPECT_GT(value(metrics, "tallino_sent_bytes_total"), 0);
+}
+
 TEST_F(Matches, FriendsMeetByRoomCode) {
   // A typed 042 pads to itself; the host is whoever asks first.
   auto a = Bot("friend", 1, "042");

@@ -80,13 +80,39 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Written, on disk and closed; false with errno set otherwise (the descriptor is closed).
-bool WriteAndClose(int fd, std::string_view bytes) {
-  bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && written) return false;
-  errno = error;
-  return written;
+// Written, and on its way to the disk without waiting for it: the sync pass of a set then waits
+// once for all of its files instead of a full round trip to the disk for each.
+bool WriteAndStartSync(int fd, std::string_view bytes) {
+  if (!WriteAll(fd, bytes)) return false;
+  // Only a hint: the sync pass makes the file durable whether or not this started anything.
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+// Whether the regular file of `size` bytes already holds exactly these bytes: replacing it would
+// change nothing but its time stamps.
+bool HoldsExactly(const std::filesystem::path& target, std::uintmax_t size,
+                  std::string_view bytes) {
+  if (size != bytes.size()) return false;
+  int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  char buffer[1 << 16];
+  std::size_t same = 0;
+  bool equal = true;
+  // One byte past the expected end, to see a file that grew meanwhile.
+  while (equal) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      equal = n == 0 && same == bytes.size();
+      break;
+    }
+    auto count = static_cast<std::size_t>(n);
+    equal = same + count <= bytes.size() && std::memcmp(buffer, bytes.data() + same, count) == 0;
+    same += count;
+  }
+  close(fd);
+  return equal;
 }
 
 }  // namespace
@@ -155,7 +181,10 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 FileSet::~FileSet() {
-  for (const Staged& staged : staged_) unlink(staged.temporary.c_str());
+  for (const Staged& staged : staged_) {
+    if (staged.fd >= 0) close(staged.fd);
+    unlink(staged.temporary.c_str());
+  }
 }
 
 void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
@@ -164,22 +193,40 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   Staged staged{file, WriteTarget(file), {}};
   struct stat existing {};
   bool exists = ReplaceableTarget(file, staged.target, existing);
+  // A file that already holds the bytes is left alone: the set ends the same with or without it,
+  // and its old blocks need not be freed.
+  if (exists && HoldsExactly(staged.target, static_cast<std::uintmax_t>(existing.st_size), bytes)) {
+    return;
+  }
   staged.temporary = staged.target;
   staged.temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(writes++);
-  int fd = open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw FileError("cannot write", file, errno);
+  staged.fd = open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (staged.fd < 0) throw FileError("cannot write", file, errno);
   // The replacement keeps the permissions of the file it replaces.
-  if (exists) fchmod(fd, existing.st_mode & 07777);
-  // On disk before any rename: a crash must leave the old file or the new one, never an empty one.
-  if (!WriteAndClose(fd, bytes)) {
+  if (exists) fchmod(staged.fd, existing.st_mode & 07777);
+  if (!WriteAndStartSync(staged.fd, bytes)) {
     int error = errno;
+    close(staged.fd);
     unlink(staged.temporary.c_str());
     throw FileError("cannot write", file, error);
   }
   staged_.push_back(std::move(staged));
 }
 
+void FileSet::SyncAll() {
+  // On disk before any rename: a crash must leave the old files or the new ones, never an empty
+  // one. Every file's writing has started, so the first sync mostly finds the others done.
+  for (Staged& staged : staged_) {
+    int syncError = fsync(staged.fd) == 0 ? 0 : errno;
+    int closeError = close(staged.fd) == 0 ? 0 : errno;
+    staged.fd = -1;
+    int error = syncError != 0 ? syncError : closeError;
+    if (error != 0) throw FileError("cannot write", staged.named, error);
+  }
+}
+
 void FileSet::Commit() {
+  SyncAll();
   std::set<std::filesystem::path> directories;
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     const Staged& staged = staged_[i];

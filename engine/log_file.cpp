@@ -14,12 +14,9 @@ namespace engine::detail {
 
 namespace {
 
-constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-// Up to 4 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
-// large old file.
-constexpr std::size_t MAX_QUEUED = 64;
-constexpr std::size_t WRITE_BYTES = 256 * 1024;
-// Up to 4 MiB of laid-out text waiting for the disk.
+// Text goes to the disk a MiB at a time; up to 16 MiB wait for it, enough to ride out a slow
+// moment of the disk, such as replacing a large old file.
+constexpr std::size_t WRITE_BYTES = 1024 * 1024;
 constexpr std::size_t MAX_TEXTS = 16;
 constexpr std::size_t HEAD_BYTES = 32;   // the time stamp and the level
 constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
@@ -53,13 +50,12 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 LogFile::LogFile(std::filesystem::path path, std::size_t maxBytes)
-    : path_(std::move(path)), maxBytes_(maxBytes), records_(BUFFER_BYTES) {
+    : path_(std::move(path)), maxBytes_(maxBytes) {
   fd_ = OpenForWriting(path_, 0);
   if (fd_ < 0) {
     throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
                              std::strerror(errno));
   }
-  layout_ = std::thread([this] { LayOut(); });
   disk_ = std::thread([this] { WriteToDisk(); });
 }
 
@@ -70,79 +66,40 @@ LogFile::~LogFile() {
     stop_ = true;
   }
   ioChanged_.notify_all();
-  layout_.join();
   disk_.join();
   if (fd_ >= 0) ::close(fd_);
 }
 
 void LogFile::Append(LogLevel level, std::string_view prefix, DeferredFormat format,
                      std::span<const std::byte> payload) {
-  if (!records_.TryAppend(level, prefix, format, payload)) {
-    Handoff(false);
-    std::size_t bytes = LogRecords::BytesFor(prefix, payload);
-    // A line larger than a buffer gets a buffer of its own.
-    if (bytes > records_.Capacity()) records_ = LogRecords(bytes);
-    records_.TryAppend(level, prefix, format, payload);
-  }
+  AddLine(LogRecords::NowMilliseconds(), level, prefix, format, payload);
   if (level == LogLevel::Error) Handoff(true);
 }
 
 void LogFile::Take(LogRecords& lines) {
-  std::unique_lock lock(ioMutex_);
-  Queue(lock, records_);
-  Queue(lock, lines);
+  lines.ForEach([this](const LogRecords::Line& line) {
+    AddLine(line.milliseconds, line.level, line.prefix, line.format, line.payload);
+  });
+  lines.Clear();
 }
 
 void LogFile::Handoff(bool wait) {
-  std::unique_lock lock(ioMutex_);
-  Queue(lock, records_);
+  PassText(false);
   if (wait) {
-    ioChanged_.wait(
-        lock, [this] { return queue_.empty() && !layingOut_ && texts_.empty() && !writing_; });
+    std::unique_lock lock(ioMutex_);
+    ioChanged_.wait(lock, [this] { return texts_.empty() && !writing_; });
   }
 }
 
-void LogFile::Queue(std::unique_lock<std::mutex>& lock, LogRecords& lines) {
-  if (lines.Empty()) return;
-  ioChanged_.wait(lock, [this] { return queue_.size() < MAX_QUEUED; });
-  std::size_t capacity = std::max(lines.Capacity(), BUFFER_BYTES);
-  queue_.push_back(std::move(lines));
-  if (!spares_.empty() && spares_.back().Capacity() >= capacity) {
-    lines = std::move(spares_.back());
-    spares_.pop_back();
-  } else {
-    lines = LogRecords(capacity);
-  }
-  ioChanged_.notify_all();
-}
-
-void LogFile::LayOut() {
-  std::unique_lock lock(ioMutex_);
-  while (true) {
-    ioChanged_.wait(lock, [this] { return !queue_.empty() || stop_; });
-    if (queue_.empty()) return;
-    LogRecords lines = std::move(queue_.front());
-    queue_.pop_front();
-    layingOut_ = true;
-    lock.unlock();
-    lines.ForEach([this](const LogRecords::Line& line) { AddLine(line); });
-    PassText(false);
-    lines.Clear();
-    lock.lock();
-    spares_.push_back(std::move(lines));
-    layingOut_ = false;
-    ioChanged_.notify_all();
-  }
-}
-
-void LogFile::AddLine(const LogRecords::Line& line) {
-  std::string_view message(reinterpret_cast<const char*>(line.payload.data()), line.payload.size());
-  if (line.format != nullptr) {
+void LogFile::AddLine(std::int64_t milliseconds, LogLevel level, std::string_view prefix,
+                      DeferredFormat format, std::span<const std::byte> payload) {
+  std::string_view message(reinterpret_cast<const char*>(payload.data()), payload.size());
+  if (format != nullptr) {
     message_.clear();
-    line.format(message_, line.payload);
+    format(message_, payload);
     message = message_;
   }
-  std::size_t lineBytes = HEAD_BYTES + line.prefix.size() + message.size() + 1;
+  std::size_t lineBytes = HEAD_BYTES + prefix.size() + message.size() + 1;
   if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
     PassText(true);
     written_ = 0;
@@ -152,10 +109,10 @@ void LogFile::AddLine(const LogRecords::Line& line) {
     TakeTextBuffer(lineBytes);
   }
   char* out = text_.bytes.get() + text_.size;
-  std::memcpy(out, Head(line.milliseconds, line.level), HEAD_BYTES);
+  std::memcpy(out, Head(milliseconds, level), HEAD_BYTES);
   out += HEAD_BYTES;
-  if (!line.prefix.empty()) std::memcpy(out, line.prefix.data(), line.prefix.size());
-  out += line.prefix.size();
+  if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size());
+  out += prefix.size();
   if (!message.empty()) std::memcpy(out, message.data(), message.size());
   out[message.size()] = '\n';
   text_.size += lineBytes;

@@ -53,6 +53,14 @@ class LogRecords {
     return true;
   }
 
+  // The time lines are stamped with. The coarse clock (a few milliseconds of resolution) costs a
+  // fraction of the precise one.
+  static std::int64_t NowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
+
   template <typename Visit>
   void ForEach(Visit&& visit) const {
     const char* next = bytes_.get();
@@ -86,12 +94,6 @@ class LogRecords {
   static_assert(sizeof(Header) % 8 == 0);
 
   static constexpr std::size_t Padded(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
-  // The coarse clock (a few milliseconds of resolution) costs a fraction of the precise one.
-  static std::int64_t NowMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-  }
 
   // new[] aligns the buffer for any value a deferred line may carry.
   std::unique_ptr<char[]> bytes_;

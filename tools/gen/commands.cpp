@@ -1,5 +1,6 @@
 #include "tools/gen/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -46,9 +47,9 @@ bool IsStandardStream(const fs::path& path) {
 }
 
 // The configuration document from its file, or from standard input for "-", under the same
-// size cap.
-ConfigDocument LoadConfig(const fs::path& file) {
-  if (!IsStandardStream(file)) return ConfigDocument::Load(file);
+// size cap, without the lists of `levelsLeftOut`.
+ConfigDocument LoadConfig(const fs::path& file, std::span<const int> levelsLeftOut = {}) {
+  if (!IsStandardStream(file)) return ConfigDocument::Load(file, levelsLeftOut);
   std::string text;
   char buffer[1 << 16];
   while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
@@ -58,7 +59,7 @@ ConfigDocument LoadConfig(const fs::path& file) {
                         std::to_string(engine::MAX_INPUT_BYTES >> 20) + " MiB");
     }
   }
-  return ConfigDocument::Parse(text, "standard input");
+  return ConfigDocument::Parse(text, "standard input", levelsLeftOut);
 }
 
 // Whether the two paths name one file, or will once the later of them is created.
@@ -130,7 +131,8 @@ void ReportLevels(const LevelsOptions& options, const char* done) {
 
 int RunLevels(const LevelsOptions& options) {
   try {
-    auto config = std::make_shared<ConfigDocument>(LoadConfig(options.config));
+    // The lists of the levels regenerated are replaced: they are not built.
+    auto config = std::make_shared<ConfigDocument>(LoadConfig(options.config, options.levels));
     for (int level : options.levels) ReadGeneratorBounds(*config, level, options.config.string());
     CheckDestinations(options);
     fs::create_directories(options.out);
@@ -144,7 +146,8 @@ int RunLevels(const LevelsOptions& options) {
 
     // The levels not regenerated keep the games the configuration holds.
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
-      Common::GamesOfLevel(level) = MakeGameList(config->Games(level));
+      if (std::find(options.levels.begin(), options.levels.end(), level) == options.levels.end())
+        Common::GamesOfLevel(level) = MakeGameList(config->Games(level));
     }
     for (int level : options.levels) Common::GenerateGamesFlag(level) = true;
     RemoteConfigService::SetInstance(config);

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,13 +81,21 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Written, and on its way to the disk without waiting for it: the sync pass of a set then waits
-// once for all of its files instead of a full round trip to the disk for each.
-bool WriteAndStartSync(int fd, std::string_view bytes) {
-  if (!WriteAll(fd, bytes)) return false;
-  // Only a hint: the sync pass makes the file durable whether or not this started anything.
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  return true;
+// Runs work(i) for each i below `count` at once, each on a thread of its own but the first, and
+// returns when all are done. Waits on the disk's journal overlap instead of adding up.
+template <class Work>
+void AllAtOnce(std::size_t count, Work work) {
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < count; ++i) others.emplace_back(work, i);
+  if (count > 0) work(0);
+  for (std::thread& other : others) other.join();
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 // Whether the regular file of `size` bytes already holds exactly these bytes: replacing it would
@@ -204,7 +213,7 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   if (staged.fd < 0) throw FileError("cannot write", file, errno);
   // The replacement keeps the permissions of the file it replaces.
   if (exists) fchmod(staged.fd, existing.st_mode & 07777);
-  if (!WriteAndStartSync(staged.fd, bytes)) {
+  if (!WriteAll(staged.fd, bytes)) {
     int error = errno;
     close(staged.fd);
     unlink(staged.temporary.c_str());
@@ -215,37 +224,48 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
 
 void FileSet::SyncAll() {
   // On disk before any rename: a crash must leave the old files or the new ones, never an empty
-  // one. Every file's writing has started, so the first sync mostly finds the others done.
-  for (Staged& staged : staged_) {
-    int syncError = fsync(staged.fd) == 0 ? 0 : errno;
-    int closeError = close(staged.fd) == 0 ? 0 : errno;
-    staged.fd = -1;
-    int error = syncError != 0 ? syncError : closeError;
-    if (error != 0) throw FileError("cannot write", staged.named, error);
+  // one. The files are synced together: one wait for the disk instead of one a file.
+  std::vector<int> errors(staged_.size(), 0);
+  AllAtOnce(staged_.size(), [&](std::size_t i) {
+    int syncError = fsync(staged_[i].fd) == 0 ? 0 : errno;
+    int closeError = close(staged_[i].fd) == 0 ? 0 : errno;
+    errors[i] = syncError != 0 ? syncError : closeError;
+  });
+  for (Staged& staged : staged_) staged.fd = -1;
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    if (errors[i] != 0) throw FileError("cannot write", staged_[i].named, errors[i]);
   }
 }
 
 void FileSet::Commit() {
   SyncAll();
+  // Each new file is swapped with the old one where the file system can, so the old one's
+  // blocks are freed below, beside the folder's sync, rather than in the renames one by one. A
+  // failed rename leaves the files renamed before it; the destructor removes the temporaries,
+  // old or new.
+  std::vector<std::filesystem::path> replaced;
   std::set<std::filesystem::path> directories;
-  for (std::size_t i = 0; i < staged_.size(); ++i) {
-    const Staged& staged = staged_[i];
-    if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-      int error = errno;
-      std::filesystem::path named = staged.named;
-      staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
-      throw FileError("cannot write", named, error);
+  for (const Staged& staged : staged_) {
+    bool swapped = renameat2(AT_FDCWD, staged.temporary.c_str(), AT_FDCWD, staged.target.c_str(),
+                             RENAME_EXCHANGE) == 0;
+    if (swapped) {
+      replaced.push_back(staged.temporary);
+    } else if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+      throw FileError("cannot write", staged.named, errno);
     }
     directories.insert(staged.target.parent_path());
   }
   staged_.clear();
-  // The renames themselves on disk; a failure here loses nothing already written.
-  for (const std::filesystem::path& directory : directories) {
-    int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    fsync(fd);
-    close(fd);
-  }
+  // The renames themselves on disk (a failure here loses nothing already written), while the
+  // old files go.
+  std::vector<std::filesystem::path> folders(directories.begin(), directories.end());
+  AllAtOnce(folders.size() + replaced.size(), [&](std::size_t i) {
+    if (i < folders.size()) {
+      SyncDirectory(folders[i]);
+    } else {
+      unlink(replaced[i - folders.size()].c_str());
+    }
+  });
 }
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& directory) {

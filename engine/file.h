@@ -35,12 +35,11 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // can fail before it starts.
 void CheckReplaceable(const std::filesystem::path& file);
 
-// Files replaced as one set: Stage writes each to a temporary beside its destination and starts
-// its way to the disk (a destination that already holds exactly the bytes is left as it is); Commit
-// waits once until every temporary is on disk, then renames all into place and makes the renames
-// durable with one sync of each folder. A set destroyed without Commit, or whose Commit fails
-// before the renames, removes its temporaries and leaves every destination as it was. Destinations
-// follow the rules of WriteFileAtomically.
+// Files replaced as one set: Stage writes each to a temporary beside its destination (a
+// destination that already holds exactly the bytes is left as it is); Commit syncs all the
+// temporaries together, then renames each into place and syncs their folders once. A set
+// destroyed without Commit, or whose Commit fails before the renames, removes its temporaries and
+// leaves every destination as it was. Destinations follow the rules of WriteFileAtomically.
 class FileSet {
  public:
   FileSet() = default;
@@ -62,7 +61,7 @@ class FileSet {
     std::filesystem::path temporary;
     int fd = -1;  // open until the sync pass
   };
-  // Closes each temporary once it is on disk; throws naming the first that isn't.
+  // Closes every temporary once it is on disk; throws naming the first that isn't.
   void SyncAll();
 
   std::vector<Staged> staged_;

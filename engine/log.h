@@ -57,7 +57,9 @@ class Log {
 
   // Where lines go besides any capture. Each call replaces the previous destination.
   static void ToConsole();
-  // Truncates the file; throws std::runtime_error naming the file when it can't be opened.
+  // Replaces what the file held (the new lines are written over the old ones, the rest is cut off
+  // on Flush and when the destination changes); throws std::runtime_error naming the file when
+  // it can't be opened.
   // With a size limit, a full file moves to "<file>.1" (replacing it) and a new one starts, so the
   // log keeps the latest lines and never takes more than twice the limit.
   static void ToFile(const std::filesystem::path& file, std::size_t maxBytes = 0);

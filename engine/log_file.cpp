@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine::detail {
@@ -88,6 +89,17 @@ void LogFile::Handoff(bool wait) {
   if (wait) {
     std::unique_lock lock(ioMutex_);
     ioChanged_.wait(lock, [this] { return texts_.empty() && !writing_; });
+    // The disk thread is idle.
+    CutOldLines();
+  }
+}
+
+// What the old file held beyond the new lines goes. A device or a pipe is left as it is.
+void LogFile::CutOldLines() {
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) > fileBytes_) {
+    [[maybe_unused]] int cut = ::ftruncate(fd_, static_cast<off_t>(fileBytes_));
   }
 }
 
@@ -168,11 +180,7 @@ const char* LogFile::Head(std::int64_t milliseconds, LogLevel level) {
 }
 
 void LogFile::WriteToDisk() {
-  // A device or a pipe can't be emptied: it is written as it is.
-  [[maybe_unused]] int emptied = ::ftruncate(fd_, 0);
   std::unique_lock lock(ioMutex_);
-  writing_ = false;
-  ioChanged_.notify_all();
   while (true) {
     ioChanged_.wait(lock, [this] { return !texts_.empty() || stop_; });
     if (texts_.empty()) return;
@@ -182,6 +190,7 @@ void LogFile::WriteToDisk() {
     lock.unlock();
     if (text.rotate) Rotate();
     if (fd_ >= 0) WriteAll(fd_, text.bytes.get(), text.size);
+    fileBytes_ += text.size;
     text.size = 0;
     text.rotate = false;
     lock.lock();
@@ -193,6 +202,7 @@ void LogFile::WriteToDisk() {
 
 // On the disk thread: replacing the old "<file>.1" can take a while on some disks.
 void LogFile::Rotate() {
+  CutOldLines();
   if (fd_ >= 0) ::close(fd_);
   std::filesystem::path previous = path_;
   previous += ".1";
@@ -200,6 +210,7 @@ void LogFile::Rotate() {
   std::filesystem::rename(path_, previous, ignored);
   // The disk went away under us when this fails: lines are dropped rather than failing the caller.
   fd_ = OpenForWriting(path_, O_TRUNC);
+  fileBytes_ = 0;
 }
 
 }  // namespace engine::detail

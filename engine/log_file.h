@@ -26,8 +26,10 @@ namespace engine::detail {
 // line as if each line were written at once.
 class LogFile {
  public:
-  // Opens the file (throwing std::runtime_error naming it when it can't), then empties it on the
-  // disk thread: dropping a large old log can take milliseconds.
+  // Opens the file, throwing std::runtime_error naming it when it can't. The new lines are
+  // written over the old ones, and what is left of those is cut off on Flush and at the end:
+  // dropping a large old log and filling new pages costs more than the run that writes it.
+  // Until then (or after a crash) the previous run's lines follow the new ones.
   LogFile(std::filesystem::path path, std::size_t maxBytes);
   ~LogFile();
   LogFile(const LogFile&) = delete;
@@ -59,13 +61,17 @@ class LogFile {
   void PassText(bool rotateNext);
   void TakeTextBuffer(std::size_t atLeast);
 
+  // Called by the disk thread, or while it is idle.
+  void CutOldLines();
+
   // The disk thread's side.
   void WriteToDisk();
   void Rotate();
 
   std::filesystem::path path_;
   std::size_t maxBytes_;
-  int fd_ = -1;  // the disk thread's, once it runs
+  int fd_ = -1;                   // the disk thread's, once it runs
+  std::uintmax_t fileBytes_ = 0;  // written to the current file, by the disk thread
 
   // The caller's side, under the channel's lock.
   Text text_;
@@ -80,7 +86,7 @@ class LogFile {
   std::condition_variable ioChanged_;
   std::deque<Text> texts_;  // laid-out text, oldest first
   std::vector<Text> textSpares_;
-  bool writing_ = true;  // until the file is emptied, then while a text is written
+  bool writing_ = false;  // while a text is written
   bool stop_ = false;
 
   std::thread disk_;

@@ -16,22 +16,9 @@ namespace engine::detail {
 namespace {
 
 // Text goes to the disk a MiB at a time; up to 16 MiB wait for it, enough to ride out a slow
-// moment of the disk, such as replacing a large old file.
-constexpr std::size_t WRITE_BYTES = 1024 * 1024;
+// moment of the disk.
+constexpr std::size_t WRITE_BYTES = std::size_t{1} << 20;
 constexpr std::size_t MAX_TEXTS = 16;
-constexpr std::size_t HEAD_BYTES = 32;   // the time stamp and the level
-constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
-
-const char* LevelText(LogLevel level) {
-  switch (level) {
-    case LogLevel::Error:
-      return "error   ";
-    case LogLevel::Warning:
-      return "warning ";
-    default:
-      return "info    ";
-  }
-}
 
 int OpenForWriting(const std::filesystem::path& path, int flags) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
@@ -73,25 +60,80 @@ LogFile::~LogFile() {
 
 void LogFile::Append(LogLevel level, std::string_view prefix, DeferredFormat format,
                      std::span<const std::byte> payload) {
-  AddLine(LogRecords::NowMilliseconds(), level, prefix, format, payload);
-  if (level == LogLevel::Error) Handoff(true);
+  own_.Add(level, prefix, format, payload);
+  if (level == LogLevel::Error) {
+    Handoff(true);
+  } else if (own_.Bytes() >= WRITE_BYTES) {
+    Pass(own_);
+  }
 }
 
-void LogFile::Take(LogRecords& lines) {
-  lines.ForEach([this](const LogRecords::Line& line) {
-    AddLine(line.milliseconds, line.level, line.prefix, line.format, line.payload);
-  });
-  lines.Clear();
+void LogFile::Take(LogLines& lines) {
+  Pass(own_);
+  Pass(lines);
 }
 
 void LogFile::Handoff(bool wait) {
-  PassText(false);
+  Pass(own_);
   if (wait) {
     std::unique_lock lock(ioMutex_);
     ioChanged_.wait(lock, [this] { return texts_.empty() && !writing_; });
     // The disk thread is idle.
     CutOldLines();
   }
+}
+
+void LogFile::Pass(LogLines& lines) {
+  if (lines.Empty()) return;
+  // Where the lines after the last split begin: a line that would take the file past its limit
+  // starts a new file, unless it is the first of its file.
+  std::size_t from = 0;
+  if (maxBytes_ != 0) {
+    const std::vector<LogLines::Line>& all = lines.Lines();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      std::size_t end = i + 1 < all.size() ? all[i + 1].start : lines.Bytes();
+      std::size_t lineBytes = end - all[i].start;
+      if (written_ + lineBytes > maxBytes_ && written_ > 0) {
+        if (all[i].start > from) {
+          Queue(lines.Text().substr(from, all[i].start - from), std::exchange(rotateNext_, false));
+        }
+        rotateNext_ = true;
+        from = all[i].start;
+        written_ = 0;
+      }
+      written_ += lineBytes;
+    }
+  }
+  // The buffer itself goes to the disk when it goes whole; the lines get an empty one back.
+  if (from == 0) {
+    std::string spare = SpareBuffer();
+    std::swap(lines.Text(), spare);
+    Queue(std::move(spare), std::exchange(rotateNext_, false));
+  } else {
+    Queue(lines.Text().substr(from), std::exchange(rotateNext_, false));
+  }
+  lines.Clear();
+}
+
+void LogFile::Queue(std::string bytes, bool rotate) {
+  std::unique_lock lock(ioMutex_);
+  ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
+  texts_.push_back(Text{std::move(bytes), rotate});
+  ioChanged_.notify_all();
+}
+
+std::string LogFile::SpareBuffer() {
+  {
+    std::lock_guard lock(ioMutex_);
+    if (!spares_.empty()) {
+      std::string spare = std::move(spares_.back());
+      spares_.pop_back();
+      return spare;
+    }
+  }
+  std::string fresh;
+  fresh.reserve(WRITE_BYTES);
+  return fresh;
 }
 
 // What the old file held beyond the new lines goes. A device or a pipe is left as it is.
@@ -101,82 +143,6 @@ void LogFile::CutOldLines() {
       static_cast<std::uintmax_t>(info.st_size) > fileBytes_) {
     [[maybe_unused]] int cut = ::ftruncate(fd_, static_cast<off_t>(fileBytes_));
   }
-}
-
-void LogFile::AddLine(std::int64_t milliseconds, LogLevel level, std::string_view prefix,
-                      DeferredFormat format, std::span<const std::byte> payload) {
-  std::string_view message(reinterpret_cast<const char*>(payload.data()), payload.size());
-  if (format != nullptr) {
-    message_.clear();
-    format(message_, payload);
-    message = message_;
-  }
-  std::size_t lineBytes = HEAD_BYTES + prefix.size() + message.size() + 1;
-  if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
-    PassText(true);
-    written_ = 0;
-  }
-  if (text_.size + lineBytes > text_.capacity) {
-    PassText(false);
-    TakeTextBuffer(lineBytes);
-  }
-  char* out = text_.bytes.get() + text_.size;
-  std::memcpy(out, Head(milliseconds, level), HEAD_BYTES);
-  out += HEAD_BYTES;
-  if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size());
-  out += prefix.size();
-  if (!message.empty()) std::memcpy(out, message.data(), message.size());
-  out[message.size()] = '\n';
-  text_.size += lineBytes;
-  written_ += lineBytes;
-}
-
-// Hands the text laid out so far to the disk thread; with `rotateNext`, the text after it goes
-// to a new file.
-void LogFile::PassText(bool rotateNext) {
-  if (text_.size > 0) {
-    std::unique_lock lock(ioMutex_);
-    ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
-    text_.rotate = std::exchange(rotateNext_, false);
-    texts_.push_back(std::move(text_));
-    text_ = Text{};
-    ioChanged_.notify_all();
-  }
-  rotateNext_ = rotateNext_ || rotateNext;
-}
-
-void LogFile::TakeTextBuffer(std::size_t atLeast) {
-  std::size_t capacity = std::max(WRITE_BYTES, atLeast);
-  {
-    std::lock_guard lock(ioMutex_);
-    if (!textSpares_.empty() && textSpares_.back().capacity >= capacity) {
-      text_ = std::move(textSpares_.back());
-      textSpares_.pop_back();
-      return;
-    }
-  }
-  text_ = Text{std::make_unique_for_overwrite<char[]>(capacity), 0, capacity, false};
-}
-
-// Consecutive lines mostly share the millisecond, and the date and the second change rarely.
-const char* LogFile::Head(std::int64_t milliseconds, LogLevel level) {
-  if (milliseconds == headMilliseconds_ && level == headLevel_) return head_;
-  std::int64_t second = milliseconds / 1000;
-  if (headMilliseconds_ < 0 || second != headMilliseconds_ / 1000) {
-    auto t = static_cast<std::time_t>(second);
-    std::tm local{};
-    localtime_r(&t, &local);
-    std::strftime(head_, sizeof head_, "%Y-%m-%d %H:%M:%S.", &local);
-  }
-  auto milli = static_cast<int>(milliseconds % 1000);
-  head_[20] = static_cast<char>('0' + milli / 100);
-  head_[21] = static_cast<char>('0' + milli / 10 % 10);
-  head_[22] = static_cast<char>('0' + milli % 10);
-  head_[23] = ' ';
-  std::memcpy(head_ + STAMP_BYTES, LevelText(level), HEAD_BYTES - STAMP_BYTES);
-  headMilliseconds_ = milliseconds;
-  headLevel_ = level;
-  return head_;
 }
 
 void LogFile::WriteToDisk() {
@@ -189,12 +155,11 @@ void LogFile::WriteToDisk() {
     writing_ = true;
     lock.unlock();
     if (text.rotate) Rotate();
-    if (fd_ >= 0) WriteAll(fd_, text.bytes.get(), text.size);
-    fileBytes_ += text.size;
-    text.size = 0;
-    text.rotate = false;
+    if (fd_ >= 0) WriteAll(fd_, text.bytes.data(), text.bytes.size());
+    fileBytes_ += text.bytes.size();
+    text.bytes.clear();
     lock.lock();
-    textSpares_.push_back(std::move(text));
+    spares_.push_back(std::move(text.bytes));
     writing_ = false;
     ioChanged_.notify_all();
   }

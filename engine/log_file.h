@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/log_records.h"
+#include "engine/log_lines.h"
 
 namespace engine::detail {
 
-// The log's file destination. The caller's thread makes each line's text and lays it out in a
-// large buffer; a disk thread of its own writes each full buffer, about once a MiB. So a thread
-// logging in a hot loop pays for its text, never for the disk, and hands work to another thread
-// only once a MiB. An error line, Flush and the end wait until everything before them is
-// written. With a size limit, a full file moves to "<file>.1" and a new one starts, at the same
-// line as if each line were written at once.
+// The log's file destination. The logging thread makes each line's text and lays it out in a large
+// buffer (a batch's lines come laid out already); a disk thread of its own writes each full
+// buffer, about once a MiB. So a thread logging in a hot loop pays for its text, never for the
+// disk, and hands work to another thread only once a MiB. An error line, Flush and the end wait
+// until everything before them is written. With a size limit, a full file moves to "<file>.1"
+// and a new one starts, at the same line as if each line were written at once.
 class LogFile {
  public:
   // Opens the file, throwing std::runtime_error naming it when it can't. The new lines are
@@ -38,28 +38,25 @@ class LogFile {
   // Called from one thread at a time (under the channel's lock), as are Take and Flush.
   void Append(LogLevel level, std::string_view prefix, DeferredFormat format,
               std::span<const std::byte> payload);
-  // Lays out a batch's lines, after those appended before, and empties it.
-  void Take(LogRecords& lines);
+  // Takes a batch's lines, after those appended before, and leaves it empty.
+  void Take(LogLines& lines);
   // Returns when the file holds every line appended before.
   void Flush() { Handoff(true); }
 
  private:
   // Laid-out text on its way to the disk; `rotate`: start a new file before writing it.
   struct Text {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
+    std::string bytes;
     bool rotate = false;
   };
 
-  // Passes the text laid out so far to the disk thread; with `wait`, returns only when the file
+  // Passes the lines appended so far to the disk thread; with `wait`, returns only when the file
   // holds everything. Only a full queue makes the caller wait otherwise.
   void Handoff(bool wait);
-  void AddLine(std::int64_t milliseconds, LogLevel level, std::string_view prefix,
-               DeferredFormat format, std::span<const std::byte> payload);
-  const char* Head(std::int64_t milliseconds, LogLevel level);
-  void PassText(bool rotateNext);
-  void TakeTextBuffer(std::size_t atLeast);
+  // Queues the lines for the disk, split where the file fills up, and leaves them empty.
+  void Pass(LogLines& lines);
+  void Queue(std::string bytes, bool rotate);
+  std::string SpareBuffer();
 
   // Called by the disk thread, or while it is idle.
   void CutOldLines();
@@ -74,18 +71,14 @@ class LogFile {
   std::uintmax_t fileBytes_ = 0;  // written to the current file, by the disk thread
 
   // The caller's side, under the channel's lock.
-  Text text_;
+  LogLines own_;  // lines appended one at a time
   bool rotateNext_ = false;
-  std::string message_;      // a deferred line's message
-  std::size_t written_ = 0;  // bytes in the current file
-  char head_[32] = {};       // "2026-12-23 16:21:05.039 info    "
-  std::int64_t headMilliseconds_ = -1;
-  LogLevel headLevel_ = LogLevel::Info;
+  std::size_t written_ = 0;  // bytes laid out for the current file
 
   std::mutex ioMutex_;
   std::condition_variable ioChanged_;
   std::deque<Text> texts_;  // laid-out text, oldest first
-  std::vector<Text> textSpares_;
+  std::vector<std::string> spares_;
   bool writing_ = false;  // while a text is written
   bool stop_ = false;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -190,8 +191,8 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 FileSet::~FileSet() {
-  for (const Staged& staged : staged_) {
-    if (staged.fd >= 0) close(staged.fd);
+  for (Staged& staged : staged_) {
+    if (staged.synced.valid()) staged.synced.wait();
     unlink(staged.temporary.c_str());
   }
 }
@@ -209,29 +210,39 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   }
   staged.temporary = staged.target;
   staged.temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(writes++);
-  staged.fd = open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (staged.fd < 0) throw FileError("cannot write", file, errno);
+  int fd = open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) throw FileError("cannot write", file, errno);
   // The replacement keeps the permissions of the file it replaces.
-  if (exists) fchmod(staged.fd, existing.st_mode & 07777);
-  if (!WriteAll(staged.fd, bytes)) {
+  if (exists) fchmod(fd, existing.st_mode & 07777);
+  if (!WriteAll(fd, bytes)) {
     int error = errno;
-    close(staged.fd);
+    close(fd);
     unlink(staged.temporary.c_str());
     throw FileError("cannot write", file, error);
+  }
+  // On a thread of its own: the file goes to the disk while the next ones are made, and the
+  // waits of the set's files overlap instead of adding up.
+  auto sync = [fd] {
+    int syncError = fsync(fd) == 0 ? 0 : errno;
+    int closeError = close(fd) == 0 ? 0 : errno;
+    return syncError != 0 ? syncError : closeError;
+  };
+  try {
+    staged.synced = std::async(std::launch::async, sync);
+  } catch (const std::system_error&) {
+    // No thread to be had: the sync is made here.
+    std::promise<int> done;
+    done.set_value(sync());
+    staged.synced = done.get_future();
   }
   staged_.push_back(std::move(staged));
 }
 
 void FileSet::SyncAll() {
   // On disk before any rename: a crash must leave the old files or the new ones, never an empty
-  // one. The files are synced together: one wait for the disk instead of one a file.
-  std::vector<int> errors(staged_.size(), 0);
-  AllAtOnce(staged_.size(), [&](std::size_t i) {
-    int syncError = fsync(staged_[i].fd) == 0 ? 0 : errno;
-    int closeError = close(staged_[i].fd) == 0 ? 0 : errno;
-    errors[i] = syncError != 0 ? syncError : closeError;
-  });
-  for (Staged& staged : staged_) staged.fd = -1;
+  // one.
+  std::vector<int> errors;
+  for (Staged& staged : staged_) errors.push_back(staged.synced.get());
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     if (errors[i] != 0) throw FileError("cannot write", staged_[i].named, errors[i]);
   }

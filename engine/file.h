@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,9 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // can fail before it starts.
 void CheckReplaceable(const std::filesystem::path& file);
 
-// Files replaced as one set: Stage writes each to a temporary beside its destination (a
-// destination that already holds exactly the bytes is left as it is); Commit syncs all the
-// temporaries together, then renames each into place and syncs their folders once. A set
+// Files replaced as one set: Stage writes each to a temporary beside its destination and begins
+// its sync (a destination that already holds exactly the bytes is left as it is); Commit waits
+// once for all the syncs, then renames each into place and syncs their folders once. A set
 // destroyed without Commit, or whose Commit fails before the renames, removes its temporaries and
 // leaves every destination as it was. Destinations follow the rules of WriteFileAtomically.
 class FileSet {
@@ -59,9 +60,11 @@ class FileSet {
     std::filesystem::path named;  // as the caller named it, for messages
     std::filesystem::path target;
     std::filesystem::path temporary;
-    int fd = -1;  // open until the sync pass
+    // The temporary's sync, begun once it is written: 0 once it is on disk and closed, else the
+    // error.
+    std::future<int> synced;
   };
-  // Closes every temporary once it is on disk; throws naming the first that isn't.
+  // Waits until every temporary is on disk; throws naming the first that isn't.
   void SyncAll();
 
   std::vector<Staged> staged_;

@@ -192,16 +192,18 @@ TEST_F(FileTest, ASetWhoseThirdFileFailsLeavesEveryOldFile) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    engine::FileSet set;
+    int code = 1;
     try {
+      // Gone, as an error leaves it, before the child ends.
+      engine::FileSet set;
       set.Stage(dir / "a", "new a");
       set.Stage(dir / "b", "new b");
       set.Stage(dir / "c", std::string(5000, 'c'));
       set.Commit();
     } catch (const std::runtime_error& error) {
-      _exit(std::string(error.what()).find((dir / "c").string()) != std::string::npos ? 0 : 2);
+      code = std::string(error.what()).find((dir / "c").string()) != std::string::npos ? 0 : 2;
     }
-    _exit(1);
+    _exit(code);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -87,9 +87,25 @@ bool WriteAll(int fd, std::string_view bytes) {
 template <class Work>
 void AllAtOnce(std::size_t count, Work work) {
   std::vector<std::thread> others;
-  for (std::size_t i = 1; i < count; ++i) others.emplace_back(work, i);
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      others.emplace_back(work, i);
+    } catch (const std::system_error&) {
+      // No thread to be had: the work is done here.
+      work(i);
+    }
+  }
   if (count > 0) work(0);
   for (std::thread& other : others) other.join();
+}
+
+// Swaps the two names' files; false when the file system can't, or `to` doesn't exist.
+bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_EXCHANGE
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0;
+#else
+  return false;
+#endif
 }
 
 void SyncDirectory(const std::filesystem::path& directory) {
@@ -200,7 +216,7 @@ FileSet::~FileSet() {
 void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   // A name of its own for each write, so two writers of one file never share a temporary.
   static std::atomic<unsigned> writes{0};
-  Staged staged{file, WriteTarget(file), {}};
+  Staged staged{file, WriteTarget(file), {}, {}};
   struct stat existing {};
   bool exists = ReplaceableTarget(file, staged.target, existing);
   // A file that already holds the bytes is left alone: the set ends the same with or without it,
@@ -257,9 +273,7 @@ void FileSet::Commit() {
   std::vector<std::filesystem::path> replaced;
   std::set<std::filesystem::path> directories;
   for (const Staged& staged : staged_) {
-    bool swapped = renameat2(AT_FDCWD, staged.temporary.c_str(), AT_FDCWD, staged.target.c_str(),
-                             RENAME_EXCHANGE) == 0;
-    if (swapped) {
+    if (Exchange(staged.temporary, staged.target)) {
       replaced.push_back(staged.temporary);
     } else if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
       throw FileError("cannot write", staged.named, errno);

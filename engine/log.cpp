@@ -17,9 +17,8 @@ struct LogCapture::Store {
 
 // A MiB of the thread's lines, laid out as the file will hold them, handed over together.
 struct LogBatch::Lines {
-  static constexpr std::size_t BYTES = std::size_t{1} << 20;
   detail::LogLines lines;
-  Lines() { lines.Text().reserve(BYTES); }
+  Lines() { lines.Text().reserve(detail::LogLines::CAPACITY); }
 };
 
 namespace {
@@ -124,7 +123,7 @@ void Dispatch(LogLevel level, std::string_view prefix, DeferredFormat format,
   if (LogBatch::Lines* batch = gathering) {
     if (level != LogLevel::Error) {
       batch->lines.Add(level, prefix, format, payload);
-      if (batch->lines.Bytes() >= LogBatch::Lines::BYTES) TheChannel().Take(batch->lines);
+      if (batch->lines.Bytes() >= LogLines::FULL_BYTES) TheChannel().Take(batch->lines);
       return;
     }
     // An error line waits for everything before it: the batch goes first.

@@ -17,7 +17,6 @@ namespace {
 
 // Text goes to the disk a MiB at a time; up to 16 MiB wait for it, enough to ride out a slow
 // moment of the disk.
-constexpr std::size_t WRITE_BYTES = std::size_t{1} << 20;
 constexpr std::size_t MAX_TEXTS = 16;
 
 int OpenForWriting(const std::filesystem::path& path, int flags) {
@@ -63,7 +62,7 @@ void LogFile::Append(LogLevel level, std::string_view prefix, DeferredFormat for
   own_.Add(level, prefix, format, payload);
   if (level == LogLevel::Error) {
     Handoff(true);
-  } else if (own_.Bytes() >= WRITE_BYTES) {
+  } else if (own_.Bytes() >= LogLines::FULL_BYTES) {
     Pass(own_);
   }
 }
@@ -132,7 +131,7 @@ std::string LogFile::SpareBuffer() {
     }
   }
   std::string fresh;
-  fresh.reserve(WRITE_BYTES);
+  fresh.reserve(LogLines::CAPACITY);
   return fresh;
 }
 

@@ -71,6 +71,11 @@ class LineHead {
 // take each line's message back.
 class LogLines {
  public:
+  // Lines are handed on once they fill a MiB; the room beyond it takes the line that crosses it,
+  // so that a buffer never grows (and is never copied) on the way.
+  static constexpr std::size_t FULL_BYTES = std::size_t{1} << 20;
+  static constexpr std::size_t CAPACITY = FULL_BYTES + (std::size_t{64} << 10);
+
   struct Line {
     std::size_t start;
     LogLevel level;

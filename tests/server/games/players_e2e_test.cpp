@@ -152,21 +152,47 @@ TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
   for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
   EXPECT_EQ(BoardFor("a")["me"]["name"], "Ada");
   EXPECT_EQ(BoardFor("b")["me"]["name"], "Bob");
-  // Bob's leaderboard screen shows both, in the server's order.
-  const Rows shown = EntriesOf(BoardFor("b"));
-  CheckLeaderboards("b", {"expect-text Top_0/Name \"" + shown[0].first + "\"",
-                          "expect-text Top_1/Name \"" + shown[1].first + "\"",
-                          "expect-text Top_0/Score \"" + std::to_string(shown[0].second) + "\""});
 
-  // The server restarts; Ada plays again as herself, from her folder, without a name.
+  // Then a match between them, as themselves from their folders: it counts on the level's
+  // ranking and, when it beats the round, on the high score.
+  auto adaMatch = Bot("a", "", "0.2", "match");
+  auto bobMatch = Bot("b", "", "0.2", "match");
+  ASSERT_EQ(adaMatch->Wait(), 0) << adaMatch->Err();
+  ASSERT_EQ(bobMatch->Wait(), 0) << bobMatch->Err();
+  const std::int64_t adaMatchScore = ScoreOf(*adaMatch), bobMatchScore = ScoreOf(*bobMatch);
+  for (ChildProcess* bot : {adaMatch.get(), bobMatch.get()})
+    EXPECT_NE(bot->Err().find("Games service: match counted"), std::string::npos) << bot->Err();
+  const Rows highs{{"Ada", std::max(adaScore, adaMatchScore)},
+                   {"Bob", std::max(bobScore, bobMatchScore)}};
+  const Rows rankings{{"Ada", adaMatchScore}, {"Bob", bobMatchScore}};
+  auto boardOf = [&](const char* board, const std::string& folder) {
+    return api_->Get(std::string("/v1/boards/") + board + "?level=0", TokenOf(folder)).body;
+  };
+
+  // The server restarts, and so does each player's game: both see both, in the server's order,
+  // on the shared boards and on their own leaderboard screens.
   StartServer();
-  for (const char* folder : {"a", "b"}) EXPECT_EQ(inOrder(BoardFor(folder)), expected) << folder;
+  for (const char* folder : {"a", "b"}) {
+    EXPECT_EQ(inOrder(BoardFor(folder)), highs) << folder;
+    EXPECT_EQ(inOrder(boardOf("ranking", folder)), rankings) << folder;
+    EXPECT_EQ(inOrder(boardOf("total-matches", folder)), (Rows{{"Ada", 1}, {"Bob", 1}}));
+    const Rows high = EntriesOf(BoardFor(folder)), ranking = EntriesOf(boardOf("ranking", folder));
+    CheckLeaderboards(folder, {"expect-text Top_0/Name \"" + high[0].first + "\"",
+                               "expect-text Top_1/Name \"" + high[1].first + "\"",
+                               "expect-text Top_0/Score \"" + std::to_string(high[0].second) + "\"",
+                               "tap BoardRanking", "wait 5",
+                               "expect-text Top_0/Name \"" + ranking[0].first + "\"",
+                               "expect-text Top_1/Score \"" + std::to_string(ranking[1].second) +
+                                   "\""});
+  }
+
+  // Ada plays again as herself, from her folder, without a name.
   auto again = Bot("a");
   ASSERT_EQ(again->Wait(), 0) << again->Err();
-  const std::int64_t best = std::max(adaScore, ScoreOf(*again));
+  const std::int64_t best = std::max(highs[0].second, ScoreOf(*again));
   const json board = BoardFor("b");
   ASSERT_EQ(board["entries"].size(), 2u) << board;
-  EXPECT_EQ(inOrder(board), (Rows{{"Ada", best}, {"Bob", bobScore}}));
+  EXPECT_EQ(inOrder(board), (Rows{{"Ada", best}, {"Bob", highs[1].second}}));
 }
 
 TEST_P(SharedBoards, AResultTheServerMissedIsDeliveredOnTheNextRun) {

@@ -96,9 +96,8 @@ std::string TodayQuery(std::optional<daily::Day> today) {
 
 // A one-time code as the server gives it: ten digits.
 bool IsLinkCode(const std::string& text) {
-  return text.size() == 10 && std::all_of(text.begin(), text.end(), [](char c) {
-           return c >= '0' && c <= '9';
-         });
+  return text.size() == 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::int64_t NowMs() {
@@ -294,8 +293,8 @@ bool RemoteGamesService::TakeAccount(const Reply& reply) {
       !body.contains("name") || !body["name"].is_string())
     return false;
   const json id = body.value("id", json());
-  account_ = Account{id.is_number_integer() ? id.get<std::int64_t>() : 0, body["name"],
-                     body["token"]};
+  account_ =
+      Account{id.is_number_integer() ? id.get<std::int64_t>() : 0, body["name"], body["token"]};
   SaveAccount();
   Debug("signed in as " + account_->name);
   return true;
@@ -750,9 +749,8 @@ void RemoteGamesService::KeepUnrankedRound(int level, std::int64_t score) {
 void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh) {
   Call call{"POST", "/v1/matches/result", outgoing.body, true, true, {}};
   const json sent = ParseObject(outgoing.body);
-  const int level = sent.contains("level") && sent["level"].is_number_integer()
-                        ? sent["level"].get<int>()
-                        : -1;
+  const int level =
+      sent.contains("level") && sent["level"].is_number_integer() ? sent["level"].get<int>() : -1;
   std::weak_ptr<RemoteGamesService> weak = weak_from_this();
   call.done = [weak, outgoing, level, fresh](const Reply& reply) {
     std::shared_ptr<RemoteGamesService> self = weak.lock();

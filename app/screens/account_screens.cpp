@@ -66,6 +66,9 @@ class SignInDialog final : public engine::Behaviour {
     }
     if (!answer) {
       if (GameObject* e = error.Get()) e->SetActive(true);
+      // Enter ended the edit: the field takes the keys again on the next frame, so the player
+      // goes on typing.
+      refocus_ = true;
       return;
     }
     Answer(std::move(answer));
@@ -93,11 +96,17 @@ class SignInDialog final : public engine::Behaviour {
   }
 
  protected:
+  void Update() override {
+    if (!std::exchange(refocus_, false)) return;
+    if (ui::InputField* input = field.Get()) input->ActivateInputField();
+  }
   void OnDestroy() override {
     if (done) std::exchange(done, nullptr)(std::nullopt);
   }
 
  private:
+  bool refocus_ = false;
+
   static void Set(const Handle<ui::Text>& handle, const std::string& text) {
     if (ui::Text* t = handle.Get()) t->SetText(text);
   }
@@ -130,8 +139,9 @@ void ShowNameDialog(const NameDialogWords& words,
   GameObject& box = MakeRect("SignInName", sheet, 40, 130, 360, 64);
   MakeCard(box, WHITE, 0.12f, 2, 0.12f);
   ui::Text& text = MakeLabel("Text", box, {14, 0, 332, 60}, "", 30);
-  ui::Text& hint = MakeLabel("Placeholder", box, {14, 0, 332, 60}, Say("signin_hint", "Type a name"),
-                             24, FontFace::Plain, TextAlign::MiddleLeft);
+  ui::Text& hint =
+      MakeLabel("Placeholder", box, {14, 0, 332, 60}, Say("signin_hint", "Type a name"), 24,
+                FontFace::Plain, TextAlign::MiddleLeft);
   hint.color = INK.WithAlpha(0.4f);
   auto& field = box.AddComponent<ui::InputField>();
   field.textComponent = HandleOf(text);
@@ -139,10 +149,9 @@ void ShowNameDialog(const NameDialogWords& words,
   field.characterLimit = 20;
   field.SetTextWithoutNotify(words.current);
 
-  ui::Text& rule =
-      MakeLabel("Rule", sheet, {40, 200, 360, 26},
-                Say("signin_rule", "Letters, digits and blanks, 1 to 20"), 17, FontFace::Plain,
-                TextAlign::MiddleLeft);
+  ui::Text& rule = MakeLabel("Rule", sheet, {40, 200, 360, 26},
+                             Say("signin_rule", "Letters, digits and blanks, 1 to 20"), 17,
+                             FontFace::Plain, TextAlign::MiddleLeft);
   rule.color = INK.WithAlpha(0.55f);
   GameObject& error = MakeRect("SignInError", sheet, 40, 228, 360, 30);
   ui::Text& errorText =
@@ -164,9 +173,9 @@ void ShowNameDialog(const NameDialogWords& words,
   dialog.hint = HandleOf(hint);
   Handle<SignInDialog> target = HandleOf(dialog);
   if (words.withCode) {
-    GameObject& change = MakeNoteButton("SignInUseCode", sheet, {40, 270, 360, 48}, WHITE, 0,
-                                        Say("signin_use_code", "I have a code from another device"),
-                                        20);
+    GameObject& change =
+        MakeNoteButton("SignInUseCode", sheet, {40, 270, 360, 48}, WHITE, 0,
+                       Say("signin_use_code", "I have a code from another device"), 20);
     if (GameObject* label = change.FindChild("Label"))
       if (auto* said = label->GetComponent<ui::Text>()) dialog.switchLabel = HandleOf(*said);
     OnClick(change, target, &SignInDialog::Switch);
@@ -254,22 +263,21 @@ void AddCloseButton(GameObject& sheet, GameObject& root, const std::string& name
   });
 }
 
-void ShowSignInDialog(bool withCode,
-                      std::function<void(std::optional<SignInAnswer>)> done) {
-  ShowNameDialog({Say("signin_title", "Sign in"),
-                  Say("signin_caption", "Your name on the leaderboards"),
-                  Say("signin_ok", "Sign in"), Say("signin_cancel", "Not now"), "", withCode},
-                 std::move(done));
+void ShowSignInDialog(bool withCode, std::function<void(std::optional<SignInAnswer>)> done) {
+  ShowNameDialog(
+      {Say("signin_title", "Sign in"), Say("signin_caption", "Your name on the leaderboards"),
+       Say("signin_ok", "Sign in"), Say("signin_cancel", "Not now"), "", withCode},
+      std::move(done));
 }
 
 void ShowRenameDialog(const std::string& current,
                       std::function<void(std::optional<std::string>)> done) {
-  ShowNameDialog({Say("rename_title", "Rename"),
-                  Say("rename_caption", "Your new name on the leaderboards"),
-                  Say("rename_ok", "Rename"), Say("rename_cancel", "Cancel"), current, false},
-                 [done = std::move(done)](std::optional<SignInAnswer> answer) {
-                   done(answer ? std::optional<std::string>(answer->text) : std::nullopt);
-                 });
+  ShowNameDialog(
+      {Say("rename_title", "Rename"), Say("rename_caption", "Your new name on the leaderboards"),
+       Say("rename_ok", "Rename"), Say("rename_cancel", "Cancel"), current, false},
+      [done = std::move(done)](std::optional<SignInAnswer> answer) {
+        done(answer ? std::optional<std::string>(answer->text) : std::nullopt);
+      });
 }
 
 void ShowNotice(const std::string& name, const std::string& title,
@@ -283,9 +291,9 @@ void ShowNotice(const std::string& name, const std::string& title,
       .AddComponent<FitText>();
   float y = 96;
   for (std::size_t i = 0; i < lines.size() && i < 3; ++i) {
-    ui::Text& line = MakeLabel("Line_" + std::to_string(i), sheet, {30, y, 380, 36}, lines[i],
-                               i == 0 ? 24 : 19, i == 0 ? FontFace::Display : FontFace::Plain,
-                               TextAlign::MiddleCenter);
+    ui::Text& line =
+        MakeLabel("Line_" + std::to_string(i), sheet, {30, y, 380, 36}, lines[i], i == 0 ? 24 : 19,
+                  i == 0 ? FontFace::Display : FontFace::Plain, TextAlign::MiddleCenter);
     line.color = INK.WithAlpha(i == 0 ? 1.0f : 0.7f);
     line.gameObject().AddComponent<FitText>();
     y += 40;
@@ -304,8 +312,8 @@ void ShowDeviceCodeSheet(std::optional<std::string> code, int expiresSeconds) {
       .AddComponent<FitText>();
   if (!code) {
     MakeLabel("Unreachable", sheet, {20, 150, 400, 40},
-              Say("device_unreachable", "The games service can't be reached."), 22,
-              FontFace::Plain, TextAlign::MiddleCenter)
+              Say("device_unreachable", "The games service can't be reached."), 22, FontFace::Plain,
+              TextAlign::MiddleCenter)
         .gameObject()
         .AddComponent<FitText>();
     MakeLabel("TryLater", sheet, {20, 190, 400, 30}, Say("device_try_later", "Try again later."),

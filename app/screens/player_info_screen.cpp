@@ -9,7 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
-#include "shell/account_panel.h"
+#include "services/account_panel.h"
 #include "shell/input_field_manager.h"
 #include "shell/name_validator_api.h"
 #include "shell/player_info_manager.h"

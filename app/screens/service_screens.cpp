@@ -218,9 +218,8 @@ class BoardBrowser final : public engine::Behaviour {
   static void DeviceLine(GameObject& area, const BoardPage& page) {
     const Words say = LanguageWords();
     const std::string line =
-        say("boards_device", "This device, not ranked:") + " " +
-        say("boards_device_best", "best") + " " + std::to_string(*page.deviceBest) + " · " +
-        std::to_string(page.deviceRounds) + " " +
+        say("boards_device", "This device, not ranked:") + " " + say("boards_device_best", "best") +
+        " " + std::to_string(*page.deviceBest) + " · " + std::to_string(page.deviceRounds) + " " +
         (page.deviceRounds == 1 ? say("boards_device_round", "round")
                                 : say("boards_device_rounds", "rounds"));
     ui::Text& text = MakeLabel("DeviceBest", area, {8, 486, 432, 30}, line, 18, FontFace::Plain,

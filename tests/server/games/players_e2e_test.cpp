@@ -66,6 +66,23 @@ class SharedBoards : public testing::TestWithParam<std::string> {
       args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
     return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
+  // Runs the game headless from the player's folder on a script of these lines after the main
+  // screen is up; its exit code.
+  int RunScript(const std::string& folder, const std::string& name,
+                const std::vector<std::string>& lines) {
+    const fs::path script = base_ / (folder + "-" + name + ".txt");
+    std::ofstream out(script);
+    out << "wait 1.6\nexpect-scene Main\nframes 40\n";
+    for (const std::string& line : lines) out << line << "\n";
+    out.close();
+    ChildProcess game(TALLINO_PROGRAM,
+                      {"--headless", "--script", script.string(), "--config",
+                       (base_ / "config.json").string(), "--data-dir", (base_ / folder).string(),
+                       "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)});
+    const int code = game.Wait();
+    EXPECT_EQ(code, 0) << game.Err();
+    return code;
+  }
   // Runs the game headless from the player's folder on a script that opens the leaderboards
   // and then checks what they show, once requests waiting before them (a result the server
   // missed, tried again after 0.5, 1 and 2 s of the script's clock) are through; its exit code.
@@ -177,13 +194,13 @@ TEST_P(SharedBoards, TwoPlayersSeeEachOtherInOrderAcrossRestarts) {
     EXPECT_EQ(inOrder(boardOf("ranking", folder)), rankings) << folder;
     EXPECT_EQ(inOrder(boardOf("total-matches", folder)), (Rows{{"Ada", 1}, {"Bob", 1}}));
     const Rows high = EntriesOf(BoardFor(folder)), ranking = EntriesOf(boardOf("ranking", folder));
-    CheckLeaderboards(folder, {"expect-text Top_0/Name \"" + high[0].first + "\"",
-                               "expect-text Top_1/Name \"" + high[1].first + "\"",
-                               "expect-text Top_0/Score \"" + std::to_string(high[0].second) + "\"",
-                               "tap BoardRanking", "wait 5",
-                               "expect-text Top_0/Name \"" + ranking[0].first + "\"",
-                               "expect-text Top_1/Score \"" + std::to_string(ranking[1].second) +
-                                   "\""});
+    CheckLeaderboards(
+        folder,
+        {"expect-text Top_0/Name \"" + high[0].first + "\"",
+         "expect-text Top_1/Name \"" + high[1].first + "\"",
+         "expect-text Top_0/Score \"" + std::to_string(high[0].second) + "\"", "tap BoardRanking",
+         "wait 5", "expect-text Top_0/Name \"" + ranking[0].first + "\"",
+         "expect-text Top_1/Score \"" + std::to_string(ranking[1].second) + "\""});
   }
 
   // Ada plays again as herself, from her folder, without a name.
@@ -236,6 +253,75 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
   const json achievements = api_->Get("/v1/achievements", TokenOf(winner)).body;
   EXPECT_NE(achievements.dump().find("achievement_baby_champion"), std::string::npos)
       << achievements;
+}
+
+// The account's dialogs as a player uses them: sign-in, a rename to a name another player has
+// (the server's number shown), and a second device signed in with a one-time code, after a
+// code that is not one.
+TEST_P(SharedBoards, ARenameAndASecondDeviceThroughTheirDialogs) {
+  ASSERT_EQ(api_->Post("/v1/players", {{"name", "Bob"}}).status, 201);
+  RunScript("a", "rename",
+            {"tap ManualLogin",
+             "wait 0.3",
+             "type \"Ada\"",
+             "key Enter",
+             "wait 3",
+             "tap StartPlayerInfo",
+             "wait 1",
+             "expect-text Account/AccountName \"Signed in as Ada\"",
+             "tap Rename",
+             "wait 0.3",
+             "key Backspace",
+             "key Backspace",
+             "key Backspace",
+             "type \"Bob\"",
+             "key Enter",
+             "wait 3",
+             "expect-text RenamedNotice/Sheet/Line_0 \"You are now Bob 2\"",
+             "key Enter",
+             "wait 0.5",
+             "expect-gone RenamedNotice",
+             "expect-text Account/AccountName \"Signed in as Bob 2\"",
+             "tap AnotherDevice",
+             "wait 3",
+             "expect-active DeviceCodeScreen/Sheet/CodeCard/Code",
+             "key Escape",
+             "wait 0.5",
+             "expect-gone DeviceCodeScreen"});
+  EXPECT_EQ(api_->Get("/v1/players/me", TokenOf("a")).body["name"], "Bob 2");
+
+  // The code the first device asks for now replaces the one its screen showed.
+  const std::string code =
+      api_->Post("/v1/players/me/codes", json::object(), TokenOf("a")).body["code"];
+  ASSERT_EQ(code.size(), 10u);
+  const std::string typed = code.substr(0, 3) + " " + code.substr(3, 3) + " " + code.substr(6);
+  RunScript("c", "code",
+            {"tap ManualLogin",
+             "wait 0.3",
+             "tap SignInUseCode",
+             "type \"12345\"",
+             "key Enter",
+             "expect-active SignInError",
+             "type \"67890\"",
+             "key Enter",
+             "wait 3",
+             "expect-text CodeRefusedNotice/Sheet/Line_0 "
+             "\"That code is unknown, used or expired.\"",
+             "key Enter",
+             "wait 0.5",
+             "tap ManualLogin",
+             "wait 0.3",
+             "tap SignInUseCode",
+             "type \"" + typed + "\"",
+             "key Enter",
+             "wait 3",
+             "tap StartPlayerInfo",
+             "wait 1",
+             "expect-text Account/AccountName \"Signed in as Bob 2\""});
+  EXPECT_NE(TokenOf("c"), TokenOf("a"));
+  EXPECT_EQ(api_->Get("/v1/players/me", TokenOf("c")).body["name"], "Bob 2");
+  // Used once: the same code signs nobody else in.
+  EXPECT_EQ(api_->Post("/v1/players/claim", {{"code", code}}).Code(), "no_code");
 }
 
 // The day's round: the server deals both players the same games, ranks each one's attempt on

@@ -1,4 +1,4 @@
-#include "shell/account_panel.h"
+#include "services/account_panel.h"
 
 #include "core/rules/logger.h"
 #include "services/gpg_manager.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/screens/account_screens.h"
+#include "app/screens/fit_text.h"
 #include "app/screens/overlays.h"
 #include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
@@ -225,6 +226,7 @@ class BoardBrowser final : public engine::Behaviour {
     ui::Text& text = MakeLabel("DeviceBest", area, {8, 486, 432, 30}, line, 18, FontFace::Plain,
                                TextAlign::MiddleLeft);
     text.color = INK.WithAlpha(0.7f);
+    text.gameObject().AddComponent<FitText>();
   }
 
   // Under the day's board, yesterday's best three.

@@ -131,10 +131,14 @@ void GameUIManager::PostRoundScores() {
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
   // A ranked round's result goes first: the service's boards count it before the postings. Only a
-  // round the service dealt is one; any other leaves this as it is.
+  // round the service dealt is one; a training round the shared service could not deal is kept
+  // on the device for the player's own record.
+  GPGManager& games = GPGManager::Instance();
+  if (!RankedRound::Active() && rules.meeting == RoundRules::Meeting::Alone &&
+      !rules.boards.daily && games.UsesSharedService())
+    games.KeepUnrankedRound(session.level, score);
   RankedRound::Finish(score);
   if (rules.boards.daily) DailyRound::Finish(score);
-  GPGManager& games = GPGManager::Instance();
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");
     MultiplayerManager::Instance().PlayerTimeout(true);

@@ -62,4 +62,34 @@ for daily in 360x640 1920x1080; do
   wait "$serverPid" || true
   serverPid=
 done
+# The account screens against a tallino-server: Ada (with a round her device kept unranked while
+# no server answered) and Bob signed in; Ada's boards, profile, rename to Bob's name and her code
+# for another device; then a second device's sign-in with a code.
+for account in 360x640 1920x1080; do
+  rm -rf "$data" && mkdir -p "$data"
+  port=$((17100 + RANDOM % 800))
+  "$server" --port 0 --http-port "$port" --config "$data.daily.json" --db "$data/games.db" \
+    > "$data/server.log" 2>&1 &
+  serverPid=$!
+  sleep 1
+  train() {  # folder, games url, name
+    "$bin" --headless --data-dir "$data/$1" --seed 3 --config "$data.daily.json" \
+      --games-url "$2" --name "$3" --bot --bot-delay 0.5 --mode train --level 0 > /dev/null
+  }
+  train Ada http://127.0.0.1:1 Ada && train Ada "http://127.0.0.1:$port" Ada
+  train Bob "http://127.0.0.1:$port" Bob
+  for part in account code; do
+    folder=Ada
+    [ "$part" = code ] && folder=Other
+    sed "s|docs/screenshots/\([a-z-]*\)\.png|$out/\1-$account.png|g" \
+      "scripts/screenshots-$part.txt" > "$script"
+    xvfb-run -a -s "-screen 0 2000x1200x24" \
+      "$bin" --width "${account%x*}" --height "${account#*x}" --data-dir "$data/$folder" \
+      --seed 3 "${lang[@]}" --config "$data.daily.json" --games-url "http://127.0.0.1:$port" \
+      --script "$script"
+  done
+  kill "$serverPid"
+  wait "$serverPid" || true
+  serverPid=
+done
 echo "Screenshots in $out/"

@@ -97,9 +97,19 @@ class GamesService {
   }
   // Hands the result of a dealt round over; the service delivers it when it can.
   virtual void PostRoundResult(const RankedResult&) {}
+  // A training round played alone that no service dealt, since the shared one could not be
+  // reached: a service that all players share keeps it on the device for the player's own
+  // record, and never ranks it.
+  virtual void KeepUnrankedRound(int /*level*/, std::int64_t /*score*/) {}
   // Hands a match's result over, for a service that checks it against what the session's relay
   // carried. The postings of the match's boards follow.
   virtual void PostMatchResult(const MatchResult&) {}
+
+  // The shared service's account screens: a new display name (asked, then the server's answer
+  // shown; `renamed` gets the name the server gave), and a one-time code that signs the player
+  // in on another device. A service without shared accounts has neither.
+  virtual void ShowRenameUI(std::function<void(const std::string& name)> /*renamed*/) {}
+  virtual void ShowDeviceCodeUI() {}
 
   virtual void SetDebugLogging(bool on) = 0;
   virtual void Activate() = 0;

@@ -106,6 +106,10 @@ void GPGManager::PostRoundResult(const RankedResult& result) {
   if (service_) service_->PostRoundResult(result);
 }
 
+void GPGManager::KeepUnrankedRound(int level, std::int64_t score) {
+  if (service_) service_->KeepUnrankedRound(level, score);
+}
+
 void GPGManager::PostMatchResult(const MatchResult& result) {
   if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
 }
@@ -176,6 +180,16 @@ void GPGManager::ShowAchievements() {
     if (service_) service_->ShowAchievementsUI();
   } catch (...) {
   }
+}
+
+void GPGManager::ShowRename(std::function<void(const std::string& name)> renamed) {
+  Logger::Log("GPGManager.ShowRename");
+  if (service_ && IsLoggedIn()) service_->ShowRenameUI(std::move(renamed));
+}
+
+void GPGManager::ShowDeviceCode() {
+  Logger::Log("GPGManager.ShowDeviceCode");
+  if (service_ && IsLoggedIn()) service_->ShowDeviceCodeUI();
 }
 
 std::string GPGManager::GetLeaderboardIdHS(int level) {

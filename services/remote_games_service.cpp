@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <limits>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -51,9 +53,9 @@ std::string CodeOf(const json& body) {
   return code.substr(0, 40);
 }
 
-// No answer, or a server that failed: worth another try.
+// No answer, a server that failed, or one that asks to slow down: worth another try.
 bool Transient(const RemoteGamesService::Reply& reply) {
-  return reply.status < 0 || reply.status >= 500;
+  return reply.status < 0 || reply.status == 429 || reply.status >= 500;
 }
 
 RemoteGamesService::Reply Perform(const std::string& url, const std::string& method,
@@ -92,9 +94,33 @@ std::string TodayQuery(std::optional<daily::Day> today) {
   return today ? "today=" + daily::DayText(*today) : std::string();
 }
 
+// A one-time code as the server gives it: ten digits.
+bool IsLinkCode(const std::string& text) {
+  return text.size() == 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The start of a board's span as the server counts it (UTC): all time, since Monday 00:00, or
+// since today's 00:00.
+std::int64_t SpanStartMs(int span, std::int64_t now) {
+  constexpr std::int64_t DAY = 86'400'000;
+  const std::int64_t day = now / DAY;
+  if (span == 2) return day * DAY;
+  // 1 January 1970 was a Thursday, three days after a Monday.
+  if (span == 1) return (day - (day + 3) % 7) * DAY;
+  return std::numeric_limits<std::int64_t>::min();
+}
+
 }  // namespace
 
-RemoteGamesService::RemoteGamesService(Settings settings) : settings_(std::move(settings)) {
+RemoteGamesService::RemoteGamesService(Settings settings)
+    : settings_(std::move(settings)), unranked_(settings_.folder) {
   LoadFiles();
 }
 
@@ -120,8 +146,15 @@ void RemoteGamesService::LoadFiles() {
           outbox["results"].is_array()) {
         for (const json& entry : outbox["results"])
           if (entry.is_object() && entry.contains("round") && entry["round"].is_number_integer() &&
-              entry.contains("body") && entry["body"].is_string())
+              entry["round"].get<std::int64_t>() > 0 && entry.contains("body") &&
+              entry["body"].is_string())
             outbox_.push_back(Outgoing{entry["round"], entry["body"]});
+      }
+      if (outbox.value("url", "") == settings_.url && outbox.contains("matches") &&
+          outbox["matches"].is_array()) {
+        for (const json& entry : outbox["matches"])
+          if (entry.is_object() && entry.contains("body") && entry["body"].is_string())
+            outbox_.push_back(Outgoing{0, entry["body"]});
       }
     }
   } catch (const std::exception& error) {
@@ -153,10 +186,16 @@ void RemoteGamesService::SaveOutbox() const {
   try {
     std::filesystem::create_directories(settings_.folder);
     json results = json::array();
-    for (const Outgoing& outgoing : outbox_)
-      results.push_back({{"round", outgoing.round}, {"body", outgoing.body}});
-    engine::WriteFileAtomically(settings_.folder / OUTBOX_FILE,
-                                json{{"url", settings_.url}, {"results", results}}.dump());
+    json matches = json::array();
+    for (const Outgoing& outgoing : outbox_) {
+      if (outgoing.round > 0)
+        results.push_back({{"round", outgoing.round}, {"body", outgoing.body}});
+      else
+        matches.push_back({{"body", outgoing.body}});
+    }
+    engine::WriteFileAtomically(
+        settings_.folder / OUTBOX_FILE,
+        json{{"url", settings_.url}, {"results", results}, {"matches", matches}}.dump());
   } catch (const std::exception& error) {
     engine::Log::Warning(std::string("Games service: the outbox can't be kept: ") + error.what());
   }
@@ -200,7 +239,12 @@ void RemoteGamesService::SendOutbox() {
   // Results a past run could not deliver go before anything else.
   if (outboxSent_) return;
   outboxSent_ = true;
-  for (const Outgoing& outgoing : outbox_) Deliver(outgoing);
+  for (const Outgoing& outgoing : outbox_) {
+    if (outgoing.round > 0)
+      Deliver(outgoing);
+    else
+      DeliverMatch(outgoing, false);
+  }
 }
 
 void RemoteGamesService::Activate() {
@@ -227,9 +271,14 @@ void RemoteGamesService::Authenticate(bool interactive, std::function<void(SignI
     return;
   }
   std::weak_ptr<RemoteGamesService> weak = weak_from_this();
-  screens_->AskDisplayName([weak, done, finish](std::optional<std::string> typed) {
+  screens_->AskSignIn([weak, done, finish](std::optional<GamesServiceScreens::SignInAnswer> typed) {
     std::shared_ptr<RemoteGamesService> self = weak.lock();
-    std::optional<std::string> name = typed ? CleanDisplayName(*typed) : std::nullopt;
+    if (self && typed && typed->code && IsLinkCode(typed->text)) {
+      self->Claim(typed->text, done);
+      return;
+    }
+    std::optional<std::string> name =
+        typed && !typed->code ? CleanDisplayName(typed->text) : std::nullopt;
     if (!self || !name) {
       finish(SignInStatus::Canceled);
       return;
@@ -238,18 +287,101 @@ void RemoteGamesService::Authenticate(bool interactive, std::function<void(SignI
   });
 }
 
+bool RemoteGamesService::TakeAccount(const Reply& reply) {
+  const json body = ParseObject(reply.body);
+  if (reply.status != 201 || !body.contains("token") || !body["token"].is_string() ||
+      !body.contains("name") || !body["name"].is_string())
+    return false;
+  const json id = body.value("id", json());
+  account_ =
+      Account{id.is_number_integer() ? id.get<std::int64_t>() : 0, body["name"], body["token"]};
+  SaveAccount();
+  Debug("signed in as " + account_->name);
+  return true;
+}
+
+void RemoteGamesService::Claim(const std::string& code, std::function<void(SignInStatus)> done) {
+  Call call{"POST", "/v1/players/claim", json{{"code", code}}.dump(), false, true, {}};
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  call.done = [weak, done](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    SignInStatus status = SignInStatus::InternalError;
+    if (self && self->TakeAccount(reply)) {
+      status = SignInStatus::Success;
+    } else {
+      engine::Log::Warning("Games service: the code was not taken (" +
+                           std::to_string(reply.status) + " " + CodeOf(ParseObject(reply.body)) +
+                           ")");
+      if (reply.status >= 400 && reply.status < 500) status = SignInStatus::Canceled;
+      if (self && self->screens_) self->screens_->ShowCodeRefused(Transient(reply));
+    }
+    if (done) done(status);
+  };
+  Enqueue(std::move(call));
+}
+
+void RemoteGamesService::ShowRenameUI(std::function<void(const std::string& name)> renamed) {
+  if (!account_ || !screens_) return;
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  screens_->AskNewName(account_->name, [weak, renamed](std::optional<std::string> typed) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    const std::optional<std::string> name = typed ? CleanDisplayName(*typed) : std::nullopt;
+    if (!self || !name || !self->account_) return;
+    Call call{"POST", "/v1/players/me/name", json{{"name", *name}}.dump(), true, true, {}};
+    call.done = [weak, renamed, asked = *name](const Reply& reply) {
+      std::shared_ptr<RemoteGamesService> self = weak.lock();
+      if (!self) return;
+      using Outcome = GamesServiceScreens::RenameAnswer::Outcome;
+      GamesServiceScreens::RenameAnswer answer{Outcome::Unreachable, asked, {}};
+      const json body = ParseObject(reply.body);
+      if (reply.status == 200 && body.contains("name") && body["name"].is_string() &&
+          self->account_) {
+        answer.outcome = Outcome::Renamed;
+        answer.name = body["name"];
+        self->account_->name = answer.name;
+        self->SaveAccount();
+        engine::Log::Info("Games service: renamed " + answer.name);
+      } else if (!Transient(reply)) {
+        answer.outcome = Outcome::Refused;
+        engine::Log::Warning("Games service: the name was refused (" +
+                             std::to_string(reply.status) + " " + CodeOf(body) + ")");
+      }
+      if (self->screens_) self->screens_->ShowRenamed(answer);
+      if (answer.outcome == Outcome::Renamed && renamed) renamed(answer.name);
+    };
+    self->Enqueue(std::move(call));
+  });
+}
+
+void RemoteGamesService::ShowDeviceCodeUI() {
+  if (!account_ || !screens_) return;
+  Call call{"POST", "/v1/players/me/codes", "{}", true, true, {}};
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  call.done = [weak](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    if (!self || !self->screens_) return;
+    const json body = ParseObject(reply.body);
+    const json code = body.value("code", json()), expires = body.value("expires_in", json());
+    if (reply.status == 201 && code.is_string() && IsLinkCode(code.get<std::string>()) &&
+        expires.is_number_integer() && expires.get<int>() > 0) {
+      self->Debug("a one-time code for another device");
+      self->screens_->ShowDeviceCode(code.get<std::string>(), expires.get<int>());
+      return;
+    }
+    engine::Log::Warning("Games service: no code for another device (" +
+                         std::to_string(reply.status) + " " + CodeOf(body) + ")");
+    self->screens_->ShowDeviceCode(std::nullopt, 0);
+  };
+  Enqueue(std::move(call));
+}
+
 void RemoteGamesService::SignUp(const std::string& name, std::function<void(SignInStatus)> done) {
   Call call{"POST", "/v1/players", json{{"name", name}}.dump(), false, true, {}};
   std::weak_ptr<RemoteGamesService> weak = weak_from_this();
   call.done = [weak, done](const Reply& reply) {
     std::shared_ptr<RemoteGamesService> self = weak.lock();
     SignInStatus status = SignInStatus::InternalError;
-    const json body = ParseObject(reply.body);
-    if (self && reply.status == 201 && body.contains("token") && body["token"].is_string() &&
-        body.contains("name") && body["name"].is_string()) {
-      self->account_ = Account{body.value("id", std::int64_t{0}), body["name"], body["token"]};
-      self->SaveAccount();
-      self->Debug("signed in as " + self->account_->name);
+    if (self && self->TakeAccount(reply)) {
       status = SignInStatus::Success;
     } else if (reply.status >= 400 && reply.status < 500) {
       status = SignInStatus::Canceled;
@@ -371,17 +503,26 @@ void RemoteGamesService::ShowLeaderboardsUI() {
              "&span=" + SPANS[static_cast<std::size_t>(choice.span)];
     }
     Call call{"GET", path, "", self->account_.has_value(), false, {}};
-    call.done = [done](const Reply& reply) {
+    // Beside the high-score board, the device's own rounds that no service ranked.
+    std::optional<UnrankedRounds::Record> device;
+    if (choice.role == 0)
+      device = self->unranked_.Since(choice.level, SpanStartMs(choice.span, NowMs()));
+    call.done = [done, device](const Reply& reply) {
       const json body = ParseObject(reply.body);
+      BoardPage page;
+      if (device) {
+        page.deviceBest = device->best;
+        page.deviceRounds = device->rounds;
+      }
       if (reply.status != 200 || !body.contains("entries") || !body["entries"].is_array()) {
-        done(std::nullopt);
+        page.reached = false;
+        done(std::move(page));
         return;
       }
       auto row = [](const json& r) {
         return BoardEntry{r.value("name", ""), r.value("score", std::int64_t{0}),
                           r.value("rank", 0)};
       };
-      BoardPage page;
       for (const json& r : body["entries"])
         if (r.is_object()) page.top.push_back(row(r));
       const json me = body.value("me", json());
@@ -580,24 +721,47 @@ void RemoteGamesService::PostRoundResult(const RankedResult& result) {
     wrong.push_back({{"game", w.game}, {"tenths", w.tenths}});
   const Outgoing outgoing{
       result.round, json{{"answers", answers}, {"wrong", wrong}, {"score", result.score}}.dump()};
+  // What a past run kept goes first, and once.
+  SendOutbox();
   outbox_.push_back(outgoing);
   SaveOutbox();
   Deliver(outgoing);
 }
 
 void RemoteGamesService::PostMatchResult(const MatchResult& result) {
-  Call call{"POST",
-            "/v1/matches/result",
-            json{{"session", result.session},
-                 {"player", result.player},
-                 {"level", result.level},
-                 {"score", result.score}}
-                .dump(),
-            true,
-            true,
-            {}};
-  const int level = result.level;
-  call.done = [this, level](const Reply& reply) {
+  const Outgoing outgoing{0, json{{"session", result.session},
+                                  {"player", result.player},
+                                  {"level", result.level},
+                                  {"score", result.score}}
+                                 .dump()};
+  SendOutbox();
+  outbox_.push_back(outgoing);
+  SaveOutbox();
+  DeliverMatch(outgoing, true);
+}
+
+void RemoteGamesService::KeepUnrankedRound(int level, std::int64_t score) {
+  unranked_.Add(UnrankedRounds::Round{level, score, NowMs()});
+  Debug("kept an unranked round of level " + std::to_string(level) + " on this device, score " +
+        std::to_string(score));
+}
+
+void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh) {
+  Call call{"POST", "/v1/matches/result", outgoing.body, true, true, {}};
+  const json sent = ParseObject(outgoing.body);
+  const int level =
+      sent.contains("level") && sent["level"].is_number_integer() ? sent["level"].get<int>() : -1;
+  std::weak_ptr<RemoteGamesService> weak = weak_from_this();
+  call.done = [weak, outgoing, level, fresh](const Reply& reply) {
+    std::shared_ptr<RemoteGamesService> self = weak.lock();
+    if (!self) return;
+    if (Transient(reply)) {
+      engine::Log::Warning("Games service: the match was not delivered; kept for later");
+      return;
+    }
+    // Any answer settles it: counted, or refused for good.
+    std::erase(self->outbox_, outgoing);
+    self->SaveOutbox();
     const json body = ParseObject(reply.body);
     if (reply.status != 200 || !body.contains("before") || !body["before"].is_object()) {
       engine::Log::Warning("Games service: the match was not counted (" +
@@ -606,10 +770,11 @@ void RemoteGamesService::PostMatchResult(const MatchResult& result) {
     }
     engine::Log::Info("Games service: match counted, score " +
                       std::to_string(body.value("score", std::int64_t{0})));
+    if (!fresh || level < 0 || level > 2) return;
     const json& before = body["before"];
-    beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
+    self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
         before.value("total-matches", std::int64_t{0});
-    beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
+    self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
         before.value("ranking", std::int64_t{0});
   };
   Enqueue(std::move(call));

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
+#include "services/account_panel.h"
 #include "shell/input_field_manager.h"
 #include "shell/name_validator_api.h"
 #include "shell/player_info_manager.h"
@@ -91,6 +92,33 @@ void BuildReduceMotion(GameObject& page) {
       .color = INK.WithAlpha(0.5f);
 }
 
+// The shared games service's account: who is signed in, Rename and Another device (or Sign in).
+void BuildAccount(GameObject& page, GameObject& controller) {
+  GameObject& panel = MakeRect("Account", page, 0, 700, 540, 160);
+  MakeText("AccountCaption", panel, {60, 0, 420, 28}, "Shared boards", 22, "profile_shared",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  ui::Text& who = MakeText("AccountName", panel, {60, 28, 440, 40}, "", 28, {},
+                           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  who.gameObject().AddComponent<FitText>();
+  auto& account = controller.AddComponent<AccountPanel>();
+  account.panel = panel.GetHandle();
+  account.who = HandleOf(who);
+  Handle<AccountPanel> target = HandleOf(account);
+  GameObject& rename = MakeNoteButton("Rename", panel, {60, 78, 190, 64}, YELLOW, -1.5f, "Rename",
+                                      26, "profile_rename");
+  OnClick(rename, target, &AccountPanel::Rename);
+  account.rename = rename.GetHandle();
+  GameObject& device = MakeNoteButton("AnotherDevice", panel, {270, 78, 230, 64}, MINT, 1.5f,
+                                      "Another device", 24, "profile_another_device");
+  OnClick(device, target, &AccountPanel::AnotherDevice);
+  account.device = device.GetHandle();
+  GameObject& signIn = MakeNoteButton("AccountSignIn", panel, {60, 78, 190, 64}, BLUE, -1.5f,
+                                      "Sign in", 26, "profile_sign_in");
+  OnClick(signIn, target, &AccountPanel::SignIn);
+  account.signIn = signIn.GetHandle();
+}
+
 }  // namespace
 
 void BuildPlayerInfo(engine::Scene) {
@@ -122,6 +150,7 @@ void BuildPlayerInfo(engine::Scene) {
 
   BuildNameField(page);
   BuildReduceMotion(page);
+  BuildAccount(page, controller);
 
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();

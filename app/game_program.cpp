@@ -138,14 +138,9 @@ std::string GamesServiceUrl(const AppOptions& options) {
 }
 
 // The shared games service when one is configured, decided once the remote configuration has
-// been fetched; its account and outbox beside the preferences. The page in a browser keeps the
-// local store: its requests would go through the page's fetch, which the service does not use yet.
+// been fetched; its account and outbox beside the preferences (in the page, the data folder
+// kept in IndexedDB).
 void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
-#ifdef __EMSCRIPTEN__
-  (void)options;
-  (void)data;
-  return;
-#endif
   GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
     const std::string url = GamesServiceUrl(options);
     if (url.empty()) return nullptr;

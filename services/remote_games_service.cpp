@@ -6,7 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "core/rules/display_name.h"
@@ -14,6 +13,7 @@
 #include "engine/file.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"
+#include "services/http_exchange.h"
 
 namespace {
 
@@ -58,21 +58,17 @@ bool Transient(const RemoteGamesService::Reply& reply) {
   return reply.status < 0 || reply.status == 429 || reply.status >= 500;
 }
 
-RemoteGamesService::Reply Perform(const std::string& url, const std::string& method,
-                                  const std::string& path, const std::string& body,
-                                  const std::string& token, double timeoutSeconds) {
-  httplib::Client client(url);
-  const auto timeout = std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
-  client.set_connection_timeout(timeout);
-  client.set_read_timeout(timeout);
-  client.set_write_timeout(timeout);
-  httplib::Headers headers;
-  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-  httplib::Result result = method == "POST"
-                               ? client.Post(path.c_str(), headers, body, "application/json")
-                               : client.Get(path.c_str(), headers);
-  if (!result) return {};
-  return {result->status, result->body};
+// A coroutine: its arguments are taken by value, so that they outlive the caller's.
+engine::Task<RemoteGamesService::Reply> Perform(std::string url, std::string method,
+                                                std::string path, std::string body,
+                                                std::string token, double timeoutSeconds) {
+  HttpRequest request{
+      std::move(method), std::move(url) + path, {}, std::move(body), timeoutSeconds};
+  if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+  // Named, not a temporary of the co_await: g++ 12 ends such temporaries too early.
+  engine::Task<HttpAnswer> exchange = ExchangeHttp(std::move(request));
+  HttpAnswer answer = co_await exchange;
+  co_return RemoteGamesService::Reply{answer.status, std::move(answer.body)};
 }
 
 }  // namespace
@@ -218,11 +214,8 @@ engine::Task<void> RemoteGamesService::Pump(std::shared_ptr<RemoteGamesService> 
     for (int attempt = 1;; ++attempt) {
       const std::string token = call.signed_ && self->account_ ? self->account_->token : "";
       // Named, not a temporary of the co_await: g++ 12 ends such temporaries too early.
-      engine::Task<Reply> sending =
-          engine::RunOnWorker([url = self->settings_.url, method = call.method, path = call.path,
-                               body = call.body, token, timeout = self->settings_.timeoutSeconds] {
-            return Perform(url, method, path, body, token, timeout);
-          });
+      engine::Task<Reply> sending = Perform(self->settings_.url, call.method, call.path, call.body,
+                                            token, self->settings_.timeoutSeconds);
       reply = co_await sending;
       if (!Transient(reply) || !call.retry || attempt >= self->settings_.attempts) break;
       self->Debug(call.method + " " + call.path + " failed (" + std::to_string(reply.status) +

@@ -15,7 +15,7 @@
 #include "services/unranked_rounds.h"
 
 // The games service that all players of a community share, a tallino-server's /v1/ API over
-// HTTP (docs/api.md). Requests go one at a time, in the order made, on a worker; completions
+// HTTP (docs/api.md). Requests go one at a time, in the order made, by ExchangeHttp; completions
 // come on the main thread. A request that finds no server, or a server that fails, is tried
 // again after 0.5, 1 and 2 s. The server keeps the boards: a report is "stored" only when the
 // value agrees with the server's own record. Results of ranked rounds and of matches wait in an

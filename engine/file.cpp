@@ -86,6 +86,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 // returns when all are done. Waits on the disk's journal overlap instead of adding up.
 template <class Work>
 void AllAtOnce(std::size_t count, Work work) {
+#ifdef __EMSCRIPTEN__
+  // The page has no threads to give, and its files live in memory.
+  for (std::size_t i = 0; i < count; ++i) work(i);
+#else
   std::vector<std::thread> others;
   for (std::size_t i = 1; i < count; ++i) {
     try {
@@ -97,6 +101,21 @@ void AllAtOnce(std::size_t count, Work work) {
   }
   if (count > 0) work(0);
   for (std::thread& other : others) other.join();
+#endif
+}
+
+// Starts `sync` on a thread of its own where one is to be had, else runs it here.
+template <class Sync>
+std::future<int> SyncSoon(Sync sync) {
+#ifndef __EMSCRIPTEN__
+  try {
+    return std::async(std::launch::async, sync);
+  } catch (const std::system_error&) {
+  }
+#endif
+  std::promise<int> done;
+  done.set_value(sync());
+  return done.get_future();
 }
 
 // Swaps the two names' files; false when the file system can't, or `to` doesn't exist.
@@ -243,14 +262,7 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
     int closeError = close(fd) == 0 ? 0 : errno;
     return syncError != 0 ? syncError : closeError;
   };
-  try {
-    staged.synced = std::async(std::launch::async, sync);
-  } catch (const std::system_error&) {
-    // No thread to be had: the sync is made here.
-    std::promise<int> done;
-    done.set_value(sync());
-    staged.synced = done.get_future();
-  }
+  staged.synced = SyncSoon(sync);
   staged_.push_back(std::move(staged));
 }
 

@@ -22,6 +22,7 @@
 #include "content/level_keys.h"
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
+#include "core/first_game.h"
 #include "core/rules/common.h"
 #include "core/rules/daily_draw.h"
 #include "core/rules/round_rules.h"
@@ -282,6 +283,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
+  FirstGame::offered = !options.skipFirstGame && !options.bot;
 }
 
 }  // namespace

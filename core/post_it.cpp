@@ -2,6 +2,7 @@
 
 #include "core/rules/common.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/animator.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ void PostIt::SetIndexOfSprite(int index) {
 
 void PostIt::Highlight() {
   Show(hint, true);
+  engine::GameObject* light = hint.Get();
+  auto* animator = light != nullptr ? light->GetComponent<engine::ui::Animator>() : nullptr;
+  if (animator != nullptr && animator->HasState(HINT_STATE)) animator->Play(HINT_STATE);
+}
+
+void PostIt::ClearHighlight() {
+  Show(hint, false);
 }
 
 void PostIt::UpdateLook() {

@@ -26,6 +26,10 @@ class PlayerPrefsManager {
   static int BestScore(int level);
   static void SetBestScore(int level, int value);
 
+  // Whether the first game was played or skipped on this installation; false when unknown.
+  static bool FirstGameDone();
+  static void SetFirstGameDone(bool value);
+
   // MATCH when nothing is stored; TRAIN when the read fails.
   static TYPE_OF_GAME GetLastSelect();
   static void SetLastSelect(TYPE_OF_GAME type);

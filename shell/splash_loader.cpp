@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/remote_config_manager.h"
+#include "core/first_game.h"
 #include "core/rules/common.h"
 #include "core/rules/logger.h"
 #include "engine/core/scene_manager.h"
@@ -73,7 +74,7 @@ void SplashLoader::Update() {
   progress = MoveTowards(progress, std::min(cap, ramp), PROGRESS_SPEED * delta);
   if (engine::ui::Text* shown = label.Get()) shown->SetText(ProgressText(startText, progress));
   if (done && timePassed >= MIN_DELAY && progress >= 99.99f) {
-    engine::SceneManager::Current().LoadScene(Common::SCENE_MAIN);
+    FirstGame::OpenAfterSplash();
     SetEnabled(false);
   }
 }

@@ -9,8 +9,8 @@
 #include "engine/ui/text.h"
 
 // The splash screen: keeps the device awake, shows the version, waits for the account start-up
-// and the configuration fetch while a percentage climbs on the label, and opens "Main" once
-// both have ended and at least MIN_DELAY seconds have passed.
+// and the configuration fetch while a percentage climbs on the label, and opens "Main" (or, on
+// the first start, the first game) once both have ended and at least MIN_DELAY seconds passed.
 class SplashLoader final : public engine::Behaviour {
  public:
   engine::Handle<engine::ui::Text> label;       // optional; its designed text leads the percentage

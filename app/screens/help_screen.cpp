@@ -6,6 +6,7 @@
 #include "app/screens/widgets.h"
 #include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
+#include "core/first_game.h"
 #include "engine/ui/image.h"
 
 namespace screens {
@@ -62,11 +63,16 @@ void BuildHelp(engine::Scene) {
        "help_step3");
   Step(page, 4, 604, "Tap the round arrow, or swipe the line sideways, to start a game over.",
        "help_step4");
-  MakeRoundButton("ResetSample", page, {240, 672, 60, 60}, "↻", WHITE, 34);
-  Step(page, 5, 756,
+  MakeRoundButton("ResetSample", page, {240, 658, 60, 60}, "↻", WHITE, 34);
+  Step(page, 5, 730,
        "Keyboard: type the numbers and + - * /; Space or Enter takes a waiting number. "
        "Backspace starts over, H gives a hint, Esc goes back.",
        "help_step5");
+
+  // The first game again, walked through tile by tile.
+  GameObject& again = MakeNoteButton("PlayFirstGame", page, {130, 844, 280, 60}, MINT, -1,
+                                     "Try the first game", 26, "help_first_game");
+  OnClick(again, [] { FirstGame::Begin(); });
 
   GameObject& controller = GameObject::Create("HelpScreen");
   controller.AddComponent<BackButtonPhone>();

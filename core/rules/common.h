@@ -9,7 +9,8 @@
 #include "core/rules/tokens.h"
 #include "engine/random.h"
 
-enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2, DAILY = 3 };
+// PRACTICE is training without the clock; FIRST_GAME the coached game of a first start.
+enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2, DAILY = 3, PRACTICE = 4, FIRST_GAME = 5 };
 
 enum class LOG_CATEGORY { LOG = 0 };
 enum class LOG_ACTION { START = 0, CUSTOM = 1 };

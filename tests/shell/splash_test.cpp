@@ -3,6 +3,7 @@
 
 #include "content/config_document.h"
 #include "content/remote_config_service.h"
+#include "core/first_game.h"
 #include "core/rules/game_manager.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/application.h"
@@ -54,6 +55,8 @@ class SlowService final : public RemoteConfigService {
 class SplashTest : public ShellTest {
  protected:
   SplashTest() {
+    // The first game has its own end-to-end script; here the splash leads to "Main".
+    FirstGame::offered = false;
     engine::Application::SetVersion("1.4.2");
     auto& scenes = engine::SceneManager::Current();
     scenes.RegisterScene("Splash", [this](engine::Scene) {
@@ -69,7 +72,10 @@ class SplashTest : public ShellTest {
     });
     scenes.RegisterScene("Main", [](engine::Scene) { GameObject::Create("Menu"); });
   }
-  ~SplashTest() override { RemoteConfigService::SetInstance(nullptr); }
+  ~SplashTest() override {
+    RemoteConfigService::SetInstance(nullptr);
+    FirstGame::offered = true;
+  }
 
   bool OnMain() { return engine::SceneManager::Current().GetActiveScene().Name() == "Main"; }
   // Frames until "Main" is the active scene (or the limit).

@@ -318,6 +318,7 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();
+    screens::AddAchievementToast();
     if (options.bot) StartBot(options, *botResult);
     if (observer) {
       engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");

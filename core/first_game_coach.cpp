@@ -32,7 +32,7 @@ TokenList Taken() {
 }
 
 std::string WithTile(const std::string& text, int next) {
-  return LocalizationManager::Filled(text, "{tile}", Common::ConvertItem(next));
+  return LocalizationManager::Filled(text, "{tile}", Common::DisplayItem(next));
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ void GameUIManager::OnSolutionChanged() {
   if (line == nullptr) return;
   std::string shown;
   if (const auto& solution = GameManager::Instance().solution) {
-    for (int token : *solution) shown += Common::ConvertItem(token);
+    for (int token : *solution) shown += Common::DisplayItem(token);
   }
   line->SetText(shown);
 }

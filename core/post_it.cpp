@@ -15,7 +15,7 @@ void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
 void PostIt::SetValueNumeric(int value) {
   valueNumeric_ = value;
   valueString_ = Common::ConvertItem(value);
-  if (engine::ui::Text* label = text.Get()) label->SetText(valueString_);
+  if (engine::ui::Text* label = text.Get()) label->SetText(Common::DisplayItem(value));
   UpdateLook();
 }
 

@@ -39,7 +39,7 @@ class PostIt final : public engine::Behaviour {
   engine::Event<int> OnTaken;
 
   int valueNumeric() const { return valueNumeric_; }
-  // Stores the token and shows its display form (":" for division).
+  // Stores the token, its text (":" for division) and shows its sign (× and ÷ drawn).
   void SetValueNumeric(int value);
   const std::string& valueString() const { return valueString_; }
 

@@ -74,6 +74,15 @@ void PlayerPrefsManager::SetFirstGameDone(bool value) {
                [&] { Store().SetInt(FIRST_GAME_DONE, value ? 1 : 0); });
 }
 
+bool PlayerPrefsManager::AchievementShown(std::string_view achievementId) {
+  return ReadFlag("achievementShown." + std::string(achievementId));
+}
+
+void PlayerPrefsManager::SetAchievementShown(std::string_view achievementId) {
+  GuardedWrite("          exception on SetAchievementShown: ",
+               [&] { Store().SetInt("achievementShown." + std::string(achievementId), 1); });
+}
+
 int PlayerPrefsManager::BestScore(int level) {
   return Store().GetInt("bestScore" + std::to_string(level), 0);
 }

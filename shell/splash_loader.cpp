@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "content/remote_config_manager.h"
-#include "core/first_game.h"
 #include "core/rules/common.h"
 #include "core/rules/logger.h"
 #include "engine/core/scene_manager.h"
@@ -74,7 +73,11 @@ void SplashLoader::Update() {
   progress = MoveTowards(progress, std::min(cap, ramp), PROGRESS_SPEED * delta);
   if (engine::ui::Text* shown = label.Get()) shown->SetText(ProgressText(startText, progress));
   if (done && timePassed >= MIN_DELAY && progress >= 99.99f) {
-    FirstGame::OpenAfterSplash();
+    if (openNext) {
+      openNext();
+    } else {
+      engine::SceneManager::Current().LoadScene(Common::SCENE_MAIN);
+    }
     SetEnabled(false);
   }
 }

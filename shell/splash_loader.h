@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -16,6 +17,9 @@ class SplashLoader final : public engine::Behaviour {
   engine::Handle<engine::ui::Text> label;       // optional; its designed text leads the percentage
   engine::Handle<engine::ui::Text> bundleText;  // the app version
   engine::Handle<engine::GameObject> Effect;    // optional, switched on by StartEffect
+  // Opens the screen after the splash (the game's choice: "Main" or the first game); unset,
+  // "Main".
+  std::function<void()> openNext;
 
   static constexpr float MIN_DELAY = 1;        // seconds
   static constexpr float PROGRESS_SPEED = 80;  // percent per second at most

@@ -22,7 +22,8 @@ void BuildTiles(GameObject& parent, std::string_view name, float x, float y,
   float left = 0;
   int i = 0;
   for (const char* token : tokens) {
-    bool op = token[0] == '+' || token[0] == '-' || token[0] == '*' || token[0] == ':';
+    std::string_view sign = token;
+    bool op = sign == "+" || sign == "-" || sign == "\u00D7" || sign == "\u00F7";
     GameObject& note = MakePostIt("Tile" + std::to_string(i), row, {left, 0, 50, 50},
                                   op ? BLUE : YELLOW, (i % 2 == 0 ? -2.f : 2.f), token);
     if (faded) note.GetComponent<ui::Image>()->color = WHITE.WithAlpha(0.25f);
@@ -50,12 +51,13 @@ void BuildHelp(engine::Scene) {
        "The tiles hold an equation, shuffled. Tap them in the order of a true one: the last tile "
        "is the result.",
        "help_step1");
-  BuildTiles(page, "Shuffled", 100, 240, {"4", "11", "*", "3", "2", "+"});
+  BuildTiles(page, "Shuffled", 100, 240, {"4", "11", "\u00D7", "3", "2", "+"});
   MakeText("Arrow", page, {100, 296, 350, 40}, "↓", 32, {}, engine::FontFace::Plain);
-  MakeText("Line", page, {100, 330, 350, 56}, "3+4*2=11", 44);
+  MakeText("Line", page, {100, 330, 350, 56}, "3+4\u00D72=11", 44);
 
   Step(page, 2, 404,
-       "With one tile left the = comes by itself. Any true order counts: 2*4+3=11 is right too.",
+       "With one tile left the = comes by itself. Any true order counts: 2\u00D74+3=11 is right "
+       "too.",
        "help_step2");
   Step(page, 3, 490,
        "A right answer scores by the time left, more at Student and Genius. A wrong one costs a "

@@ -5,6 +5,9 @@
 #include "app/screens/widgets.h"
 #include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
+#include "core/rules/common.h"
+#include "core/statistics_view.h"
+#include "engine/core/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -91,6 +94,26 @@ void BuildReduceMotion(GameObject& page) {
       .color = INK.WithAlpha(0.5f);
 }
 
+// The day's rounds in short: the streaks from the daily service, and the way to the whole
+// statistics.
+void BuildDailyStreaks(GameObject& page) {
+  MakeText("DailyCaption", page, {60, 700, 420, 30}, "Today's games: streak", 22,
+           "profile_daily_streak", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  GameObject& holder = GameObject::Create("ProfileStatistics");
+  auto& view = holder.AddComponent<StatisticsView>();
+  view.currentStreak = HandleOf(MakeText("DailyStreak", page, {60, 730, 70, 56}, "0", 40, {},
+                                         engine::FontFace::Display, engine::TextAlign::MiddleLeft));
+  MakeText("DailyLongestCaption", page, {134, 730, 80, 56}, "best", 22, "profile_daily_best",
+           engine::FontFace::Plain, engine::TextAlign::MiddleRight)
+      .color = INK.WithAlpha(0.6f);
+  view.longestStreak = HandleOf(MakeText("DailyLongest", page, {222, 730, 70, 56}, "0", 40, {},
+                                         engine::FontFace::Display, engine::TextAlign::MiddleLeft));
+  GameObject& more = MakeNoteButton("ProfileStatisticsButton", page, {316, 726, 184, 64}, BLUE,
+                                    1.5f, "Statistics", 26, "stats_title");
+  OnClick(more, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_STATISTICS); });
+}
+
 }  // namespace
 
 void BuildPlayerInfo(engine::Scene) {
@@ -122,6 +145,7 @@ void BuildPlayerInfo(engine::Scene) {
 
   BuildNameField(page);
   BuildReduceMotion(page);
+  BuildDailyStreaks(page);
 
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();

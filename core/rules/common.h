@@ -57,6 +57,9 @@ class Common {
 
   // The token as the player sees it: ":" for division, digits for a number.
   static std::string ConvertItem(int item);
+  // The token as the screens draw it: the signs of arithmetic, × and ÷, where ConvertItem
+  // (and what the keyboard types, the files and the scripts) has * and :.
+  static std::string DisplayItem(int item);
 
   // Any of the five operators, EQUAL included, with the same chance.
   static OPERATOR GetRandomOperator();

@@ -3,7 +3,6 @@
 
 #include "content/config_document.h"
 #include "content/remote_config_service.h"
-#include "core/first_game.h"
 #include "core/rules/game_manager.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/application.h"
@@ -55,8 +54,6 @@ class SlowService final : public RemoteConfigService {
 class SplashTest : public ShellTest {
  protected:
   SplashTest() {
-    // The first game has its own end-to-end script; here the splash leads to "Main".
-    FirstGame::offered = false;
     engine::Application::SetVersion("1.4.2");
     auto& scenes = engine::SceneManager::Current();
     scenes.RegisterScene("Splash", [this](engine::Scene) {
@@ -72,10 +69,7 @@ class SplashTest : public ShellTest {
     });
     scenes.RegisterScene("Main", [](engine::Scene) { GameObject::Create("Menu"); });
   }
-  ~SplashTest() override {
-    RemoteConfigService::SetInstance(nullptr);
-    FirstGame::offered = true;
-  }
+  ~SplashTest() override { RemoteConfigService::SetInstance(nullptr); }
 
   bool OnMain() { return engine::SceneManager::Current().GetActiveScene().Name() == "Main"; }
   // Frames until "Main" is the active scene (or the limit).

@@ -24,7 +24,11 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
   --seed 3 "${lang[@]}" --no-first-game --config tests/fixtures/small-config.json --script "$script"
 # The quit question, the network states with no server answering, the typed number, the card.
-sed "s|docs/screenshots|$out|g" scripts/screenshots-states.txt > "$script"
+# The status line it waits for is in the screens' language.
+failed=$(python3 -c 'import json,sys; w={i["key"]: i["value"] for i in json.load(open(sys.argv[1]))["items"]}; print(w["match_could_not_connect"] + w["match_why_no_answer"])' \
+  "assets/lang/$(echo "${GAME_LANG:-English}" | tr a-z A-Z).json")
+sed -e "s|docs/screenshots|$out|g" -e "s|Could not connect: the server does not answer.|$failed|" \
+  scripts/screenshots-states.txt > "$script"
 rm -rf "$data" && mkdir -p "$data"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \

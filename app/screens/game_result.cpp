@@ -43,7 +43,10 @@ constexpr engine::Vec2 CardAt(float top) {
 GameObject& Picture(GameObject& parent, std::string name, std::string_view text,
                     std::string_view key, Color color) {
   GameObject& picture = MakeRect(std::move(name), parent, 0, 120, CARD.width, 90);
-  MakeText("Words", picture, {0, 0, CARD.width, 90}, text, 64, key).color = color;
+  // A margin of paper either side: a long word ("Tempo scaduto!") shrinks inside it.
+  ui::Text& words = MakeText("Words", picture, {36, 0, CARD.width - 72, 90}, text, 64, key);
+  words.color = color;
+  words.gameObject().AddComponent<FitText>();
   picture.SetActive(false);
   return picture;
 }

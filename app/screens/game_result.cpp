@@ -126,8 +126,11 @@ GameObject& BuildConfetti(GameObject& card) {
 void BuildPictures(GameObject& card, GameUIManager& controller) {
   GameObject& holder = MakeRect("TimeoutText", card, 0, 0, CARD.width, CARD.height);
   auto& result = holder.AddComponent<TimeoutText>();
-  result.timeOutObject =
-      Picture(holder, "TimeOutPicture", "Time's up!", "game_timeout", INK).GetHandle();
+  // An untimed round ends when its games do: no clock ran out.
+  const bool timed = RoundRules::Current().timed;
+  result.timeOutObject = Picture(holder, "TimeOutPicture", timed ? "Time's up!" : "All done!",
+                                 timed ? "game_timeout" : "game_all_done", INK)
+                             .GetHandle();
   result.wonObject = Picture(holder, "WonPicture", "You won!", "game_won", GREEN).GetHandle();
   result.lostObject = Picture(holder, "LostPicture", "You lost", "game_lost", RED).GetHandle();
   GameObject& win = MakeRect("WinStuff", holder, CARD.width / 2 - 40, 26, 80, 80);

@@ -22,6 +22,7 @@
 #include "content/level_keys.h"
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
+#include "core/first_game.h"
 #include "core/rules/common.h"
 #include "core/rules/daily_draw.h"
 #include "core/rules/round_rules.h"
@@ -277,6 +278,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
+  FirstGame::offered = !options.skipFirstGame && !options.bot;
 }
 
 }  // namespace
@@ -311,6 +313,7 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();
+    screens::AddAchievementToast();
     if (options.bot) StartBot(options, *botResult);
     if (observer) {
       engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"fill", "no-fill", "fail-show"}));
   app.add_flag("--reduce-motion", options.reduceMotion,
                "Short fades instead of page turns; confetti and jitter still");
+  app.add_flag("--no-first-game", options.skipFirstGame,
+               "Start at the main menu, as a player who skipped the first game");
   app.add_flag("--bot", options.bot, "Play by itself: from the splash through a whole round");
   app.add_flag("--real-time", options.realTime,
                "A headless bot of a round played alone plays on real time, as a person would "

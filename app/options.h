@@ -23,6 +23,9 @@ struct AppOptions {
   bool realTime = false;
   // How the test advertising network answers: "fill", "no-fill" or "fail-show".
   std::string ads = "fill";
+  // The first start opens "Main" at once, the first game counted as skipped (tests; bots
+  // always skip it).
+  bool skipFirstGame = false;
   // Page turns as short fades, confetti and jitter still, for this run.
   bool reduceMotion = false;
 

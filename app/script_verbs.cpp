@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/play_helpers.h"
+#include "core/first_game_coach.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/rules/common.h"
@@ -163,6 +164,33 @@ void HoldPageTurnVerb(ScriptDriver&, const ScriptCommand& command) {
   book->Hold(static_cast<float>(command.IntArg(0, 0, 100)) / 100);
 }
 
+// The tiles whose light is on, by what they show, in layout order and a blank between.
+void ExpectLitVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  std::string lit;
+  for (const auto& handle : RequireScreen().PostIts) {
+    PostIt* tile = handle.Get();
+    engine::GameObject* light = tile != nullptr ? tile->hint.Get() : nullptr;
+    if (light == nullptr || !light->ActiveInHierarchy()) continue;
+    lit += (lit.empty() ? "" : " ") + tile->valueString();
+  }
+  if (lit != command.args[0]) {
+    throw ScriptError("expected the tiles lit to show " + Quoted(command.args[0]) + ", found " +
+                      Quoted(lit));
+  }
+}
+
+// The coach's line as it wrote it, before the line wraps it to its width.
+void ExpectCoachVerb(ScriptDriver&, const ScriptCommand& command) {
+  command.ExpectArgs(1, 1);
+  const FirstGameCoach* coach = engine::FindObjectOfType<FirstGameCoach>();
+  if (coach == nullptr) throw ScriptError("expected the first game's coach, found none");
+  if (coach->LineText() != command.args[0]) {
+    throw ScriptError("expected the coach to say " + Quoted(command.args[0]) + ", found " +
+                      Quoted(coach->LineText()));
+  }
+}
+
 }  // namespace
 
 void RegisterGameVerbs(ScriptDriver& driver) {
@@ -175,4 +203,6 @@ void RegisterGameVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("expect-solution-entry", ExpectEntryVerb);
   driver.RegisterVerb("hold-page-turn", HoldPageTurnVerb);
   driver.RegisterVerb("expect-clipboard-line", ExpectClipboardLineVerb);
+  driver.RegisterVerb("expect-coach", ExpectCoachVerb);
+  driver.RegisterVerb("expect-lit", ExpectLitVerb);
 }

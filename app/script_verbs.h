@@ -14,4 +14,6 @@ class ScriptDriver;
 //   expect-score N                the player's score in the current match
 //   expect-solution-entry I TEXT  the text of entry I (0..28) of the solution list
 //   expect-clipboard-line I TEXT  line I (from 0) of the clipboard's text
+//   expect-lit TEXT               the tiles whose hint light is on show TEXT (blank-separated)
+//   expect-coach TEXT             the first game's coach says TEXT (as written, before wrapping)
 void RegisterGameVerbs(engine::ScriptDriver& driver);

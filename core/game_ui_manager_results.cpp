@@ -60,7 +60,9 @@ void GameUIManager::SolutionRight() {
   int score = 0;
   if (::Timer* timer = Timer.Get()) {
     score = timer->GetSplitTimeScore();
-    roundStats.Solved((timer->splitTime - timer->timer) / 1000.0f);
+    // The time of this answer alone: from the previous right answer, or the round's start.
+    roundStats.Solved((answerFrom_ - timer->timer) / 1000.0f);
+    answerFrom_ = timer->timer;
   }
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
@@ -111,13 +113,15 @@ void GameUIManager::PlayClip(const engine::AudioClipRef& clip) {
 void GameUIManager::OnTimeout() {
   if (roundEnded_) return;
   roundEnded_ = true;
-  PlayClip(TimeoutAudioClip);
+  const bool card = RoundRules::Current().resultCard != RoundRules::ResultCard::None;
+  // Without a card (the first game) the round ends on the right answer's sound alone.
+  if (card) PlayClip(TimeoutAudioClip);
   for (const auto& handle : PostIts) {
     if (PostIt* tile = handle.Get()) tile->SetIsLocked(true);
   }
   GameManager::Instance().ResetSolution();
   PostRoundScores();
-  ShowMatchResult();
+  if (card) ShowMatchResult();
 }
 
 void GameUIManager::PostRoundScores() {

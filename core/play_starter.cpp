@@ -66,6 +66,17 @@ void PlayStarter::StarTrainGame() {
   if (engine::GameObject* shown = spinner.Get()) shown->SetActive(true);
 }
 
+void PlayStarter::StartPracticeGame() {
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  session.GameType = TYPE_OF_GAME::PRACTICE;
+  RankedRound::Clear();
+  DailyRound::Clear();
+  session.LoadGames(session.level, true);
+  MultiplayerManager::Instance().CreateFooMatch();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+}
+
 void PlayStarter::StartDailyGame() {
   ::PlayClick();
   GameManager& session = GameManager::Instance();

@@ -18,6 +18,8 @@ class PlayStarter final : public engine::Behaviour {
 
   // The level's whole list, shuffled, a one-player match, then "Game".
   void StarTrainGame();
+  // The level's whole list, shuffled, without the clock and posted nowhere, then "Game".
+  void StartPracticeGame();
   // The day's games of the level, the same for everyone: dealt by the daily service, then "Game".
   void StartDailyGame();
   void StartMatchGame();

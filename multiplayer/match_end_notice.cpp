@@ -3,15 +3,21 @@
 #include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "multiplayer/multiplayer_manager.h"
+#include "shell/localization_manager.h"
 
 std::string MatchEndNotice::Text() {
   MultiplayerManager& manager = MultiplayerManager::Instance();
   switch (manager.networkState) {
     case MultiplayerManager::NetworkState::ServerGone:
-      return "The connection to the server was lost.";
+      return LocalizationManager::TextOr("match_server_lost",
+                                         "The connection to the server was lost.");
     case MultiplayerManager::NetworkState::OpponentLeft:
-      return manager.OpponentName() +
-             (manager.opponentWantsRematch ? " waits for you in the room" : " left the match");
+      return LocalizationManager::Filled(
+          manager.opponentWantsRematch
+              ? LocalizationManager::TextOr("match_opponent_waits",
+                                            "{name} waits for you in the room")
+              : LocalizationManager::TextOr("match_opponent_left", "{name} left the match"),
+          "{name}", manager.OpponentName());
     default:
       return {};
   }

@@ -15,6 +15,7 @@
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/scores_manager.h"
 #include "services/gpg_manager.h"
+#include "shell/localization_manager.h"
 
 namespace {
 
@@ -23,24 +24,34 @@ bool Blank(std::string_view text) {
                      [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-// Why a start failed, in the player's words.
-std::string FailureReason(net::ShutdownReason reason) {
+// Why a start failed, in the player's words: the language file's key and the English text.
+struct Reason {
+  const char* key;
+  std::string english;
+};
+
+Reason FailureReason(net::ShutdownReason reason) {
   switch (reason) {
     case net::ShutdownReason::CONNECT_FAILED:
-      return "the server does not answer.";
+      return {"match_why_no_answer", "the server does not answer."};
     case net::ShutdownReason::SERVER_FULL:
     case net::ShutdownReason::MAX_SESSIONS:
-      return "the server is full.";
+      return {"match_why_server_full", "the server is full."};
     case net::ShutdownReason::INCOMPATIBLE_VERSION:
-      return "the server runs another version.";
+      return {"match_why_version", "the server runs another version."};
     case net::ShutdownReason::GAME_IS_FULL:
-      return "the room is full.";
+      return {"match_why_room_full", "the room is full."};
     case net::ShutdownReason::CONNECTION_LOST:
     case net::ShutdownReason::SERVER_STOPPING:
-      return "the server went away.";
+      return {"match_why_gone", "the server went away."};
     default:
-      return std::string("the server refused (") + net::ToString(reason) + ").";
+      return {nullptr, std::string("the server refused (") + net::ToString(reason) + ")."};
   }
+}
+
+// The status line in the screens' language; the log keeps the English.
+std::string Shown(const char* key, const std::string& english) {
+  return key != nullptr ? LocalizationManager::TextOr(key, english) : english;
 }
 
 }  // namespace
@@ -107,7 +118,7 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   failureText.clear();
   opponentWantsRematch = false;
   SetNetworkState(NetworkState::Connecting);
-  UpdateLogUI("Connecting to the server...");
+  UpdateLogUI(Shown("match_connecting", "Connecting to the server..."));
   session.SetGames(session.LoadGames(session.level, false));
   net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
                                     {"Room", net::SessionProperty(roomName)}};
@@ -135,7 +146,7 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
     if (!held) co_return;
     failureText = "No room with this code is open.";
     SetNetworkState(NetworkState::Failed);
-    UpdateLogUI(failureText);
+    UpdateLogUI(Shown("match_no_room", failureText));
     co_return;
   }
   if (started) {
@@ -147,10 +158,12 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   }
   // A start that a reset cut short is no failure: a new matchmaking has taken its place.
   if (!held->lastFailure) co_return;
-  failureText = "Could not connect: " + FailureReason(*held->lastFailure);
+  const Reason why = FailureReason(*held->lastFailure);
+  failureText = "Could not connect: " + why.english;
   Logger::Log("MultiplayerManager network state: " + failureText);
   SetNetworkState(NetworkState::Failed);
-  UpdateLogUI(failureText);
+  UpdateLogUI(Shown("match_could_not_connect", "Could not connect: ") +
+              Shown(why.key, why.english));
 }
 
 void MultiplayerManager::UpdateLogUI(const std::string& text) {

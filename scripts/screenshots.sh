@@ -16,20 +16,30 @@ trap 'rm -rf "$data" "$script"' EXIT
 sed "s|docs/screenshots|$out|g" scripts/screenshots.txt > "$script"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
-  --seed 3 "${lang[@]}" --script "$script"
+  --seed 3 "${lang[@]}" --no-first-game --script "$script"
 # The games service, the advertising and a page turn, on the small fixture's short rounds.
 sed "s|docs/screenshots|$out|g" scripts/screenshots-services.txt > "$script"
 rm -rf "$data" && mkdir -p "$data"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
-  --seed 3 "${lang[@]}" --config tests/fixtures/small-config.json --script "$script"
+  --seed 3 "${lang[@]}" --no-first-game --config tests/fixtures/small-config.json --script "$script"
 # The quit question, the network states with no server answering, the typed number, the card.
-sed "s|docs/screenshots|$out|g" scripts/screenshots-states.txt > "$script"
+# The status line it waits for is in the screens' language.
+failed=$(python3 -c 'import json,sys; w={i["key"]: i["value"] for i in json.load(open(sys.argv[1]))["items"]}; print(w["match_could_not_connect"] + w["match_why_no_answer"])' \
+  "assets/lang/$(echo "${GAME_LANG:-English}" | tr a-z A-Z).json")
+sed -e "s|docs/screenshots|$out|g" -e "s|Could not connect: the server does not answer.|$failed|" \
+  scripts/screenshots-states.txt > "$script"
 rm -rf "$data" && mkdir -p "$data"
 xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
-  --seed 3 "${lang[@]}" --config tests/fixtures/small-config.json --server 127.0.0.1:1 \
+  --seed 3 "${lang[@]}" --no-first-game --config tests/fixtures/small-config.json --server 127.0.0.1:1 \
   --script "$script"
+# A first start: the first game walked through, then practice.
+sed "s|docs/screenshots|$out|g" scripts/screenshots-first.txt > "$script"
+rm -rf "$data" && mkdir -p "$data"
+xvfb-run -a -s "-screen 0 2000x1200x24" \
+  "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
+  --seed 3 "${lang[@]}" --config tests/fixtures/small-config.json --script "$script"
 # The daily round against a tallino-server (on a test clock): four earlier days of Cy's, then
 # Ada's and Bob's rounds of the day, then Cy's in a window: the card with its rank, the
 # statistics and the day's board, at a phone's and a desktop's size. Rounds of 30 s of the five

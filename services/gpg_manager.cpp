@@ -6,6 +6,7 @@
 #include "core/rules/logger.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"
+#include "shell/player_prefs_manager.h"
 
 namespace {
 
@@ -320,6 +321,11 @@ void GPGManager::ReportRanking(std::int64_t score, std::int64_t total,
       });
 }
 
+engine::Event<const std::string&>& GPGManager::AchievementEarned() {
+  static engine::Event<const std::string&> earned;
+  return earned;
+}
+
 void GPGManager::UnlockWelcome() {
   if (!IsLoggedIn()) {
     Logger::Log("GPGManager Not logged in.");
@@ -360,9 +366,16 @@ void GPGManager::UnlockAchievement(const std::string& achievementId) {
     }
     engine::Log::Info("GPGManager.UnlockAchievement : " + achievementId);
     if (!service_) return;
-    service_->UnlockAchievement(achievementId, [](bool unlocked) {
+    service_->UnlockAchievement(achievementId, [achievementId](bool unlocked) {
       engine::Log::Info(unlocked ? "GPGManager.UnlockAchievement Achievement unlocked successfully!"
                                  : "GPGManager.UnlockAchievement Failed to unlock achievement.");
+      if (!unlocked || PlayerPrefsManager::AchievementShown(achievementId)) return;
+      PlayerPrefsManager::SetAchievementShown(achievementId);
+      for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS) {
+        if (achievement.id != achievementId) continue;
+        Logger::Log("GPGManager: achievement earned " + std::string(achievement.title));
+        AchievementEarned().Raise(std::string(achievement.title));
+      }
     });
   } catch (const std::exception& error) {
     Logger::LogError(std::string("GPGManager.UnlockAchievement ") + error.what());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/single_instance.h"
+#include "engine/event.h"
 #include "services/games_service.h"
 
 // The game's side of the games service: sign-in, the three leaderboards of each level (high
@@ -66,6 +67,10 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   void ReadDailyStats(std::optional<daily::Day> today,
                       std::function<void(std::optional<DailyStats>)> done);
   void PostMatchResult(const MatchResult& result);
+
+  // (the achievement's title) once an unlock the service confirmed is one this installation
+  // never showed before, wherever the player is: a round's end, mid-round, a menu.
+  static engine::Event<const std::string&>& AchievementEarned();
 
   void UnlockWelcome();
   void UnlockFirstMatch(int level);

@@ -44,7 +44,10 @@ constexpr engine::Vec2 CardAt(float top) {
 GameObject& Picture(GameObject& parent, std::string name, std::string_view text,
                     std::string_view key, Color color) {
   GameObject& picture = MakeRect(std::move(name), parent, 0, 120, CARD.width, 90);
-  MakeText("Words", picture, {0, 0, CARD.width, 90}, text, 64, key).color = color;
+  // A margin of paper either side: a long word ("Tempo scaduto!") shrinks inside it.
+  ui::Text& words = MakeText("Words", picture, {36, 0, CARD.width - 72, 90}, text, 64, key);
+  words.color = color;
+  words.gameObject().AddComponent<FitText>();
   picture.SetActive(false);
   return picture;
 }
@@ -124,8 +127,11 @@ GameObject& BuildConfetti(GameObject& card) {
 void BuildPictures(GameObject& card, GameUIManager& controller) {
   GameObject& holder = MakeRect("TimeoutText", card, 0, 0, CARD.width, CARD.height);
   auto& result = holder.AddComponent<TimeoutText>();
-  result.timeOutObject =
-      Picture(holder, "TimeOutPicture", "Time's up!", "game_timeout", INK).GetHandle();
+  // An untimed round ends when its games do: no clock ran out.
+  const bool timed = RoundRules::Current().timed;
+  result.timeOutObject = Picture(holder, "TimeOutPicture", timed ? "Time's up!" : "All done!",
+                                 timed ? "game_timeout" : "game_all_done", INK)
+                             .GetHandle();
   result.wonObject = Picture(holder, "WonPicture", "You won!", "game_won", GREEN).GetHandle();
   result.lostObject = Picture(holder, "LostPicture", "You lost", "game_lost", RED).GetHandle();
   GameObject& win = MakeRect("WinStuff", holder, CARD.width / 2 - 40, 26, 80, 80);

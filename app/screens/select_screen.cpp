@@ -27,9 +27,11 @@ struct ModeCard {
   float tilt;
 };
 
-const std::array<ModeCard, 4> MODES{{
+const std::array<ModeCard, 5> MODES{{
     {"StarTrainGame", "Training", "mode_train", "alone, against the clock", "mode_train_detail",
      &PlayStarter::StarTrainGame, YELLOW, -1.5f},
+    {"StartPracticeGame", "Practice", "mode_practice", "no clock: learn at your pace",
+     "mode_practice_detail", &PlayStarter::StartPracticeGame, Color::Hex(0xFFF4B8), 1},
     {"StartDailyGame", "Today's games", "mode_daily", "the same for everyone, once a day",
      "mode_daily_detail", &PlayStarter::StartDailyGame, BLUE, 1.5f},
     {"StartMatchGame", "Random match", "mode_match", "meet a player online", "mode_match_detail",
@@ -76,10 +78,10 @@ void BuildSelect(engine::Scene) {
   starter.UIButtonsPlay = buttons.GetHandle();
   for (std::size_t i = 0; i < MODES.size(); ++i) {
     const ModeCard& mode = MODES[i];
-    float y = static_cast<float>(i) * 126;
+    float y = static_cast<float>(i) * 100;
     GameObject& note =
-        MakeNoteButton(mode.name, buttons, {90, y, 360, 110}, mode.color, mode.tilt, "", 30);
-    WriteNote(note, {mode.title, mode.titleKey, mode.detail, mode.detailKey}, 310, 40);
+        MakeNoteButton(mode.name, buttons, {90, y, 360, 96}, mode.color, mode.tilt, "", 30);
+    WriteNote(note, {mode.title, mode.titleKey, mode.detail, mode.detailKey}, 310, 36);
     OnClick(note, HandleOf(starter), mode.operation);
   }
 

@@ -16,6 +16,8 @@ constexpr RoundRules MATCH_ROW{
     .type = TYPE_OF_GAME::MATCH,
     .name = "match",
     .hintsAllowed = false,
+    .timed = true,
+    .coached = false,
     .boards = {.highScore = true, .totalMatches = true, .firstMatch = true, .daily = false},
     .countsAsMatch = true,
     .opponentPanel = true,
@@ -28,6 +30,8 @@ constexpr RoundRules TRAIN_ROW{
     .type = TYPE_OF_GAME::TRAIN,
     .name = "training",
     .hintsAllowed = true,
+    .timed = true,
+    .coached = false,
     .boards = {.highScore = true, .totalMatches = false, .firstMatch = false, .daily = false},
     .countsAsMatch = false,
     .opponentPanel = false,
@@ -40,6 +44,8 @@ constexpr RoundRules VS1_ROW{
     .type = TYPE_OF_GAME::VS1,
     .name = "friend match",
     .hintsAllowed = false,
+    .timed = true,
+    .coached = false,
     .boards = {.highScore = true, .totalMatches = true, .firstMatch = true, .daily = false},
     .countsAsMatch = true,
     .opponentPanel = true,
@@ -54,11 +60,44 @@ constexpr RoundRules DAILY_ROW{
     .type = TYPE_OF_GAME::DAILY,
     .name = "daily",
     .hintsAllowed = false,
+    .timed = true,
+    .coached = false,
     .boards = {.highScore = false, .totalMatches = false, .firstMatch = false, .daily = true},
     .countsAsMatch = false,
     .opponentPanel = false,
     .resultCard = ResultCard::Daily,
     .botReport = BotReport::ScoreAndDay,
+    .meeting = Meeting::Alone,
+};
+
+// Training without the clock, for learning: hints as in training, and nothing posted, since
+// an untimed score would beat every timed one.
+constexpr RoundRules PRACTICE_ROW{
+    .type = TYPE_OF_GAME::PRACTICE,
+    .name = "practice",
+    .hintsAllowed = true,
+    .timed = false,
+    .coached = false,
+    .boards = {.highScore = false, .totalMatches = false, .firstMatch = false, .daily = false},
+    .countsAsMatch = false,
+    .opponentPanel = false,
+    .resultCard = ResultCard::Picture,
+    .botReport = BotReport::Score,
+    .meeting = Meeting::Alone,
+};
+
+// One small game on the first start, walked through tile by tile; it ends in "Main".
+constexpr RoundRules FIRST_GAME_ROW{
+    .type = TYPE_OF_GAME::FIRST_GAME,
+    .name = "first game",
+    .hintsAllowed = false,
+    .timed = false,
+    .coached = true,
+    .boards = {.highScore = false, .totalMatches = false, .firstMatch = false, .daily = false},
+    .countsAsMatch = false,
+    .opponentPanel = false,
+    .resultCard = ResultCard::None,
+    .botReport = BotReport::Score,
     .meeting = Meeting::Alone,
 };
 
@@ -77,6 +116,10 @@ const RoundRules& RoundRules::Of(TYPE_OF_GAME type) {
       return VS1_ROW;
     case TYPE_OF_GAME::DAILY:
       return DAILY_ROW;
+    case TYPE_OF_GAME::PRACTICE:
+      return PRACTICE_ROW;
+    case TYPE_OF_GAME::FIRST_GAME:
+      return FIRST_GAME_ROW;
   }
   // A value cast from an int that names no game type: never the match path by default.
   std::string message =

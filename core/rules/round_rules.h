@@ -20,6 +20,7 @@ struct RoundRules {
     Opponent,            // the opponent's name and score and the winner
     OpponentAndRematch,  // those, and a rematch in the same room beside the way out
     Daily,               // the day's number, a mark per game, the rank, Share and Statistics
+    None,                // no card: the first game's coach says the last word and leads on
   };
   // What the headless bot reports when the round ends.
   enum class BotReport {
@@ -40,6 +41,11 @@ struct RoundRules {
   std::string_view name;
   // The hint button is built, and H shows the next tile, at the price of a wrong answer.
   bool hintsAllowed;
+  // The clock counts the round down. An untimed round lasts until its games run out or the
+  // player leaves, and scores every right answer as at the round's first second.
+  bool timed;
+  // A coach lights the next tile of a true order and says in a line what to do, step by step.
+  bool coached;
   Boards boards;
   // The round's end is reported to the match (the player's timeout), which the opponent and
   // the winner are judged from.

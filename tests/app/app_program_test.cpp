@@ -27,10 +27,12 @@ class AppProgram : public testing::Test {
     fs::create_directories(data);
   }
 
-  // The game headless on the small fixture, a fixed seed and this test's data folder.
+  // The game headless on the small fixture, a fixed seed and this test's data folder; past the
+  // first game unless the test is about a first start.
   ProgramResult Run(std::vector<std::string> extra,
                     const std::string& config = FIXTURES + "/small-config.json") {
     std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--seed", "7"};
+    if (!firstStart) args.push_back("--no-first-game");
     if (!config.empty()) {
       args.push_back("--config");
       args.push_back(config);
@@ -46,6 +48,7 @@ class AppProgram : public testing::Test {
   }
 
   fs::path data;
+  bool firstStart = false;
 };
 
 testing::AssertionResult Passed(const ProgramResult& result) {
@@ -65,11 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
                          testing::Values("train_level0.txt", "train_level1.txt",
                                          "train_level2_keyboard.txt", "menus.txt",
                                          "interruption.txt", "window_focus.txt", "back_key.txt",
-                                         "result_card.txt"),
+                                         "result_card.txt", "practice.txt"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// The first start walks through the first game before "Main"; the next start does not, and
+// Help plays it again.
+TEST_F(AppProgram, AFirstStartWalksThroughTheFirstGameOnce) {
+  firstStart = true;
+  ASSERT_TRUE(Passed(Script("first_game.txt")));
+  EXPECT_TRUE(Passed(Script("first_game_again.txt")));
+}
 
 TEST_F(AppProgram, FriendRoomScreenSharesJoinsAndLetsGo) {
   // No server answers on port 1: the screen shows what it does while it waits.

@@ -316,9 +316,9 @@ TEST_F(Matches, ACodeOpenAtAnotherLevelOffersThatLevel) {
   fs::path data = base / "friend";
   fs::create_directories(data);
   ChildProcess game(TALLINO_PROGRAM,
-                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
-                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
-                     std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
+                    {"--headless", "--no-first-game", "--config", CONFIG, "--data-dir",
+                     data.string(), "--server", "127.0.0.1:" + std::to_string(server->Port()),
+                     "--script", std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
   ASSERT_EQ(game.Wait(), 0) << game.Err();
   const std::string log = game.Err();
   EXPECT_EQ(log.find("StartMatchmaking in room '9999'"), std::string::npos) << log;
@@ -332,9 +332,9 @@ TEST_F(Matches, AServerThatGoesAwayWhileAPlayerWaitsIsShown) {
   fs::path data = base / "waiting";
   fs::create_directories(data);
   ChildProcess game(TALLINO_PROGRAM,
-                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
-                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
-                     std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
+                    {"--headless", "--no-first-game", "--config", CONFIG, "--data-dir",
+                     data.string(), "--server", "127.0.0.1:" + std::to_string(server->Port()),
+                     "--script", std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
   ASSERT_TRUE(game.WaitForText("StartGame started successfully", 120, true)) << game.Err();
   EXPECT_EQ(server->Stop(), 0);
   EXPECT_EQ(game.Wait(), 0) << game.Err();

@@ -113,33 +113,34 @@ void BuildDailyStreaks(GameObject& page) {
   GameObject& more = MakeNoteButton("ProfileStatisticsButton", page, {316, 708, 184, 64}, BLUE,
                                     1.5f, "Statistics", 26, "stats_title");
   OnClick(more, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_STATISTICS); });
+}
 
-  // The shared games service's account: who is signed in, Rename and Another device (or Sign in).
-  void BuildAccount(GameObject & page, GameObject & controller) {
-    GameObject& panel = MakeRect("Account", page, 0, 784, 540, 124);
-    MakeText("AccountCaption", panel, {60, 0, 420, 24}, "Shared boards", 18, "profile_shared",
-             engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
-        .color = INK.WithAlpha(0.6f);
-    ui::Text& who = MakeText("AccountName", panel, {60, 22, 440, 36}, "", 26, {},
-                             engine::FontFace::Display, engine::TextAlign::MiddleLeft);
-    who.gameObject().AddComponent<FitText>();
-    auto& account = controller.AddComponent<AccountPanel>();
-    account.panel = panel.GetHandle();
-    account.who = HandleOf(who);
-    Handle<AccountPanel> target = HandleOf(account);
-    GameObject& rename = MakeNoteButton("Rename", panel, {60, 62, 190, 60}, YELLOW, -1.5f, "Rename",
-                                        26, "profile_rename");
-    OnClick(rename, target, &AccountPanel::Rename);
-    account.rename = rename.GetHandle();
-    GameObject& device = MakeNoteButton("AnotherDevice", panel, {270, 62, 230, 60}, MINT, 1.5f,
-                                        "Another device", 24, "profile_another_device");
-    OnClick(device, target, &AccountPanel::AnotherDevice);
-    account.device = device.GetHandle();
-    GameObject& signIn = MakeNoteButton("AccountSignIn", panel, {60, 62, 190, 60}, BLUE, -1.5f,
-                                        "Sign in", 26, "profile_sign_in");
-    OnClick(signIn, target, &AccountPanel::SignIn);
-    account.signIn = signIn.GetHandle();
-  }
+// The shared games service's account: who is signed in, Rename and Another device (or Sign in).
+void BuildAccount(GameObject& page, GameObject& controller) {
+  GameObject& panel = MakeRect("Account", page, 0, 784, 540, 124);
+  MakeText("AccountCaption", panel, {60, 0, 420, 24}, "Shared boards", 18, "profile_shared",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  ui::Text& who = MakeText("AccountName", panel, {60, 22, 440, 36}, "", 26, {},
+                           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  who.gameObject().AddComponent<FitText>();
+  auto& account = controller.AddComponent<AccountPanel>();
+  account.panel = panel.GetHandle();
+  account.who = HandleOf(who);
+  Handle<AccountPanel> target = HandleOf(account);
+  GameObject& rename = MakeNoteButton("Rename", panel, {60, 62, 190, 60}, YELLOW, -1.5f, "Rename",
+                                      26, "profile_rename");
+  OnClick(rename, target, &AccountPanel::Rename);
+  account.rename = rename.GetHandle();
+  GameObject& device = MakeNoteButton("AnotherDevice", panel, {270, 62, 230, 60}, MINT, 1.5f,
+                                      "Another device", 24, "profile_another_device");
+  OnClick(device, target, &AccountPanel::AnotherDevice);
+  account.device = device.GetHandle();
+  GameObject& signIn = MakeNoteButton("AccountSignIn", panel, {60, 62, 190, 60}, BLUE, -1.5f,
+                                      "Sign in", 26, "profile_sign_in");
+  OnClick(signIn, target, &AccountPanel::SignIn);
+  account.signIn = signIn.GetHandle();
+}
 
 }  // namespace
 

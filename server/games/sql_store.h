@@ -38,6 +38,10 @@ class SqlStore final : public Store {
   BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                       std::optional<std::int64_t> player, int count) override;
   std::vector<Unlocked> Achievements(std::int64_t player) override;
+  void KeepSeats(const std::vector<SeatNews>& news) override;
+  SeatClaimed ClaimSeat(const std::string& session, std::int32_t seat, std::int64_t player,
+                        std::int64_t score) override;
+  void ForgetSeats(std::int64_t beforeMs) override;
 
  private:
   // Runs `work` in one transaction, rolled back when it throws.

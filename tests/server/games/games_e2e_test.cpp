@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "core/rules/achievement_ids.h"
 #include "core/rules/arrangement_solver.h"
 #include "core/rules/round_score.h"
-#include "server/games/registration.h"
 #include "services/gpg_slds.h"
 #include "tests/server/games/games_client.h"
 #include "tests/server/games/postgres_process.h"
@@ -372,17 +372,13 @@ TEST_P(GamesServer, ServesHttpsWithACertificate) {
   EXPECT_EQ(api_->Get("/v1/boards/ranking?level=0").status, -1);
 }
 
+// The server grants from the rules library's list; the game shows a title for each of them.
 TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
-  std::vector<std::string_view> server = {games::Registration::WELCOME};
-  for (int level = 0; level < 3; ++level) {
-    server.push_back(games::Registration::FIRST_MATCH[static_cast<std::size_t>(level)]);
-    server.push_back(games::Registration::FIRST_SCORE[static_cast<std::size_t>(level)]);
-    server.push_back(games::Registration::WINNER[static_cast<std::size_t>(level)]);
-  }
   std::vector<std::string_view> game;
   for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
     game.push_back(achievement.id);
-  EXPECT_EQ(server, game);
+  EXPECT_EQ(std::vector<std::string_view>(AchievementIds::ALL.begin(), AchievementIds::ALL.end()),
+            game);
 }
 
 }  // namespace

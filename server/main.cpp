@@ -271,11 +271,13 @@ int main(int argc, char** argv) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now))
+    if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now)) {
       ledger.Seated(id, name, player, *account);
-    else
+      spdlog::info("games: session {} seat {} joined by player {}", id, player, *account);
+    } else {
       spdlog::info("games: session {} seat {} came with a seat claim that does not hold", id,
                    player);
+    }
   });
   games::GamesOptions gamesOptions;
   gamesOptions.resultSlackMs = gamesFlags.resultSlackMs;

@@ -42,9 +42,9 @@ class Server {
   using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
                                           std::int32_t player, const std::string& text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
-  // A start may carry a seat claim, the text property SEAT_TICKET: it takes no part in
-  // matching, and goes to this watcher with the seat it got. The relay reads nothing into it.
-  static constexpr std::string_view SEAT_TICKET = "seat_ticket";
+  // A start may carry a seat claim, the text property net::SEAT_TICKET_PROPERTY: it takes no
+  // part in matching, and goes to this watcher with the seat it got. The relay reads nothing
+  // into it.
   using SeatWatcher = std::function<void(std::uint64_t session, const std::string& name,
                                          std::int32_t player, const std::string& ticket)>;
   void WatchSeated(SeatWatcher watcher) { seatWatcher_ = std::move(watcher); }

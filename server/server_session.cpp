@@ -43,7 +43,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
   net::StartGame request = start;
   std::string ticket;
   std::erase_if(request.properties.texts, [&](const net::TextProperty& property) {
-    if (property.key != SEAT_TICKET) return false;
+    if (property.key != net::SEAT_TICKET_PROPERTY) return false;
     ticket = property.value;
     return true;
   });

@@ -59,6 +59,7 @@ class RemoteGamesService final : public GamesService,
   void ReadDailyStats(std::optional<daily::Day> today,
                       std::function<void(std::optional<DailyStats>)> done) override;
   void PostMatchResult(const MatchResult& result) override;
+  void RequestSeatTicket(std::function<void(std::string)> done) override;
 
   // Results still waiting for the server's answer.
   std::size_t OutboxSize() const { return outbox_.size(); }

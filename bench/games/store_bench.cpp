@@ -78,6 +78,20 @@ void Throughput(const Kind& kind, int results) {
                                          sample.result.score + i, "{}", NOW});
   }
   const double checked = results / Seconds(Clock::now() - start);
+  // The two halves apart: the rules' check of the same result, and the store's part of it.
+  const auto checkStart = Clock::now();
+  for (int i = 0; i < results; ++i) games::CheckResult(sample.deal, sample.result, NOW, 1000);
+  const double checks = results / Seconds(Clock::now() - checkStart);
+  std::vector<std::int64_t> more;
+  for (int i = 0; i < results; ++i)
+    more.push_back(
+        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
+  const auto storeStart = Clock::now();
+  for (int i = 0; i < results; ++i)
+    store.ScoreRound(games::CheckedRound{more[static_cast<std::size_t>(i)],
+                                         players[static_cast<std::size_t>(i / 10)], 1,
+                                         sample.result.score + results + i, "{}", NOW});
+  const double stored = results / Seconds(Clock::now() - storeStart);
   // The raw INSERT of the same rows, one transaction each, on the same kind of database.
   auto pool = kind.open();
   pool->With([&](games::SqlConnection& c) {
@@ -98,6 +112,8 @@ void Throughput(const Kind& kind, int results) {
   const double raw = results / Seconds(Clock::now() - rawStart);
   std::printf("%-8s results checked and stored: %8.0f/s   raw INSERT: %8.0f/s   ratio %.2f\n",
               kind.name.c_str(), checked, raw, checked / raw);
+  std::printf("%-8s   of which the check alone: %8.0f/s, the store alone: %8.0f/s (%.2f of raw)\n",
+              kind.name.c_str(), checks, stored, stored / raw);
 }
 
 void Boards(const Kind& kind, int players) {

@@ -386,9 +386,10 @@ TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
     return answer.body.value("ticket", std::string());
   };
   auto properties = [&](const json& player) {
-    return net::SessionProperties{{"Level", net::SessionProperty(0)},
-                                  {"Room", net::SessionProperty(std::string("7788"))},
-                                  {"seat_ticket", net::SessionProperty(ticket(player))}};
+    return net::SessionProperties{
+        {"Level", net::SessionProperty(0)},
+        {"Room", net::SessionProperty(std::string("7788"))},
+        {std::string(net::SEAT_TICKET_PROPERTY), net::SessionProperty(ticket(player))}};
   };
   std::string session;
   std::int32_t adaSeat = 0, bobSeat = 0;

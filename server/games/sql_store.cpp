@@ -532,8 +532,10 @@ MatchRecorded SqlStore::RecordMatch(const CheckedMatch& match) {
 BoardPage SqlStore::ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                               std::optional<std::int64_t> player, int count) {
   // One statement: the best rows (part 0), then the player's row (2) with the rows above (1)
-  // and below (3), each of those with its rank from the counts of players per value: the
-  // players in coarse buckets above the value's, and at values above it within its own.
+  // and below (3). The player's rank comes from the counts of players per value: the players in
+  // coarse buckets above the value's, and at values above it within its own. Each neighbour is
+  // the next row in the board's order, so its rank follows from the player's and the count of
+  // players at one value.
   static constexpr std::string_view SQL = R"(
 WITH listed AS NOT MATERIALIZED (
   SELECT player_id, value FROM board_values WHERE board = $1 AND level = $2 AND period = $3),
@@ -552,12 +554,16 @@ shown AS (
   UNION ALL SELECT 2, player_id, value FROM me
   UNION ALL SELECT 3, player_id, value FROM below)
 SELECT s.part, s.player_id, p.name, s.value,
-  CASE WHEN s.part = 0 THEN 0 ELSE 1 +
+  CASE WHEN s.part = 2 THEN 1 +
     (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
       period = $3 AND tier = 0 AND bucket > (s.value >> 12)) +
     (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
       period = $3 AND tier = 1 AND bucket > s.value AND bucket < (((s.value >> 12) + 1) << 12))
-  END
+  ELSE 0 END,
+  CASE WHEN s.part IN (1, 2) THEN
+    (SELECT players FROM board_counts WHERE board = $1 AND level = $2 AND period = $3 AND
+      tier = 1 AND bucket = s.value)
+  ELSE 0 END
 FROM shown s JOIN players p ON p.id = s.player_id
 ORDER BY s.part, s.value DESC, s.player_id DESC)";
   static_assert(COARSE_SHIFT == 12, "the board statement's buckets");
@@ -567,6 +573,8 @@ ORDER BY s.part, s.value DESC, s.player_id DESC)";
   pool_->With([&](SqlConnection& c) {
     rows = c.Run(SQL, {Kind(board), Level(level), period, player.value_or(0), std::int64_t{count}});
   });
+  std::optional<BoardRow> above, below;
+  std::int64_t atAbove = 0, atMine = 0;  // players at the row above's value, at the player's
   for (std::size_t i = 0; i < rows.rows.size(); ++i) {
     BoardRow row{rows.Int(i, 4), rows.Int(i, 1), rows.Text(i, 2), rows.Int(i, 3)};
     switch (rows.Int(i, 0)) {
@@ -576,13 +584,29 @@ ORDER BY s.part, s.value DESC, s.player_id DESC)";
         page.top.push_back(std::move(row));
         break;
       }
+      case 1:
+        atAbove = rows.Int(i, 5);
+        above = std::move(row);
+        break;
       case 2:
-        page.me = row;
-        page.around.push_back(std::move(row));
+        atMine = rows.Int(i, 5);
+        page.me = std::move(row);
         break;
       default:
-        page.around.push_back(std::move(row));
+        below = std::move(row);
     }
+  }
+  if (!page.me) return page;
+  // Nothing lies between a row and the next: the one above ranks ahead of the player by the
+  // players at its value, the one below behind by those at the player's.
+  if (above) {
+    above->rank = above->value == page.me->value ? page.me->rank : page.me->rank - atAbove;
+    page.around.push_back(*above);
+  }
+  page.around.push_back(*page.me);
+  if (below) {
+    below->rank = below->value == page.me->value ? page.me->rank : page.me->rank + atMine;
+    page.around.push_back(*below);
   }
   return page;
 }

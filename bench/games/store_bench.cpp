@@ -141,7 +141,7 @@ void Boards(const Kind& kind, int players) {
     }
     std::map<std::pair<int, std::int64_t>, std::int64_t> counts;
     for (std::int64_t v : values) {
-      ++counts[{0, v >> 12}];
+      ++counts[{0, v >> 9}];
       ++counts[{1, v}];
     }
     for (const auto& [key, n] : counts)

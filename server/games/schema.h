@@ -15,7 +15,7 @@ struct Migration {
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 4> MIGRATIONS{{
+inline constexpr std::array<Migration, 5> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -97,6 +97,14 @@ CREATE TABLE match_seats (
   PRIMARY KEY (session, seat));
 CREATE INDEX match_seats_by_age ON match_seats (updated_at);
 CREATE INDEX match_seats_by_player ON match_seats (session, player_id);
+)"},
+    // A board's coarse counts of players hold 512 values each rather than 4096: a rank then
+    // sums a few hundred counts of each tier rather than up to 4096 of the finer one.
+    {5, R"(
+DELETE FROM board_counts WHERE tier = 0;
+INSERT INTO board_counts (board, level, period, tier, bucket, players)
+  SELECT board, level, period, 0, bucket >> 9, SUM(players) FROM board_counts WHERE tier = 1
+  GROUP BY board, level, period, bucket >> 9;
 )"},
 }};
 

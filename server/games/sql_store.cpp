@@ -14,7 +14,7 @@ namespace games {
 
 namespace {
 
-constexpr int COARSE_SHIFT = 12;
+constexpr int COARSE_SHIFT = 9;
 // Keys of the locks writers take turns on: the schema, the names, each player's records.
 constexpr std::int64_t MIGRATIONS_LOCK = 1;
 constexpr std::int64_t NAMES_LOCK = 2;
@@ -158,35 +158,45 @@ class Changes {
   void Write(SqlConnection& c) {
     std::sort(written_.begin(), written_.end());
     written_.erase(std::unique(written_.begin(), written_.end()), written_.end());
+    std::string rows;
+    std::vector<SqlValue> params;
     if (!written_.empty()) {
-      std::string sql =
-          "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES ";
-      std::vector<SqlValue> params;
+      rows = "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES ";
       for (std::ptrdiff_t index : written_) {
         const Cell& cell = cells_[static_cast<std::size_t>(index)];
-        sql.append(params.empty() ? "(" : ", (").append(Places(params.size() + 1, 6)).append(")");
+        rows.append(params.empty() ? "(" : ", (").append(Places(params.size() + 1, 6)).append(")");
         params.insert(params.end(), {Kind(cell.board), Level(level_), cell.period, player_,
                                      cell.value, cell.entries});
       }
-      sql +=
+      rows +=
           " ON CONFLICT (board, level, period, player_id) DO UPDATE SET value = "
           "excluded.value, entries = excluded.entries";
-      c.Run(sql, params);
     }
-    std::string sql =
-        "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES ";
-    std::vector<SqlValue> params;
+    std::string counts;
+    std::vector<SqlValue> countParams;
+    // Where the database runs writes inside WITH, the counts go in the rows' statement.
+    const bool chained = c.ChainsWrites() && !rows.empty();
+    const std::size_t first = chained ? params.size() + 1 : 1;
     for (const auto& [key, delta] : counts_) {
       if (delta == 0) continue;
       const auto& [board, period, tier, bucket] = key;
-      sql.append(params.empty() ? "(" : ", (").append(Places(params.size() + 1, 6)).append(")");
-      params.insert(params.end(), {board, Level(level_), period, tier, bucket, delta});
+      counts.append(countParams.empty() ? "(" : ", (")
+          .append(Places(first + countParams.size(), 6))
+          .append(")");
+      countParams.insert(countParams.end(), {board, Level(level_), period, tier, bucket, delta});
     }
-    if (params.empty()) return;
-    sql +=
-        " ON CONFLICT (board, level, period, tier, bucket) DO UPDATE SET players = "
-        "board_counts.players + excluded.players";
-    c.Run(sql, params);
+    if (!counts.empty())
+      counts = "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES " +
+               counts +
+               " ON CONFLICT (board, level, period, tier, bucket) DO UPDATE SET players = "
+               "board_counts.players + excluded.players";
+    if (chained && !counts.empty()) {
+      params.insert(params.end(), countParams.begin(), countParams.end());
+      c.Run("WITH rows_written AS (" + rows + " RETURNING 1) " + counts, params);
+      return;
+    }
+    if (!rows.empty()) c.Run(rows, params);
+    if (!counts.empty()) c.Run(counts, countParams);
   }
 
  private:
@@ -556,9 +566,9 @@ shown AS (
 SELECT s.part, s.player_id, p.name, s.value,
   CASE WHEN s.part = 2 THEN 1 +
     (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
-      period = $3 AND tier = 0 AND bucket > (s.value >> 12)) +
+      period = $3 AND tier = 0 AND bucket > (s.value >> 9)) +
     (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
-      period = $3 AND tier = 1 AND bucket > s.value AND bucket < (((s.value >> 12) + 1) << 12))
+      period = $3 AND tier = 1 AND bucket > s.value AND bucket < (((s.value >> 9) + 1) << 9))
   ELSE 0 END,
   CASE WHEN s.part IN (1, 2) THEN
     (SELECT players FROM board_counts WHERE board = $1 AND level = $2 AND period = $3 AND
@@ -566,7 +576,7 @@ SELECT s.part, s.player_id, p.name, s.value,
   ELSE 0 END
 FROM shown s JOIN players p ON p.id = s.player_id
 ORDER BY s.part, s.value DESC, s.player_id DESC)";
-  static_assert(COARSE_SHIFT == 12, "the board statement's buckets");
+  static_assert(COARSE_SHIFT == 9, "the board statement's buckets");
   BoardPage page;
   const std::string period = PeriodKey(board == Board::DAILY ? Span::DAY : span, nowMs);
   SqlResult rows;

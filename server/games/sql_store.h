@@ -9,7 +9,7 @@ namespace games {
 
 // The store over SQL: the same statements on SQLite and on PostgreSQL, through the pool's
 // connections. A board keeps one row per player and period, and a count of players per value
-// in two tiers (4096 values to a coarse bucket), so a rank is a sum over at most a few
+// in two tiers (512 values to a coarse bucket), so a rank is a sum over at most a few
 // thousand buckets whatever the number of players, never a walk over the board.
 class SqlStore final : public Store {
  public:

@@ -92,6 +92,18 @@ void Throughput(const Kind& kind, int results) {
                                          players[static_cast<std::size_t>(i / 10)], 1,
                                          sample.result.score + results + i, "{}", NOW});
   const double stored = results / Seconds(Clock::now() - storeStart);
+  // Each of those beat the player's best on every span, the store's costliest result; most
+  // rounds beat none, and change no board row.
+  std::vector<std::int64_t> lower;
+  for (int i = 0; i < results; ++i)
+    lower.push_back(
+        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
+  const auto lowerStart = Clock::now();
+  for (int i = 0; i < results; ++i)
+    store.ScoreRound(games::CheckedRound{lower[static_cast<std::size_t>(i)],
+                                         players[static_cast<std::size_t>(i / 10)], 1,
+                                         sample.result.score, "{}", NOW});
+  const double storedLower = results / Seconds(Clock::now() - lowerStart);
   // The raw INSERT of the same rows, one transaction each, on the same kind of database.
   auto pool = kind.open();
   pool->With([&](games::SqlConnection& c) {
@@ -114,6 +126,8 @@ void Throughput(const Kind& kind, int results) {
               kind.name.c_str(), checked, raw, checked / raw);
   std::printf("%-8s   of which the check alone: %8.0f/s, the store alone: %8.0f/s (%.2f of raw)\n",
               kind.name.c_str(), checks, stored, stored / raw);
+  std::printf("%-8s   the store alone, a result under the player's best: %8.0f/s (%.2f of raw)\n",
+              kind.name.c_str(), storedLower, storedLower / raw);
 }
 
 void Boards(const Kind& kind, int players) {

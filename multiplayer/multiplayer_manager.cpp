@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "core/game_ui_manager.h"
 #include "core/rules/game_manager.h"
@@ -122,6 +125,13 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   session.SetGames(session.LoadGames(session.level, false));
   net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
                                     {"Room", net::SessionProperty(roomName)}};
+  // A seat claim from the games service binds the seat this device gets to its account there.
+  auto ticket = std::make_shared<std::optional<std::string>>();
+  GPGManager::Instance().RequestSeatTicket([ticket](std::string got) { *ticket = std::move(got); });
+  while (held && !ticket->has_value()) co_await engine::NextFrameAsync();
+  if (!held) co_return;
+  if (!(*ticket)->empty())
+    properties.emplace(std::string(net::SEAT_TICKET_PROPERTY), net::SessionProperty(**ticket));
   held->OnGameCanStart.Add([this] {
     CreateMatch();
     engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);

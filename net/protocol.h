@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,9 @@ inline constexpr std::size_t NAME_MAX_BYTES = 64;     // session, lobby, templat
 inline constexpr std::size_t KEY_MAX_BYTES = 32;      // session property keys
 inline constexpr std::size_t DETAIL_MAX_BYTES = 128;  // the words of a refusal
 inline constexpr std::size_t MAX_SESSION_PROPERTIES = 8;
+// The text session property that carries a seat claim: the server takes it out before matching
+// and hands it, with the seat the peer got, to whoever watches seats.
+inline constexpr std::string_view SEAT_TICKET_PROPERTY = "seat_ticket";
 inline constexpr std::size_t MAX_PLAYERS = 16;
 inline constexpr std::size_t MAX_RPCS_PER_TEMPLATE = 16;
 inline constexpr std::size_t MAX_TEXTS_PER_TEMPLATE = 16;

@@ -11,10 +11,12 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/games/credentials.h"
 #include "server/games/games_api.h"
 #include "server/games/levels.h"
 #include "server/games/match_ledger.h"
 #include "server/games/postgres_pool.h"
+#include "server/games/seat_ticket.h"
 #include "server/games/sql_store.h"
 #include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
@@ -257,18 +259,34 @@ int main(int argc, char** argv) {
     spdlog::error("{}", error.what());
     return 1;
   }
-  // The relay hands over what it carried; the games service reads the running scores from it.
-  games::MatchLedger ledger;
+  // The relay hands over what it carried and the seat claims players joined with; the games
+  // service reads the running scores from the one and binds each seat to its account by the
+  // other. The claims are signed with a secret every server of the community shares.
+  games::MatchLedger ledger(*store);
+  const games::SeatTickets tickets(store->Setting("seat_ticket_secret", games::NewToken()));
   sessions.WatchRelayed(
       [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
                 const std::string& text) { ledger.Carried(id, name, player, text); });
+  sessions.WatchSeated([&ledger, &tickets](std::uint64_t id, const std::string& name,
+                                           std::int32_t player, const std::string& ticket) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now)) {
+      ledger.Seated(id, name, player, *account);
+      spdlog::info("games: session {} seat {} joined by player {}", id, player, *account);
+    } else {
+      spdlog::info("games: session {} seat {} came with a seat claim that does not hold", id,
+                   player);
+    }
+  });
   games::GamesOptions gamesOptions;
   gamesOptions.resultSlackMs = gamesFlags.resultSlackMs;
   gamesOptions.rate = gamesFlags.rate;
   gamesOptions.burst = gamesFlags.burst;
   gamesOptions.corsOrigins = gamesFlags.corsOrigins;
   gamesOptions.testClock = gamesFlags.testClock;
-  games::GamesApi gamesApi(*store, ledger, std::move(levels), gamesOptions);
+  games::GamesApi gamesApi(*store, ledger, tickets, std::move(levels), gamesOptions);
   const server::HttpApi::Tls tls{gamesFlags.tlsCert, gamesFlags.tlsKey};
   server::HttpApi http(metrics, config, !options.configPath.empty(),
                        gamesFlags.tlsCert.empty() ? nullptr : &tls);

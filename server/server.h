@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,12 @@ class Server {
   using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
                                           std::int32_t player, const std::string& text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
+  // A start may carry a seat claim, the text property net::SEAT_TICKET_PROPERTY: it takes no
+  // part in matching, and goes to this watcher with the seat it got. The relay reads nothing
+  // into it.
+  using SeatWatcher = std::function<void(std::uint64_t session, const std::string& name,
+                                         std::int32_t player, const std::string& ticket)>;
+  void WatchSeated(SeatWatcher watcher) { seatWatcher_ = std::move(watcher); }
 
   // The WebSocket listener's port; 0 without one.
   std::uint16_t WebSocketPort() const;
@@ -119,6 +126,8 @@ class Server {
   // Sessions (server_session.cpp).
   void StartGame(Peer& peer, const net::StartGame& request);
   void Join(Peer& peer, Session& session);
+  // Hands the seat the peer got, with the seat claim it came with, to the seat watcher.
+  void Seated(Peer& peer, const std::string& ticket);
   Session* CreateSession(const net::StartGame& request, const net::SessionProperties& properties);
   void Leave(Peer& peer);
   void EndSession(Session& session, net::ShutdownReason reason);
@@ -151,6 +160,7 @@ class Server {
   Clock::time_point taken_{};  // when the messages being handled were taken off their socket
   std::vector<Clock::time_point> relaying_;  // when each forward not yet flushed was taken
   RelayWatcher watcher_;
+  SeatWatcher seatWatcher_;
 };
 
 }  // namespace server

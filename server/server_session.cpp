@@ -36,10 +36,17 @@ Session* Server::SessionOf(Peer& peer) {
   return it == sessions_.end() ? nullptr : &it->second;
 }
 
-void Server::StartGame(Peer& peer, const net::StartGame& request) {
+void Server::StartGame(Peer& peer, const net::StartGame& start) {
   if (peer.session != 0) {
     return Refuse(peer, net::NoticeCode::ALREADY_IN_SESSION, "one session per connection");
   }
+  net::StartGame request = start;
+  std::string ticket;
+  std::erase_if(request.properties.texts, [&](const net::TextProperty& property) {
+    if (property.key != net::SEAT_TICKET_PROPERTY) return false;
+    ticket = property.value;
+    return true;
+  });
   net::SessionProperties properties;
   if (const std::string wrong = ToProperties(request.properties, properties); !wrong.empty()) {
     return Breach(peer, wrong);
@@ -67,7 +74,10 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
   } else {
     found = matchmaker_.FindMatch(request.lobby, properties);
   }
-  if (found && sessions_.count(*found) != 0) return Join(peer, sessions_.at(*found));
+  if (found && sessions_.count(*found) != 0) {
+    Join(peer, sessions_.at(*found));
+    return Seated(peer, ticket);
+  }
   if (sessions_.size() >= options_.maxSessions) {
     return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
   }
@@ -90,6 +100,13 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
             {"room", request.sessionName.empty() ? "no" : "yes"},
             {"peer", peer.address}});
   Join(peer, *session);
+  Seated(peer, ticket);
+}
+
+void Server::Seated(Peer& peer, const std::string& ticket) {
+  const Session* session = SessionOf(peer);
+  if (seatWatcher_ && session != nullptr && !ticket.empty())
+    seatWatcher_(session->listing.id, session->listing.name, peer.player, ticket);
 }
 
 Session* Server::CreateSession(const net::StartGame& request,

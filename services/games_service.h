@@ -104,6 +104,11 @@ class GamesService {
   // Hands a match's result over, for a service that checks it against what the session's relay
   // carried. The postings of the match's boards follow.
   virtual void PostMatchResult(const MatchResult&) {}
+  // A seat claim for the next match, which the device joins with so that the seat it gets is
+  // its account's; empty from a service that binds no seats, or cannot now.
+  virtual void RequestSeatTicket(std::function<void(std::string)> done) {
+    if (done) done({});
+  }
 
   // The shared service's account screens: a new display name (asked, then the server's answer
   // shown; `renamed` gets the name the server gave), and a one-time code that signs the player

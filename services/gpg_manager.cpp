@@ -115,6 +115,13 @@ void GPGManager::PostMatchResult(const MatchResult& result) {
   if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
 }
 
+void GPGManager::RequestSeatTicket(std::function<void(std::string)> done) {
+  if (service_ && IsLoggedIn())
+    service_->RequestSeatTicket(std::move(done));
+  else if (done)
+    done({});
+}
+
 GPGManager::GPGManager() : service_(FirstService()) {}
 
 void GPGManager::Start() {

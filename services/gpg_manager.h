@@ -67,6 +67,8 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   void ReadDailyStats(std::optional<daily::Day> today,
                       std::function<void(std::optional<DailyStats>)> done);
   void PostMatchResult(const MatchResult& result);
+  // The signed-in player's seat claim for the next match; empty without one.
+  void RequestSeatTicket(std::function<void(std::string)> done);
 
   // (the achievement's title) once an unlock the service confirmed is one this installation
   // never showed before, wherever the player is: a round's end, mid-round, a menu.

@@ -773,6 +773,26 @@ void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh) {
   Enqueue(std::move(call));
 }
 
+void RemoteGamesService::RequestSeatTicket(std::function<void(std::string)> done) {
+  if (!account_) {
+    if (done) done({});
+    return;
+  }
+  // Matchmaking waits for it: one try, and without it the match is played unbound.
+  Call call{"POST", "/v1/matches/tickets", "{}", true, false, {}};
+  call.done = [done = std::move(done)](const Reply& reply) {
+    const json body = ParseObject(reply.body);
+    std::string ticket;
+    if (reply.status == 201 && body.contains("ticket") && body["ticket"].is_string())
+      ticket = body["ticket"].get<std::string>();
+    else
+      engine::Log::Warning("Games service: no seat claim for the match (" +
+                           std::to_string(reply.status) + " " + CodeOf(body) + ")");
+    if (done) done(std::move(ticket));
+  };
+  Enqueue(std::move(call));
+}
+
 void RemoteGamesService::Deliver(const Outgoing& outgoing) {
   Call call{"POST",        "/v1/rounds/" + std::to_string(outgoing.round) + "/result",
             outgoing.body, true,

@@ -63,6 +63,7 @@ class RemoteGamesService final : public GamesService,
   void KeepUnrankedRound(int level, std::int64_t score) override;
   void ShowRenameUI(std::function<void(const std::string& name)> renamed) override;
   void ShowDeviceCodeUI() override;
+  void RequestSeatTicket(std::function<void(std::string)> done) override;
 
   // Results still waiting for the server's answer.
   std::size_t OutboxSize() const { return outbox_.size(); }

@@ -37,6 +37,7 @@ enum class ErrorCode {
   ALREADY_PLAYED,
   BAD_DAY,
   TEST_CLOCK_OFF,
+  NOT_YOUR_SEAT,
   INTERNAL,
 };
 inline constexpr std::size_t ERROR_CODE_COUNT = static_cast<std::size_t>(ErrorCode::INTERNAL) + 1;
@@ -73,6 +74,7 @@ inline constexpr std::array<ErrorInfo, ERROR_CODE_COUNT> ERRORS{{
     {"already_played", 409},
     {"bad_day", 422},
     {"test_clock_off", 403},
+    {"not_your_seat", 403},
     {"internal", 500},
 }};
 

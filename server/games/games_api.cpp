@@ -152,10 +152,11 @@ json RowJson(const BoardRow& row) {
 
 }  // namespace
 
-GamesApi::GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
-                   Clock clock)
+GamesApi::GamesApi(Store& store, MatchLedger& ledger, const SeatTickets& tickets, LevelLists levels,
+                   GamesOptions options, Clock clock)
     : store_(store),
       ledger_(ledger),
+      tickets_(tickets),
       levels_(std::move(levels)),
       options_(options),
       clock_(clock ? std::move(clock) : Clock(SystemMs)),
@@ -196,6 +197,7 @@ void GamesApi::Mount(httplib::Server& http) {
   http.Post("/v1/rounds", Guard("POST /v1/rounds", bind(&GamesApi::Deal)));
   http.Post(R"(/v1/rounds/(\d{1,18})/result)",
             Guard("POST /v1/rounds/{id}/result", bind(&GamesApi::Result)));
+  http.Post("/v1/matches/tickets", Guard("POST /v1/matches/tickets", bind(&GamesApi::SeatTicket)));
   http.Post("/v1/matches/result", Guard("POST /v1/matches/result", bind(&GamesApi::MatchResult)));
   http.Get(R"(/v1/boards/([a-z-]{1,32}))", Guard("GET /v1/boards", bind(&GamesApi::ReadBoard)));
   http.Get("/v1/achievements", Guard("GET /v1/achievements", bind(&GamesApi::ListAchievements)));
@@ -366,6 +368,12 @@ void GamesApi::Result(const httplib::Request& request, httplib::Response& respon
   Reply(response, 200, answer);
 }
 
+void GamesApi::SeatTicket(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const std::int64_t expires = clock_() + SeatTickets::LIFETIME_MS;
+  Reply(response, 201, json{{"ticket", tickets_.Issue(player.id, expires)}, {"expires", expires}});
+}
+
 void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& response) {
   const Player player = Authenticate(request);
   const json body = Body(request);
@@ -379,14 +387,16 @@ void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& r
   const std::int64_t score =
       Integer(body, "score", 0, std::int64_t{1} << 50, ErrorCode::BAD_RESULT);
   MatchLedger::Final final;
-  switch (ledger_.Claim(session->get<std::string>(), seat, score, final)) {
-    case MatchLedger::Outcome::NOT_CARRIED:
+  switch (ledger_.Claim(session->get<std::string>(), seat, player.id, score, final)) {
+    case SeatClaim::NOT_CARRIED:
       throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried no score of that player there");
-    case MatchLedger::Outcome::OTHER_SCORE:
+    case SeatClaim::NOT_YOUR_SEAT:
+      throw ApiError(ErrorCode::NOT_YOUR_SEAT, "that seat of the match is another player's");
+    case SeatClaim::OTHER_SCORE:
       throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried another final score");
-    case MatchLedger::Outcome::CLAIMED_BEFORE:
+    case SeatClaim::CLAIMED_BEFORE:
       throw ApiError(ErrorCode::ALREADY_SCORED, "the match has its result");
-    case MatchLedger::Outcome::CLAIMED:
+    case SeatClaim::CLAIMED:
       break;
   }
   const bool won = final.score >= final.opponent;

@@ -14,6 +14,7 @@
 #include "server/games/levels.h"
 #include "server/games/match_ledger.h"
 #include "server/games/rate_limit.h"
+#include "server/games/seat_ticket.h"
 #include "server/games/store.h"
 
 namespace httplib {
@@ -47,8 +48,8 @@ class GamesApi {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
 
-  GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
-           Clock clock = {});
+  GamesApi(Store& store, MatchLedger& ledger, const SeatTickets& tickets, LevelLists levels,
+           GamesOptions options, Clock clock = {});
 
   // Adds the routes, and JSON errors for /v1/ answers that would have none.
   void Mount(httplib::Server& http);
@@ -68,6 +69,7 @@ class GamesApi {
   void ClaimLinkCode(const httplib::Request& request, httplib::Response& response);
   void Deal(const httplib::Request& request, httplib::Response& response);
   void Result(const httplib::Request& request, httplib::Response& response);
+  void SeatTicket(const httplib::Request& request, httplib::Response& response);
   void MatchResult(const httplib::Request& request, httplib::Response& response);
   void ReadBoard(const httplib::Request& request, httplib::Response& response);
   void DealDaily(const httplib::Request& request, httplib::Response& response);
@@ -81,6 +83,7 @@ class GamesApi {
 
   Store& store_;
   MatchLedger& ledger_;
+  const SeatTickets& tickets_;
   LevelLists levels_;
   GamesOptions options_;
   Clock clock_;

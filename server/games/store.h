@@ -94,6 +94,24 @@ struct DailyScored {
   int durationSeconds = 0;
 };
 
+// What the relay told of a seat of a match: a running score it carried, or the account that
+// joined the seat, or both.
+struct SeatNews {
+  std::string session;  // the session's name
+  std::string relay;    // the session's identity on the relay that carried it
+  std::int32_t seat = 0;
+  std::optional<std::int64_t> score;
+  std::optional<std::int64_t> player;
+  std::int64_t atMs = 0;
+};
+
+enum class SeatClaim { NOT_CARRIED, NOT_YOUR_SEAT, OTHER_SCORE, CLAIMED_BEFORE, CLAIMED };
+
+struct SeatClaimed {
+  SeatClaim outcome = SeatClaim::NOT_CARRIED;
+  std::int64_t opponent = 0;  // the best last score of the other seats, 0 when none was carried
+};
+
 struct Unlocked {
   std::string id;
   std::int64_t atMs = 0;
@@ -159,6 +177,18 @@ class Store {
                               std::optional<std::int64_t> player, int count) = 0;
 
   virtual std::vector<Unlocked> Achievements(std::int64_t player) = 0;
+
+  // The match ledger. Keeps what the relay told, in order: a seat's score is its last carried
+  // one, until the seat is claimed; a seat is bound to the first account that joined it, and an
+  // account to one seat of a session. News of a session under another relay identity drops
+  // the seats of the one before.
+  virtual void KeepSeats(const std::vector<SeatNews>& news) = 0;
+  // Claims the seat's final `score` for `player` once. A seat bound to another account, or a
+  // free seat when the player holds another seat of the session, is not the player's.
+  virtual SeatClaimed ClaimSeat(const std::string& session, std::int32_t seat, std::int64_t player,
+                                std::int64_t score) = 0;
+  // Drops the seats no news came for since `beforeMs`.
+  virtual void ForgetSeats(std::int64_t beforeMs) = 0;
 };
 
 }  // namespace games

@@ -240,6 +240,13 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
   const std::int64_t adaScore = ScoreOf(*ada), bobScore = ScoreOf(*bob);
   for (ChildProcess* bot : {ada.get(), bob.get()})
     EXPECT_NE(bot->Err().find("Games service: match counted"), std::string::npos) << bot->Err();
+  // Each joined its seat with a seat claim of its account.
+  const std::string log = server_->Log();
+  for (const std::string& player : {TokenOf("a"), TokenOf("b")}) {
+    const json me = api_->Get("/v1/players/me", player).body;
+    EXPECT_NE(log.find("joined by player " + std::to_string(me.value("id", 0))), std::string::npos)
+        << log;
+  }
   // One match each; a first match's ranking is its score.
   const json total = api_->Get("/v1/boards/total-matches?level=0", TokenOf("a")).body;
   EXPECT_EQ(total["entries"].size(), 2u) << total;

@@ -2,8 +2,7 @@
 // preferences, configuration), the splash's ramp on the wall clock, the menu's first frame.
 // Headless with software rendering by default, so it runs anywhere; `--window` opens the game's
 // real window instead (a display is needed: run it under xvfb-run). Prints seconds and the
-// memory the process holds at that point. Run it several times (farm-bench start_bench) for a
-// median.
+// memory the process holds at that point. Run it several times for a median.
 
 #include <chrono>
 #include <fstream>

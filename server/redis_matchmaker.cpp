@@ -93,26 +93,33 @@ else
   end
 end
 if not mayCreate then return {'none'} end
-local id = tostring(redis.call('INCR', P .. 'next'))
+-- After a restart of Redis the servers list their sessions again: a new id passes theirs.
+local id
+repeat id = tostring(redis.call('INCR', P .. 'next')) until redis.call('EXISTS', P .. 's:' .. id) == 0
 list(id, lobby, name, propsKey, items, capacity, 1, '1', '1')
 return {'created', id}
 )lua";
 
 // ARGV 7..: id, lobby, name, properties key, items, capacity, players, open, visible.
 constexpr const char* RESTORE = R"lua(
+if tonumber(redis.call('GET', P .. 'next') or '0') < tonumber(ARGV[7]) then
+  redis.call('SET', P .. 'next', ARGV[7])
+end
 list(ARGV[7], ARGV[8], ARGV[9], ARGV[10], ARGV[11], ARGV[12], ARGV[13], ARGV[14], ARGV[15])
 return 1
 )lua";
 
 // ARGV 7..: ids of this server's sessions. Refreshes them, gives back the seats of tickets run
-// out, and replies the ids that are no longer listed.
+// out, and replies the ids that are no longer listed (an id another server took stays theirs).
 constexpr const char* KEEP = R"lua(
 local missing = {}
 local now = now_ms()
 for i = 7, #ARGV do
   local id = ARGV[i]
   local s = P .. 's:' .. id
-  if redis.call('HGET', s, 'server') == me and redis.call('PEXPIRE', s, ttl) == 1 then
+  local owner = redis.call('HGET', s, 'server')
+  if owner == me then
+    redis.call('PEXPIRE', s, ttl)
     local r = P .. 'r:' .. id
     local late = redis.call('ZREMRANGEBYSCORE', r, '-inf', now)
     if late > 0 then
@@ -121,7 +128,7 @@ for i = 7, #ARGV do
     end
     redis.call('PEXPIRE', r, ttl + ticketTtl)
     redis.call('PEXPIRE', redis.call('HGET', s, 'namekey'), ttl)
-  else
+  elseif not owner then
     missing[#missing + 1] = id
   end
 end

@@ -268,9 +268,10 @@ TEST(SharedMatchmaker, ASeatInAnotherServersSessionIsHeldForOneTicketThatOnlyIts
 
 TEST(SharedMatchmaker, ASeatHeldForAPlayerWhoNeverComesIsFreeAgainOnceItsTicketRunsOut) {
   Directories shared(true);
-  server::Matchmaker& a =
-      shared.Server(1, std::chrono::seconds(30), std::chrono::milliseconds(200));
-  server::Matchmaker& b = shared.Server(2);
+  server::Matchmaker& a = shared.Server(1);
+  // A ticket runs out as the server that claimed the seat set it.
+  server::Matchmaker& b =
+      shared.Server(2, std::chrono::seconds(30), std::chrono::milliseconds(200));
   const server::SeatRequest request = Request(LEVEL_ONE);
   const server::SessionId id = a.Claim(request, false).id;
   const server::SeatClaim held = b.Claim(request, false);

@@ -90,14 +90,21 @@ Server StartServer(const std::string& program, const std::string& redis) {
 struct Player {
   std::size_t index = 0;
   ENetPeer* peer = nullptr;
+  std::uint16_t port = 0;  // of the server asked last
   std::string ticket;
   Clock::time_point asked{};
   Clock::time_point seatedAt{};
   bool seated = false;
   bool failed = false;
   bool host = false;
+  std::int32_t local = 0;
   bool joiner = false;  // seated beside a waiting host
-  int joined = 0;       // host: players who joined after it
+  int joined = 0;       // host: the players who joined it
+  int others = 0;       // the other players in the session now
+  int mostOthers = 0;
+  int redirects = 0;
+  bool lostEarly = false;
+  int lostPhase = -1;  // its link dropped before any server was killed
   int startsOk = 0;
   std::size_t seatedWith = 0;  // players in the session at the start result
   bool spawned = false;
@@ -124,6 +131,7 @@ class Loader {
     address.port = port;
     p.peer = enet_host_connect(host_, &address, 1, 0);
     p.peer->data = &p;
+    p.port = port;
   }
 
   void Send(Player& p, const net::Message& message) {
@@ -148,6 +156,7 @@ class Loader {
       if (p && event.type == ENET_EVENT_TYPE_DISCONNECT && p->peer == event.peer) {
         p->peer = nullptr;
         p->lost = true;
+        p->lostEarly = !killed && !ending;
       }
       if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         if (p && p->peer == event.peer) OnPacket(*p, event.packet->data, event.packet->dataLength);
@@ -159,6 +168,11 @@ class Loader {
   }
 
   bool measuring = false;
+  // Calls go back and forth only once every match is made, and stop before the hosts leave,
+  // so that a leave goes out at once.
+  bool calling = false;
+  bool killed = false;
+  bool ending = false;
   Samples relay;
 
  private:
@@ -176,6 +190,7 @@ class Loader {
     const net::Message& m = *decoded.message;
     if (const auto* redirect = std::get_if<net::Redirect>(&m)) {
       p.ticket = redirect->ticket;
+      ++p.redirects;
       p.peer->data = nullptr;
       enet_peer_disconnect(p.peer, 0);
       Connect(p, static_cast<std::uint16_t>(redirect->port));
@@ -187,10 +202,17 @@ class Loader {
       ++p.startsOk;
       p.seated = true;
       p.seatedAt = Clock::now();
+      p.local = result->localPlayer;
       p.host = result->localPlayer == result->hostPlayer;
       p.joiner = !p.host;
       p.seatedWith = result->players.size();
-    } else if (std::holds_alternative<net::PlayerJoined>(m)) {
+      p.others = static_cast<int>(p.seatedWith) - 1;
+      p.mostOthers = p.others;
+    } else if (const auto* left = std::get_if<net::PlayerLeft>(&m)) {
+      if (left->player != p.local) --p.others;
+    } else if (const auto* joined = std::get_if<net::PlayerJoined>(&m)) {
+      if (joined->player == p.local) return;
+      p.mostOthers = std::max(p.mostOthers, ++p.others);
       if (!p.host) return;
       if (++p.joined == 1) {
         const std::uint8_t sa = net::RoleBits(net::Role::STATE_AUTHORITY);
@@ -199,8 +221,9 @@ class Loader {
       }
     } else if (std::holds_alternative<net::Spawned>(m)) {
       p.spawned = true;
-      Call(p);
+      if (calling) Call(p);
     } else if (const auto* rpc = std::get_if<net::RpcDelivered>(&m)) {
+      if (!calling) return;
       if (measuring) {
         relay.latencies.push_back(static_cast<double>(NowNs() - std::atoll(rpc->text.c_str())) /
                                   1000.0);
@@ -266,7 +289,8 @@ int main(int argc, char** argv) {
       auto& mine = load.Players();
       // Arrivals at a steady pace, each at the server of its number.
       std::size_t next = 0;
-      const auto until = Clock::now() + std::chrono::duration<double>(ramp) + 60s;
+      // A player not seated 10 s after the last arrival counts as not matched.
+      const auto until = Clock::now() + std::chrono::duration<double>(ramp) + 10s;
       while (Clock::now() < until) {
         const auto now = Clock::now();
         while (next < mine.size() &&
@@ -274,7 +298,9 @@ int main(int argc, char** argv) {
                                std::chrono::duration<double>(ramp * mine[next]->index / players))) {
           Player& p = *mine[next++];
           p.asked = Clock::now();
-          load.Connect(p, community[p.index % servers].port);
+          // The pair's first player asks the server where it will host, the second
+          // the next one, to be sent back there.
+          load.Connect(p, community[(p.index / 2 + p.index % 2) % servers].port);
         }
         load.Poll(1);
         if (next == mine.size() && std::all_of(mine.begin(), mine.end(), [](const auto& p) {
@@ -285,6 +311,10 @@ int main(int argc, char** argv) {
       }
       sync.arrive_and_wait();
       // Every match passes calls back and forth; after a second of warm-up, they are counted.
+      load.calling = true;
+      for (auto& p : mine) {
+        if (p->spawned) load.Call(*p);
+      }
       const auto warm = Clock::now() + 1s;
       const auto measured = warm + std::chrono::seconds(seconds);
       while (Clock::now() < measured) {
@@ -297,13 +327,18 @@ int main(int argc, char** argv) {
         community[0].process->Kill();
         killed = true;
       }
+      load.killed = servers > 1;
       // A few seconds on with a server gone, then every host leaves: a match still standing
       // ends with HOST_LEFT for its guest.
       const auto after = Clock::now() + 3s;
       while (Clock::now() < after) load.Poll(1);
+      load.calling = false;
+      load.ending = true;
+      const auto quiet = Clock::now() + 500ms;
+      while (Clock::now() < quiet) load.Poll(1);
       sync.arrive_and_wait();
       for (auto& p : mine) {
-        if (p->host && p->peer) enet_peer_disconnect_later(p->peer, 0);
+        if (p->host && p->peer) enet_peer_disconnect(p->peer, 0);
       }
       const auto end = Clock::now() + 5s;
       while (Clock::now() < end) load.Poll(1);
@@ -312,7 +347,8 @@ int main(int argc, char** argv) {
   for (std::thread& worker : workers) worker.join();
 
   Samples toMatch;
-  std::size_t seated = 0, failed = 0, twice = 0, normal = 0, joiners = 0;
+  std::size_t seated = 0, failed = 0, twice = 0, normal = 0, joiners = 0, redirected = 0,
+              lostEarly = 0, survivors = 0, survivorsNormal = 0, unseatedLost = 0;
   Samples relay;
   for (auto& load : loaders) {
     relay.delivered += load->relay.delivered;
@@ -320,17 +356,26 @@ int main(int argc, char** argv) {
                            load->relay.latencies.end());
     for (auto& p : load->Players()) {
       seated += p->seated ? 1 : 0;
+      unseatedLost += !p->seated && p->lost ? 1 : 0;
       failed += p->failed ? 1 : 0;
-      if (p->startsOk > 1 || p->joined > 1 || p->seatedWith > 2) ++twice;
+      if (p->startsOk > 1 || p->mostOthers > 1 || p->seatedWith > 2) ++twice;
+      redirected += p->redirects > 0 ? 1 : 0;
+      lostEarly += p->lostEarly ? 1 : 0;
       if (p->joiner) {
         ++joiners;
         toMatch.latencies.push_back(Us(p->seatedAt - p->asked) / 1000.0);
         if (p->endedNormally) ++normal;
+        if (killed && p->port != community[0].port) {
+          ++survivors;
+          if (p->endedNormally) ++survivorsNormal;
+        }
       }
     }
   }
-  std::printf("seated %zu of %zu players (%zu refused), %zu matches made\n", seated, players,
-              failed, joiners);
+  std::printf(
+      "seated %zu of %zu players (%zu refused, %zu sent to another server), %zu matches made; "
+      "%zu links lost before the end (%zu of them unseated)\n",
+      seated, players, failed, redirected, joiners, lostEarly, unseatedLost);
   std::printf("time to a match (the player finding an opponent): p50 %.2f ms, p99 %.2f ms\n",
               toMatch.Percentile(0.5), toMatch.Percentile(0.99));
   std::printf("relay: %.0f messages/s, one hop p50 %.1f us, p99 %.1f us\n",
@@ -340,6 +385,10 @@ int main(int argc, char** argv) {
               killed ? "one server killed" : "no server killed", normal, joiners,
               joiners ? 100.0 * static_cast<double>(normal) / static_cast<double>(joiners) : 0.0,
               twice);
+  if (killed) {
+    std::printf("  on the servers left: %zu of %zu matches ended normally\n", survivorsNormal,
+                survivors);
+  }
   for (std::size_t s = killed ? 1 : 0; s < community.size(); ++s) community[s].process->Stop();
   return 0;
 }

@@ -132,7 +132,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
       return Join(peer, *session);
     }
   }
-  fail(net::ShutdownReason::ERROR, "the matchmaking directory gave a seat this server lacks");
+  fail(net::ShutdownReason::ERROR, "no way to the seat the matchmaking directory gave");
 }
 
 std::string Server::MakeSessionName() {

@@ -180,8 +180,9 @@ void SetMatchServer(std::string host, std::uint16_t port) {
 }
 
 void BuildMultiplayer(engine::Scene) {
-  EnsureConnector();
+  // First: a connector made now copies the server it is to use.
   UseConfiguredMatchServer();
+  EnsureConnector();
   MultiplayerManager::Instance();
   bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;
   GameObject& page = MakeScreen();

@@ -2,12 +2,14 @@
 // in a real Redis started by the test, and tallino bots that each ask a server of their own.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 
 #include "tests/multiplayer/bot_lines.h"
@@ -41,18 +43,30 @@ class Community : public testing::Test {
     return *servers.back();
   }
 
+  // A bot that asks `server`, named by --server, or with `configured` by the remote
+  // configuration's "sessionServer" as a community's players have it.
   std::unique_ptr<ChildProcess> Bot(const ServerProcess& server, const std::string& mode, int level,
-                                    const std::string& room = "", double wait = 120) {
+                                    const std::string& room = "", double wait = 120,
+                                    bool configured = false) {
     fs::path data = base / std::to_string(bots++);
     fs::create_directories(data);
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    std::string config = CONFIG;
+    if (configured) {
+      std::ifstream in(CONFIG);
+      nlohmann::json document = nlohmann::json::parse(in);
+      document["sessionServer"] = address;
+      config = (data / "remote-config.json").string();
+      std::ofstream(config) << document.dump();
+    }
     std::vector<std::string> args{"--headless",  "--bot",
                                   "--bot-delay", "0.1",
                                   "--mode",      mode,
                                   "--level",     std::to_string(level),
-                                  "--config",    CONFIG,
+                                  "--config",    config,
                                   "--data-dir",  data.string(),
-                                  "--server",    "127.0.0.1:" + std::to_string(server.Port()),
                                   "--bot-wait",  std::to_string(wait)};
+    if (!configured) args.insert(args.end(), {"--server", address});
     if (!room.empty()) args.insert(args.end(), {"--room", room});
     return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
@@ -84,12 +98,13 @@ class Community : public testing::Test {
   int bots = 0;
 };
 
+// The second reaches its server through the remote configuration, as a community's players do.
 TEST_F(Community, TwoBotsOnTwoServersMeetAndFinish) {
   ServerProcess& one = AddServer();
   ServerProcess& two = AddServer();
   auto a = Bot(one, "match", 1);
   ASSERT_TRUE(a->WaitForText("StartGame started successfully", 120, true)) << a->Err();
-  auto b = Bot(two, "match", 1);
+  auto b = Bot(two, "match", 1, "", 120, true);
   ExpectOneMatch(*a, *b, 1);
   // The second was sent to the first one's server, which ran the match.
   EXPECT_NE(b->Err().find(REDIRECTED + std::to_string(one.Port())), std::string::npos) << b->Err();

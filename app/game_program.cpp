@@ -309,7 +309,7 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
   settings.registerScenes = [&](engine::ProgramContext& context) {
     if (context.driver != nullptr) RegisterGameVerbs(*context.driver);
     screens::RegisterAll(context.runtime.Scenes());
-    screens::SetMatchServer(options.serverHost, options.serverPort);
+    if (options.serverGiven) screens::SetMatchServer(options.serverHost, options.serverPort);
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();

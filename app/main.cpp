@@ -9,6 +9,7 @@
 
 #include "app/game_program.h"
 #include "app/options.h"
+#include "app/server_address.h"
 #include "core/rules/daily_draw.h"
 #include "core/rules/display_name.h"
 
@@ -35,22 +36,10 @@ const CLI::Validator DAY(
     },
     "YYYY-MM-DD");
 
-// HOST:PORT with a port from 1 to 65535; the host is a name or an IPv4 address.
-std::optional<std::pair<std::string, std::uint16_t>> ParseServer(const std::string& text) {
-  std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return std::nullopt;
-  std::string port = text.substr(colon + 1);
-  unsigned value = 0;
-  const char* end = port.data() + port.size();
-  auto [stop, error] = std::from_chars(port.data(), end, value);
-  if (port.empty() || error != std::errc() || stop != end || value == 0 || value > 65535) {
-    return std::nullopt;
-  }
-  return std::pair{text.substr(0, colon), static_cast<std::uint16_t>(value)};
-}
-
 const CLI::Validator SERVER(
-    [](std::string& text) { return ParseServer(text) ? std::string() : "expected HOST:PORT"; },
+    [](std::string& text) {
+      return ParseServerAddress(text) ? std::string() : "expected HOST:PORT";
+    },
     "HOST:PORT");
 
 const CLI::Validator ROOM(
@@ -118,7 +107,9 @@ int main(int argc, char** argv) {
                  "Seconds the bot waits for an opponent before it gives up")
       ->check(CLI::Range(1.0, 3600.0));
   std::string server = "127.0.0.1:7777";
-  app.add_option("--server", server, "The tallino-server matches meet at, HOST:PORT")
+  app.add_option("--server", server,
+                 "The tallino-server matches meet at, HOST:PORT (else the remote "
+                 "configuration's \"sessionServer\", else 127.0.0.1:7777)")
       ->check(SERVER);
   app.add_option("--games-url", options.gamesUrl,
                  "The shared games service, http://HOST:PORT of a tallino-server (else the "
@@ -148,7 +139,8 @@ int main(int argc, char** argv) {
   }
   if (!seed.empty()) options.seed = ParseSeed(seed);
   if (!today.empty()) options.today = daily::ParseDay(today);
-  auto address = ParseServer(server);
+  auto address = ParseServerAddress(server);
+  options.serverGiven = app.count("--server") > 0;
   options.serverHost = address->first;
   options.serverPort = address->second;
   return RunGame(options);

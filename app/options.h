@@ -52,7 +52,8 @@ struct AppOptions {
   // The name to sign in with when a shared games service is used (the bot's, or a player's).
   std::string playerName;
 
-  // The tallino-server matches meet at.
+  // The tallino-server matches meet at; unless given, the remote configuration may name one.
+  bool serverGiven = false;
   std::string serverHost = "127.0.0.1";
   std::uint16_t serverPort = 7777;
 };

@@ -20,10 +20,11 @@
 #include "server/games/sql_store.h"
 #include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
+#include "server/local_matchmaker.h"
 #include "server/log.h"
-#include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
+#include "server/redis_matchmaker.h"
 #include "server/server.h"
 #include "server/systemd_notify.h"
 
@@ -107,6 +108,32 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
                  "Seconds running matches may go on after SIGTERM (0: stop at once)")
       ->check(CLI::Range(0L, 86400L))
       ->capture_default_str();
+  app.add_option("--matchmaker", o.matchmaker,
+                 "redis://HOST:PORT: the matchmaking directory and room codes that several "
+                 "servers share (none: this server's own, in memory)")
+      ->check([](const std::string& url) {
+        return server::RedisMatchmaker::ParseUrl(url) ? std::string()
+                                                      : std::string("expected redis://HOST:PORT");
+      });
+  const CLI::Validator address(
+      [](std::string& text) {
+        const std::size_t colon = text.rfind(':');
+        const bool fits = colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+                          colon <= 64 &&
+                          text.find_first_not_of("0123456789", colon + 1) == std::string::npos &&
+                          text.size() - colon - 1 <= 5 && std::stoul(text.substr(colon + 1)) >= 1 &&
+                          std::stoul(text.substr(colon + 1)) <= 65535;
+        return fits ? std::string() : std::string("expected HOST:PORT");
+      },
+      "HOST:PORT");
+  app.add_option("--advertise", o.advertise,
+                 "HOST:PORT players reach the UDP port at, where the other servers send them "
+                 "(default: --bind and the port taken)")
+      ->check(address);
+  app.add_option("--advertise-ws", o.advertiseWebSocket,
+                 "HOST:PORT browsers reach the WebSocket door at (default: --advertise's host "
+                 "and the WebSocket port)")
+      ->check(address);
 }
 
 struct LogFlags {
@@ -233,12 +260,46 @@ int main(int argc, char** argv) {
 
   server::Metrics metrics;
   metrics.version = TALLINO_VERSION;
-  server::LocalMatchmaker matchmaker;
-  server::Server sessions(options, matchmaker, metrics);
+  std::unique_ptr<server::Matchmaker> matchmaker;
+  server::RedisMatchmaker* shared = nullptr;
+  if (options.matchmaker.empty()) {
+    matchmaker = std::make_unique<server::LocalMatchmaker>();
+  } else {
+    if (options.advertise.empty() && options.bind == "0.0.0.0") {
+      spdlog::error(
+          "--matchmaker: give --advertise HOST:PORT, the address players reach this "
+          "server at (--bind is 0.0.0.0)");
+      return 2;
+    }
+    const auto redis = server::RedisMatchmaker::ParseUrl(options.matchmaker);
+    server::RedisSettings settings;
+    settings.host = redis->first;
+    settings.port = redis->second;
+    auto made = std::make_unique<server::RedisMatchmaker>(settings);
+    shared = made.get();
+    matchmaker = std::move(made);
+  }
+  server::Server sessions(options, *matchmaker, metrics);
   std::string error;
   if (!sessions.Open(error)) {
     spdlog::error("{}", error);
     return 1;
+  }
+  if (shared) {
+    const std::string address = options.advertise.empty()
+                                    ? options.bind + ":" + std::to_string(sessions.Port())
+                                    : options.advertise;
+    std::string webSocket = options.advertiseWebSocket;
+    if (webSocket.empty() && sessions.WebSocketPort() != 0) {
+      webSocket =
+          address.substr(0, address.rfind(':')) + ":" + std::to_string(sessions.WebSocketPort());
+    }
+    shared->Advertise(address, webSocket);
+    if (!shared->Connect(error)) {
+      spdlog::error("--matchmaker: {}", error);
+      return 1;
+    }
+    spdlog::info("matchmaking shared through {} as {}", options.matchmaker, address);
   }
   std::string levelProblems;
   games::LevelLists levels = games::ReadLevelLists(config, levelProblems);

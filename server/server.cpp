@@ -21,6 +21,8 @@ constexpr enet_uint8 CHANNEL = 0;
 // after about 30 s), so the server keeps a few to say "full" with a reason instead.
 constexpr std::size_t SPARE_SLOTS = 8;
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
+// A shared directory forgets the listings of a server that stops refreshing them.
+constexpr std::chrono::milliseconds KEEP_EVERY{1000};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
 // What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
 constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
@@ -246,6 +248,10 @@ void Server::Service(std::chrono::milliseconds wait) {
     lastCheck_ = Clock::now();
     CheckTimeouts();
     PublishGauges();
+  }
+  if (Clock::now() - lastKeep_ >= KEEP_EVERY) {
+    lastKeep_ = Clock::now();
+    KeepListings();
   }
 }
 

@@ -128,10 +128,13 @@ class Server {
   void Join(Peer& peer, Session& session);
   // Hands the seat the peer got, with the seat claim it came with, to the seat watcher.
   void Seated(Peer& peer, const std::string& ticket);
-  Session* CreateSession(const net::StartGame& request, const net::SessionProperties& properties);
+  Session* CreateSession(SessionId id, const SeatRequest& request);
+  // A name for a session started without one: unique among every server's.
+  std::string MakeSessionName();
   void Leave(Peer& peer);
   void EndSession(Session& session, net::ShutdownReason reason);
-  void Publish(Session& session);
+  // Tells the directory, about every second, which sessions this server still runs.
+  void KeepListings();
   Session* SessionOf(Peer& peer);
   void SetFlags(Peer& peer, const net::SetSessionFlags& flags);
   void Spawn(Peer& peer, const net::Spawn& spawn);
@@ -154,11 +157,12 @@ class Server {
   std::unordered_map<std::uint32_t, AddressUse> addresses_;
   std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets_;
   std::map<SessionId, Session> sessions_;
-  SessionId nextSession_ = 1;
+  std::uint64_t nextName_ = 1;
   std::uint64_t nameSalt_ = 0;
   Clock::time_point lastCheck_{};
   Clock::time_point taken_{};  // when the messages being handled were taken off their socket
   std::vector<Clock::time_point> relaying_;  // when each forward not yet flushed was taken
+  Clock::time_point lastKeep_{};
   RelayWatcher watcher_;
   SeatWatcher seatWatcher_;
 };

@@ -41,10 +41,11 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
     return Refuse(peer, net::NoticeCode::ALREADY_IN_SESSION, "one session per connection");
   }
   net::StartGame request = start;
-  std::string ticket;
+  // The account's claim on its seat goes to the seat watcher, never into the listing.
+  std::string seatClaim;
   std::erase_if(request.properties.texts, [&](const net::TextProperty& property) {
     if (property.key != net::SEAT_TICKET_PROPERTY) return false;
-    ticket = property.value;
+    seatClaim = property.value;
     return true;
   });
   net::SessionProperties properties;
@@ -63,44 +64,87 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
     LetGo(peer.peer);
   };
   if (draining_) return fail(net::ShutdownReason::SERVER_STOPPING, "draining: no new sessions");
-  std::optional<SessionId> found;
-  if (!request.sessionName.empty()) {
-    if (auto named = matchmaker_.FindNamed(request.lobby, request.sessionName)) {
-      if (!named->open || !named->HasSeat()) {
-        return fail(net::ShutdownReason::GAME_IS_FULL, "session " + named->name + " is full");
-      }
-      found = named->id;
+  if (!request.ticket.empty()) {
+    if (const auto id = matchmaker_.Redeem(request.ticket); id && sessions_.count(*id) != 0) {
+      Join(peer, sessions_.at(*id));
+      return Seated(peer, seatClaim);
     }
-  } else {
-    found = matchmaker_.FindMatch(request.lobby, properties);
-  }
-  if (found && sessions_.count(*found) != 0) {
-    Join(peer, sessions_.at(*found));
-    return Seated(peer, ticket);
-  }
-  if (sessions_.size() >= options_.maxSessions) {
-    return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
+    // The seat was held too long or its session is gone: this start goes on as any other.
   }
   AddressUse& use = addresses_[peer.host];
-  if (use.sessions >= options_.maxSessionsPerAddress) {
-    metrics_.Refused(AddressLimit::SESSIONS);
-    return fail(
-        net::ShutdownReason::MAX_SESSIONS,
-        "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+  const bool serverFull = sessions_.size() >= options_.maxSessions;
+  const bool addressFull = use.sessions >= options_.maxSessionsPerAddress;
+  SeatRequest seat;
+  seat.lobby = request.lobby;
+  seat.byName = !request.sessionName.empty();
+  seat.name = seat.byName ? request.sessionName : MakeSessionName();
+  seat.properties = properties;
+  seat.capacity = request.playerCount;
+  seat.mayCreate = !serverFull && !addressFull;
+  const bool webSocket = webSockets_ && webSockets_->Owns(peer.peer);
+  SeatClaim claim = matchmaker_.Claim(seat, webSocket);
+  // A seat the directory gives in a session of this server that it does not run: that listing
+  // is wrong, it goes, and the directory is asked again.
+  for (int again = 0;
+       claim.outcome == SeatClaim::Outcome::JOINED && sessions_.count(claim.id) == 0 && again < 3;
+       ++again) {
+    matchmaker_.Withdraw(claim.id);
+    claim = matchmaker_.Claim(seat, webSocket);
   }
-  Session* session = CreateSession(request, properties);
-  session->hostAddress = peer.host;
-  ++metrics_.sessionsCreated;
-  ++use.sessions;
-  // The name of a friend's room is what lets others in: the log gives the number alone.
-  LogEvent(spdlog::level::info, "session created",
-           {{"session", std::to_string(session->listing.id)},
-            {"lobby", Printable(request.lobby)},
-            {"capacity", std::to_string(request.playerCount)},
-            {"room", request.sessionName.empty() ? "no" : "yes"},
-            {"peer", peer.address}});
-  Join(peer, *session);
-  Seated(peer, ticket);
+  switch (claim.outcome) {
+    case SeatClaim::Outcome::JOINED:
+      if (sessions_.count(claim.id) == 0) break;
+      Join(peer, sessions_.at(claim.id));
+      return Seated(peer, seatClaim);
+    case SeatClaim::Outcome::ELSEWHERE: {
+      const std::size_t colon = claim.address.rfind(':');
+      net::Redirect redirect;
+      redirect.ticket = claim.ticket;
+      if (colon == std::string::npos || colon == 0) break;
+      redirect.host = claim.address.substr(0, colon);
+      try {
+        redirect.port = static_cast<std::uint32_t>(std::stoul(claim.address.substr(colon + 1)));
+      } catch (const std::exception&) {
+        break;
+      }
+      LogEvent(spdlog::level::info, "session elsewhere",
+               {{"session", std::to_string(claim.id)},
+                {"server", Printable(claim.address)},
+                {"peer", peer.address}});
+      Send(peer.peer, redirect);
+      peer.leaving = true;
+      LetGo(peer.peer);
+      return;
+    }
+    case SeatClaim::Outcome::FULL:
+      return fail(net::ShutdownReason::GAME_IS_FULL, "session " + claim.name + " is full");
+    case SeatClaim::Outcome::NONE:
+      if (serverFull) {
+        return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
+      }
+      metrics_.Refused(AddressLimit::SESSIONS);
+      return fail(
+          net::ShutdownReason::MAX_SESSIONS,
+          "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+    case SeatClaim::Outcome::UNAVAILABLE:
+      return fail(net::ShutdownReason::ERROR, "the matchmaking directory does not answer");
+    case SeatClaim::Outcome::CREATED: {
+      Session* session = CreateSession(claim.id, seat);
+      session->hostAddress = peer.host;
+      ++metrics_.sessionsCreated;
+      ++use.sessions;
+      // The name of a friend's room is what lets others in: the log gives the number alone.
+      LogEvent(spdlog::level::info, "session created",
+               {{"session", std::to_string(session->listing.id)},
+                {"lobby", Printable(request.lobby)},
+                {"capacity", std::to_string(request.playerCount)},
+                {"room", request.sessionName.empty() ? "no" : "yes"},
+                {"peer", peer.address}});
+      Join(peer, *session);
+      return Seated(peer, seatClaim);
+    }
+  }
+  fail(net::ShutdownReason::ERROR, "no way to the seat the matchmaking directory gave");
 }
 
 void Server::Seated(Peer& peer, const std::string& ticket) {
@@ -109,22 +153,20 @@ void Server::Seated(Peer& peer, const std::string& ticket) {
     seatWatcher_(session->listing.id, session->listing.name, peer.player, ticket);
 }
 
-Session* Server::CreateSession(const net::StartGame& request,
-                               const net::SessionProperties& properties) {
-  const SessionId id = nextSession_++;
+std::string Server::MakeSessionName() {
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx",
+                static_cast<unsigned long long>((nextName_++ * 0x9E3779B97F4A7C15ull) ^ nameSalt_));
+  return name;
+}
+
+Session* Server::CreateSession(SessionId id, const SeatRequest& request) {
   Session& session = sessions_[id];
   session.listing.id = id;
+  session.listing.name = request.name;
   session.listing.lobby = request.lobby;
-  session.listing.properties = properties;
-  session.listing.capacity = request.playerCount;
-  if (request.sessionName.empty()) {
-    char name[17];
-    std::snprintf(name, sizeof name, "%016llx",
-                  static_cast<unsigned long long>((id * 0x9E3779B97F4A7C15ull) ^ nameSalt_));
-    session.listing.name = name;
-  } else {
-    session.listing.name = request.sessionName;
-  }
+  session.listing.properties = request.properties;
+  session.listing.capacity = request.capacity;
   session.host = session.nextPlayer;
   session.created = std::chrono::steady_clock::now();
   return &session;
@@ -170,11 +212,13 @@ void Server::Join(Peer& peer, Session& session) {
     }
   }
   Broadcast(session, net::PlayerJoined{player}, 0);
-  Publish(session);
 }
 
-void Server::Publish(Session& session) {
-  matchmaker_.Publish(session.listing);
+void Server::KeepListings() {
+  std::vector<SessionListing> own;
+  own.reserve(sessions_.size());
+  for (const auto& [id, session] : sessions_) own.push_back(session.listing);
+  matchmaker_.Keep(own);
 }
 
 void Server::Leave(Peer& peer) {
@@ -190,7 +234,7 @@ void Server::Leave(Peer& peer) {
             {"player", std::to_string(player)},
             {"peer", peer.address}});
   Broadcast(*session, net::PlayerLeft{player}, 0);
-  Publish(*session);  // the seat is free again at once
+  matchmaker_.Release(session->listing.id);  // the seat is free again at once
 }
 
 void Server::EndSession(Session& session, net::ShutdownReason reason) {
@@ -234,7 +278,7 @@ void Server::SetFlags(Peer& peer, const net::SetSessionFlags& flags) {
   }
   session.listing.open = flags.open;
   session.listing.visible = flags.visible;
-  Publish(session);
+  matchmaker_.UpdateFlags(session.listing);
   Broadcast(session, net::SessionFlags{flags.open, flags.visible}, peer.player);
 }
 

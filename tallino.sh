@@ -65,11 +65,17 @@ case "$command" in
     scripts/setup.sh
     release
     # A tallino-server answering on this machine's default port is the shared games service,
-    # unless the command line names one or asks for the local store.
+    # unless the command line names one or asks for the local store. Asked through bash's own
+    # /dev/tcp: a fresh machine may have no curl.
     case " $* " in
       *" --games-url"*|*" --games "*|*" --games="*) ;;
-      *) if command -v curl >/dev/null && curl -fs -m 1 http://127.0.0.1:7778/healthz >/dev/null; then
+      *) if timeout 2 bash -c 'exec 3<>/dev/tcp/127.0.0.1/7778 &&
+              printf "GET /healthz HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" >&3 && head -c 12 <&3' \
+              2>/dev/null | grep -q ' 200'; then
+           echo "tallino.sh: the games service of the tallino-server at 127.0.0.1:7778" >&2
            set -- --games-url http://127.0.0.1:7778 "$@"
+         else
+           echo "tallino.sh: no tallino-server at 127.0.0.1:7778; the games service is this device's" >&2
          fi ;;
     esac
     exec build/release/app/tallino "$@"

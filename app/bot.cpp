@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/play_helpers.h"
+#include "core/daily_round.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/rules/common.h"
@@ -73,6 +74,8 @@ class BotPlayer final : public engine::Behaviour {
         PressButton("StartMatchGame");
       } else if (options_.mode == "friend") {
         PressButton("Start1vs1Game");
+      } else if (options_.mode == "daily") {
+        PressButton("StartDailyGame");
       } else {
         PressButton("StarTrainGame");
       }
@@ -108,6 +111,16 @@ class BotPlayer final : public engine::Behaviour {
     return end;
   }
 
+  // The daily round's end, once the daily service has answered; none before.
+  static std::optional<BotResult::Day> DayEnd() {
+    const std::optional<DailyRound::Outcome>& outcome = DailyRound::Ended();
+    if (!outcome || !outcome->answered) return std::nullopt;
+    const DailyDeal& deal = outcome->result.deal;
+    BotResult::Day day{deal.dayNumber, std::nullopt, deal.practice};
+    if (deal.ranked && !deal.practice && outcome->standing) day.rank = outcome->standing->rank;
+    return day;
+  }
+
   void Play() {
     GameUIManager* screen = play::Screen();
     if (screen == nullptr) return;
@@ -120,10 +133,17 @@ class BotPlayer final : public engine::Behaviour {
         return;
       }
       if (!finished_) {
+        RoundRules::BotReport report = RoundRules::Current().botReport;
+        // A daily round is reported once the daily service has said where it stands.
+        std::optional<BotResult::Day> day;
+        if (report == RoundRules::BotReport::ScoreAndDay) {
+          day = DayEnd();
+          if (!day) return;
+        }
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
-                       play::PlayerScore(), std::nullopt};
-        if (RoundRules::Current().botReport == RoundRules::BotReport::ScoreAndMatchEnd) {
+                       play::PlayerScore(), std::nullopt, day};
+        if (report == RoundRules::BotReport::ScoreAndMatchEnd) {
           done.match = decided_ ? *decided_ : MatchEnd();
         }
         pending_ = done;
@@ -223,8 +243,11 @@ int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::os
     err << "tallino: the bot finished no round\n";
     return 1;
   }
-  out << "level " << result->level << ", games solved " << result->solved << ", score "
-      << result->score;
+  out << "level " << result->level;
+  if (result->day) out << ", day " << result->day->number;
+  out << ", games solved " << result->solved << ", score " << result->score;
+  if (result->day && result->day->rank) out << ", rank " << *result->day->rank;
+  if (result->day && result->day->practice) out << ", practice";
   if (result->match) {
     out << ", opponent " << result->match->opponentScore << ", winner "
         << (result->match->won ? "you" : "opponent");

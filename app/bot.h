@@ -18,6 +18,13 @@ struct BotResult {
     bool opponentLeft = false;
   };
   std::optional<Match> match;
+  // A daily round: the day's number, and its rank when it was ranked or that it was practice.
+  struct Day {
+    int number = 1;
+    std::optional<int> rank;
+    bool practice = false;
+  };
+  std::optional<Day> day;
 };
 
 // Starts the bot with the first scene: it goes from the splash through the menus into a round
@@ -30,6 +37,8 @@ void StartBot(const AppOptions& options, std::optional<BotResult>& result);
 TYPE_OF_GAME BotRound(const AppOptions& options);
 
 // The bot's one line on `out` ("level 2, games solved 7, score 12345" style; a match adds
-// "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went) and exit
-// code 0, or a line on `err` and 1 when no round was finished or no game of it was solved.
+// "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went; a daily
+// round "level 1, day 24, games solved 7, score 123" with ", rank 2" when ranked or ", practice"
+// for a later round of the same day) and exit code 0, or a line on `err` and 1 when no round was
+// finished or no game of it was solved.
 int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::ostream& err);

@@ -1,5 +1,6 @@
 #include "app/game_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -18,9 +19,12 @@
 #include "app/screens/screens.h"
 #include "app/script_verbs.h"
 #include "content/assets_folder.h"
+#include "content/level_keys.h"
 #include "content/remote_config_install.h"
 #include "content/remote_config_service.h"
+#include "core/first_game.h"
 #include "core/rules/common.h"
+#include "core/rules/daily_draw.h"
 #include "core/rules/round_rules.h"
 #include "engine/backend/host.h"
 #include "engine/core/behaviour.h"
@@ -33,9 +37,12 @@
 #include "engine/script/script_driver.h"
 #include "engine/startup/program.h"
 #include "services/ad_manager.h"
+#include "services/daily_service.h"
 #include "services/gpg_manager.h"
+#include "services/local_daily_service.h"
 #include "services/local_games_service.h"
 #include "services/remote_games_service.h"
+#include "services/shared_daily_service.h"
 #include "services/test_ad_network.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
@@ -49,6 +56,9 @@ namespace fs = std::filesystem;
 
 // The last good remote configuration, in the cache folder.
 constexpr const char* CONFIG_CACHE_FILE = "config-cache.json";
+
+// Day #1 of the daily rounds a device draws alone, when the configuration names none.
+constexpr const char* DAILY_FIRST_DAY = "2026-12-01";
 
 // The remote configuration's key of the shared games service's address.
 constexpr std::string_view GAMES_SERVICE_URL_KEY = "gamesServiceUrl";
@@ -129,14 +139,9 @@ std::string GamesServiceUrl(const AppOptions& options) {
 }
 
 // The shared games service when one is configured, decided once the remote configuration has
-// been fetched; its account and outbox beside the preferences. The page in a browser keeps the
-// local store: its requests would go through the page's fetch, which the service does not use yet.
+// been fetched; its account and outbox beside the preferences (in the page, the data folder
+// kept in IndexedDB).
 void InstallRemoteGamesService(const AppOptions& options, const fs::path& data) {
-#ifdef __EMSCRIPTEN__
-  (void)options;
-  (void)data;
-  return;
-#endif
   GPGManager::SetDefaultServiceMaker([options, data]() -> std::shared_ptr<GamesService> {
     const std::string url = GamesServiceUrl(options);
     if (url.empty()) return nullptr;
@@ -166,6 +171,35 @@ void InstallGamesService(const fs::path& data) {
   } catch (const std::exception& error) {
     engine::Log::Warning(std::string("Games service offline for this run: ") + error.what());
   }
+}
+
+// The day's rounds: the shared games service's when there is one, else drawn on this device
+// from the configuration (the first day's date, the words of the draw), the device's record
+// beside the preferences.
+void InstallDailyService(const AppOptions& options, const fs::path& data) {
+  DailyService::SetToday(options.today);
+  auto settings = [] {
+    const RemoteConfigService& config = RemoteConfigService::Instance();
+    LocalDailyService::Settings values;
+    values.gamesPerDay =
+        static_cast<std::size_t>(std::clamp(config.GetInt(level_keys::DAILY_GAMES, 30), 1, 200));
+    values.firstDay = daily::ParseDay(config.GetJson(level_keys::DAILY_FIRST_DAY, DAILY_FIRST_DAY))
+                          .value_or(*daily::ParseDay(DAILY_FIRST_DAY));
+    values.key = config.GetJson(level_keys::DAILY_KEY, "");
+    return values;
+  };
+  auto levelGames = [](int level) {
+    std::vector<std::vector<int>> games;
+    if (const GameListPtr& list = Common::GamesOfLevel(level)) {
+      for (const Game& game : *list)
+        if (game) games.push_back(*game);
+    }
+    return games;
+  };
+  fs::path file = data.empty() ? fs::path() : data / LocalDailyService::FILE_NAME;
+  auto local = std::make_shared<LocalDailyService>(file, settings, levelGames);
+  // With a shared games service the day's rounds are its; the device's draw stands in.
+  DailyService::SetCurrent(std::make_shared<SharedDailyService>(local));
 }
 
 // The test advertising network; headless, a shown interstitial closes itself after 3 s.
@@ -241,8 +275,10 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   ForgetCacheInDataFolder(data, cache);
   InstallGamesService(data);
   InstallRemoteGamesService(options, data);
+  InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
+  FirstGame::offered = !options.skipFirstGame && !options.bot;
 }
 
 }  // namespace
@@ -273,10 +309,11 @@ int RunGame(const AppOptions& options, const FrameObserver& observer) {
   settings.registerScenes = [&](engine::ProgramContext& context) {
     if (context.driver != nullptr) RegisterGameVerbs(*context.driver);
     screens::RegisterAll(context.runtime.Scenes());
-    screens::SetMatchServer(options.serverHost, options.serverPort);
+    if (options.serverGiven) screens::SetMatchServer(options.serverHost, options.serverPort);
     engine::AppHost* frames = &context.host;
     ScreenshotManager::SetPixelSource([frames] { return frames->GetRenderer(); });
     MySceneManagerAPI::Install();
+    screens::AddAchievementToast();
     if (options.bot) StartBot(options, *botResult);
     if (observer) {
       engine::GameObject& watcher = engine::GameObject::Create("FrameWatcher");

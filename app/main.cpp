@@ -9,6 +9,8 @@
 
 #include "app/game_program.h"
 #include "app/options.h"
+#include "app/server_address.h"
+#include "core/rules/daily_draw.h"
 #include "core/rules/display_name.h"
 
 namespace {
@@ -28,22 +30,16 @@ const CLI::Validator SEED(
     },
     "UINT64");
 
-// HOST:PORT with a port from 1 to 65535; the host is a name or an IPv4 address.
-std::optional<std::pair<std::string, std::uint16_t>> ParseServer(const std::string& text) {
-  std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return std::nullopt;
-  std::string port = text.substr(colon + 1);
-  unsigned value = 0;
-  const char* end = port.data() + port.size();
-  auto [stop, error] = std::from_chars(port.data(), end, value);
-  if (port.empty() || error != std::errc() || stop != end || value == 0 || value > 65535) {
-    return std::nullopt;
-  }
-  return std::pair{text.substr(0, colon), static_cast<std::uint16_t>(value)};
-}
+const CLI::Validator DAY(
+    [](std::string& text) {
+      return daily::ParseDay(text) ? std::string() : "expected a date YYYY-MM-DD from 1970 on";
+    },
+    "YYYY-MM-DD");
 
 const CLI::Validator SERVER(
-    [](std::string& text) { return ParseServer(text) ? std::string() : "expected HOST:PORT"; },
+    [](std::string& text) {
+      return ParseServerAddress(text) ? std::string() : "expected HOST:PORT";
+    },
     "HOST:PORT");
 
 const CLI::Validator ROOM(
@@ -86,6 +82,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"fill", "no-fill", "fail-show"}));
   app.add_flag("--reduce-motion", options.reduceMotion,
                "Short fades instead of page turns; confetti and jitter still");
+  app.add_flag("--no-first-game", options.skipFirstGame,
+               "Start at the main menu, as a player who skipped the first game");
   app.add_flag("--bot", options.bot, "Play by itself: from the splash through a whole round");
   app.add_flag("--real-time", options.realTime,
                "A headless bot of a round played alone plays on real time, as a person would "
@@ -96,8 +94,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 60.0));
   app.add_option("--bot-errors", options.botErrors, "Share of wrong answers the bot gives, 0 to 1")
       ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--mode", options.mode, "What the bot plays: train, match or friend")
-      ->check(CLI::IsMember({"train", "match", "friend"}));
+  app.add_option("--mode", options.mode, "What the bot plays: train, daily, match or friend")
+      ->check(CLI::IsMember({"train", "daily", "match", "friend"}));
+  std::string today;
+  app.add_option("--today", today, "Tests only: deal the daily rounds of this UTC day")->check(DAY);
   app.add_option("--room", options.room,
                  "The friend room's code (digits): the bot's room, or the one it joins when open")
       ->check(ROOM);
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
                  "Seconds the bot waits for an opponent before it gives up")
       ->check(CLI::Range(1.0, 3600.0));
   std::string server = "127.0.0.1:7777";
-  app.add_option("--server", server, "The tallino-server matches meet at, HOST:PORT")
+  app.add_option("--server", server,
+                 "The tallino-server matches meet at, HOST:PORT (else the remote "
+                 "configuration's \"sessionServer\", else 127.0.0.1:7777)")
       ->check(SERVER);
   app.add_option("--games-url", options.gamesUrl,
                  "The shared games service, http://HOST:PORT of a tallino-server (else the "
@@ -136,7 +138,9 @@ int main(int argc, char** argv) {
     return error.get_exit_code() == 0 ? 0 : 2;
   }
   if (!seed.empty()) options.seed = ParseSeed(seed);
-  auto address = ParseServer(server);
+  if (!today.empty()) options.today = daily::ParseDay(today);
+  auto address = ParseServerAddress(server);
+  options.serverGiven = app.count("--server") > 0;
   options.serverHost = address->first;
   options.serverPort = address->second;
   return RunGame(options);

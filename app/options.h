@@ -23,6 +23,9 @@ struct AppOptions {
   bool realTime = false;
   // How the test advertising network answers: "fill", "no-fill" or "fail-show".
   std::string ads = "fill";
+  // The first start opens "Main" at once, the first game counted as skipped (tests; bots
+  // always skip it).
+  bool skipFirstGame = false;
   // Page turns as short fades, confetti and jitter still, for this run.
   bool reduceMotion = false;
 
@@ -32,11 +35,13 @@ struct AppOptions {
   bool fast = false;
   double botDelay = 0.4;       // seconds between taps
   double botErrors = 0;        // wrong answers out of 1
-  std::string mode = "train";  // train, match or friend
+  std::string mode = "train";  // train, daily, match or friend
   int level = 0;
   std::string room;  // the friend room's code; empty: the bot makes one
   // After a friend game the bot asks once for a rematch and reports the second game.
   bool rematch = false;
+  // The UTC day the daily rounds are dealt for (tests); none: today by the system clock.
+  std::optional<std::int64_t> today;
   // Seconds the bot waits on the matchmaking screen for an opponent before it gives up.
   double botWait = 120;
 
@@ -47,7 +52,8 @@ struct AppOptions {
   // The name to sign in with when a shared games service is used (the bot's, or a player's).
   std::string playerName;
 
-  // The tallino-server matches meet at.
+  // The tallino-server matches meet at; unless given, the remote configuration may name one.
+  bool serverGiven = false;
   std::string serverHost = "127.0.0.1";
   std::uint16_t serverPort = 7777;
 };

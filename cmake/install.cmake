@@ -2,6 +2,13 @@
 # (component "server"); the shipped data under share/tallino, where the programs look first.
 install(TARGETS tallino tallino-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(TARGETS tallino-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+# The server's systemd unit (its ExecStart names /usr/bin, the package's place) and the game
+# document it serves unless told another, under a name of its own beside the game's copy.
+install(FILES ${TALLINO_ROOT}/deploy/tallino-server.service
+        DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${TALLINO_ASSETS}/config/remote-config.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tallino-server RENAME game-document.json
+        COMPONENT server)
 install(DIRECTORY ${TALLINO_ASSETS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallino COMPONENT game)
 
 # Desktop integration: the menu entry, the AppStream metainfo and the icon in the hicolor theme
@@ -77,8 +84,15 @@ alone, realtime matches and matches against a friend. Holds the game (tallino) a
 content tool (tallino-gen).")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME tallino-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+# systemd learns of the unit at install and forgets it at removal; the operator enables it once
+# its settings are written, so nothing listens before it is configured.
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${TALLINO_ROOT}/deploy/debian/postinst
+                                              ${TALLINO_ROOT}/deploy/debian/postrm)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
     "session server of Tallino's two-player matches\n\
 Sessions, matchmaking and relayed calls of Tallino's realtime matches over ENet, with an HTTP\n\
-side for health, metrics and the remote configuration.")
+side for health, metrics and the remote configuration. Brings its systemd unit\n\
+(tallino-server.service, not enabled at install), run as a dynamic user with its store in\n\
+/var/lib/tallino-server.")
 include(CPack)

@@ -84,9 +84,10 @@ std::string IntegerProblem(const Json& value) {
   return {};
 }
 
-Json ParseInput(std::string_view text, std::string_view source) {
+Json ParseInput(std::string_view text, std::string_view source,
+                std::span<const std::string> leftOut = {}) {
   try {
-    return ParseJsonInput<Json>(text, source);
+    return ParseJsonInput<Json>(text, source, MAX_JSON_DEPTH, leftOut);
   } catch (const JsonInputError& error) {
     throw ConfigError(error.what());
   }
@@ -108,7 +109,8 @@ ConfigDocument::~ConfigDocument() = default;
 ConfigDocument::ConfigDocument(ConfigDocument&&) noexcept = default;
 ConfigDocument& ConfigDocument::operator=(ConfigDocument&&) noexcept = default;
 
-ConfigDocument ConfigDocument::Load(const std::filesystem::path& file) {
+ConfigDocument ConfigDocument::Load(const std::filesystem::path& file,
+                                    std::span<const int> levelsLeftOut) {
   if (!std::filesystem::exists(file)) {
     throw ConfigError("configuration file " + file.string() + " does not exist");
   }
@@ -118,13 +120,16 @@ ConfigDocument ConfigDocument::Load(const std::filesystem::path& file) {
   } catch (const std::runtime_error& error) {
     throw ConfigError(error.what());
   }
-  return Parse(text, file.string());
+  return Parse(text, file.string(), levelsLeftOut);
 }
 
-ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view source) {
+ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view source,
+                                     std::span<const int> levelsLeftOut) {
   const std::string where(source);
   ConfigDocument document;
-  Json json = ParseInput(text, source);
+  std::vector<std::string> leftOut;
+  for (int level : levelsLeftOut) leftOut.push_back(level_keys::Games(level));
+  Json json = ParseInput(text, source, leftOut);
   if (!json.is_object()) throw ConfigError(where + " is not a JSON object of keys and values");
   for (const std::string& key : IntegerKeys()) {
     if (!json.contains(key)) continue;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,10 +26,14 @@ class ConfigDocument final : public RemoteConfigService {
   ConfigDocument(ConfigDocument&&) noexcept;
   ConfigDocument& operator=(ConfigDocument&&) noexcept;
 
-  // Throws ConfigError when the file is missing, isn't JSON or holds a bad value.
-  static ConfigDocument Load(const std::filesystem::path& file);
+  // Throws ConfigError when the file is missing, isn't JSON or holds a bad value. The lists of
+  // the levels in `levelsLeftOut` (levels whose games a run replaces) are read as JSON but
+  // neither kept nor checked: the document has no games for them.
+  static ConfigDocument Load(const std::filesystem::path& file,
+                             std::span<const int> levelsLeftOut = {});
   // `source` names the text in messages.
-  static ConfigDocument Parse(std::string_view text, std::string_view source);
+  static ConfigDocument Parse(std::string_view text, std::string_view source,
+                              std::span<const int> levelsLeftOut = {});
 
   int GetInt(std::string_view key, int defaultValue) const override;
   std::string GetJson(std::string_view key, std::string_view defaultValue) const override;

@@ -1,5 +1,7 @@
 #include "content/json_input.h"
 
+#include <algorithm>
+
 namespace {
 
 // The end of a cut at `maxChars` bytes that doesn't split a UTF-8 sequence.
@@ -30,46 +32,100 @@ std::string ParserMessage(const char* what) {
 
 struct TooDeep {};
 
-// One pass over the text that builds nothing: it refuses a nesting deeper than the cap and notes
-// the top-level key it is in, in time linear in the text. (nlohmann's callback parser looks
-// through the parent at each value's end, which is quadratic in an array of small objects.)
+// Builds the value in the same pass that refuses a nesting deeper than the cap and notes the
+// top-level key it is in, in time linear in the text. (nlohmann's callback parser looks through
+// the parent at each value's end, which is quadratic in an array of small objects.) The values of
+// the keys left out are parsed and dropped.
 template <class Json>
-struct Checker : nlohmann::json_sax<Json> {
-  using Base = nlohmann::json_sax<Json>;
-  int maxDepth;
-  int depth = 0;
-  std::string topKey;
-  std::string error;
+class Builder {
+ public:
+  using number_integer_t = typename Json::number_integer_t;
+  using number_unsigned_t = typename Json::number_unsigned_t;
+  using number_float_t = typename Json::number_float_t;
+  using string_t = typename Json::string_t;
+  using binary_t = typename Json::binary_t;
 
-  explicit Checker(int cap) : maxDepth(cap) {}
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(typename Base::number_integer_t) override { return true; }
-  bool number_unsigned(typename Base::number_unsigned_t) override { return true; }
-  bool number_float(typename Base::number_float_t, const typename Base::string_t&) override {
-    return true;
+  Builder(Json& result, int maxDepth, std::span<const std::string> leftOut)
+      : dom_(result), maxDepth_(maxDepth), leftOut_(leftOut) {}
+
+  bool null() {
+    return Value([&] { return dom_.null(); });
   }
-  bool string(typename Base::string_t&) override { return true; }
-  bool binary(typename Base::binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return Open(); }
-  bool key(typename Base::string_t& name) override {
-    if (depth == 1) topKey = name;
-    return true;
+  bool boolean(bool value) {
+    return Value([&] { return dom_.boolean(value); });
   }
-  bool end_object() override { return --depth, true; }
-  bool start_array(std::size_t) override { return Open(); }
-  bool end_array() override { return --depth, true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    error = ParserMessage(e.what());
+  bool number_integer(number_integer_t value) {
+    return Value([&] { return dom_.number_integer(value); });
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    return Value([&] { return dom_.number_unsigned(value); });
+  }
+  bool number_float(number_float_t value, const string_t& text) {
+    return Value([&] { return dom_.number_float(value, text); });
+  }
+  bool string(string_t& value) {
+    return Value([&] { return dom_.string(value); });
+  }
+  bool binary(binary_t& value) {
+    return Value([&] { return dom_.binary(value); });
+  }
+  bool start_object(std::size_t elements) {
+    Open();
+    return skipFrom_ != 0 || dom_.start_object(elements);
+  }
+  bool key(string_t& name) {
+    if (depth_ == 1) {
+      topKey_ = name;
+      if (std::find(leftOut_.begin(), leftOut_.end(), name) != leftOut_.end()) {
+        skipFrom_ = 1;
+        return true;
+      }
+    }
+    return skipFrom_ != 0 || dom_.key(name);
+  }
+  bool end_object() {
+    return Close([&] { return dom_.end_object(); });
+  }
+  bool start_array(std::size_t elements) {
+    Open();
+    return skipFrom_ != 0 || dom_.start_array(elements);
+  }
+  bool end_array() {
+    return Close([&] { return dom_.end_array(); });
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = ParserMessage(e.what());
     return false;
   }
 
+  const std::string& TopKey() const { return topKey_; }
+  const std::string& Error() const { return error_; }
+
  private:
-  bool Open() {
-    if (depth >= maxDepth) throw TooDeep{};
-    ++depth;
+  void Open() {
+    if (depth_ >= maxDepth_) throw TooDeep{};
+    ++depth_;
+  }
+  // A whole value at the depth where a left-out key's value began ends the skipping.
+  template <class Build>
+  bool Value(Build build) {
+    if (skipFrom_ == 0) return build();
+    if (depth_ == skipFrom_) skipFrom_ = 0;
     return true;
   }
+  template <class Build>
+  bool Close(Build build) {
+    --depth_;
+    return Value(build);
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  int maxDepth_;
+  std::span<const std::string> leftOut_;
+  int depth_ = 0;
+  int skipFrom_ = 0;  // the depth of the key whose value is being dropped; 0: none
+  std::string topKey_;
+  std::string error_;
 };
 
 }  // namespace
@@ -89,17 +145,19 @@ std::string ShortJson(const Json& value, std::size_t maxChars) {
 }
 
 template <class Json>
-Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth) {
-  Checker<Json> checker(maxDepth);
+Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth,
+                    std::span<const std::string> leftOut) {
+  Json result;
+  Builder<Json> builder(result, maxDepth, leftOut);
   auto where = [&] {
-    return checker.topKey.empty() ? std::string(source)
-                                  : std::string(source) + ": " + ShortText(checker.topKey);
+    return builder.TopKey().empty() ? std::string(source)
+                                    : std::string(source) + ": " + ShortText(builder.TopKey());
   };
   try {
-    if (!Json::sax_parse(text.begin(), text.end(), &checker)) {
-      throw JsonInputError(where() + " is not JSON: " + checker.error);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+      throw JsonInputError(where() + " is not JSON: " + builder.Error());
     }
-    return Json::parse(text.begin(), text.end());
+    return result;
   } catch (const TooDeep&) {
     throw JsonInputError(where() + " nests arrays and objects deeper than " +
                          std::to_string(maxDepth) + " levels");
@@ -119,8 +177,10 @@ Json ReadJsonInputFile(const std::filesystem::path& file, std::size_t maxBytes, 
   return ParseJsonInput<Json>(text, file.string(), maxDepth);
 }
 
-template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int);
-template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int);
+template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int,
+                                       std::span<const std::string>);
+template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int,
+                                               std::span<const std::string>);
 template nlohmann::json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 template nlohmann::ordered_json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 template std::string ShortJson(const nlohmann::json&, std::size_t);

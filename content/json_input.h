@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,11 +26,13 @@ class JsonInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses the text, refusing it before anything recurses through it when arrays and objects nest
-// deeper than `maxDepth`. `source` names the text in messages (a file name). Json is
-// nlohmann::json or nlohmann::ordered_json. Throws JsonInputError.
+// Parses the text in one pass, refusing it when arrays and objects nest deeper than `maxDepth`.
+// `source` names the text in messages (a file name). The values of the top-level keys named in
+// `leftOut` are read as JSON but not built: the result lacks those keys. Json is nlohmann::json
+// or nlohmann::ordered_json. Throws JsonInputError.
 template <class Json = nlohmann::json>
-Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth = MAX_JSON_DEPTH);
+Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth = MAX_JSON_DEPTH,
+                    std::span<const std::string> leftOut = {});
 
 // engine::ReadInputFile (a regular file of at most `maxBytes`), then ParseJsonInput with the
 // file as the source. Throws JsonInputError naming the file.
@@ -45,8 +48,10 @@ std::string ShortJson(const Json& value, std::size_t maxChars = MAX_QUOTED_CHARS
 // The text as a JSON string for a message (quoted and escaped), cut the same way.
 std::string ShortText(std::string_view text, std::size_t maxChars = MAX_QUOTED_CHARS);
 
-extern template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int);
-extern template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int);
+extern template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int,
+                                              std::span<const std::string>);
+extern template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int,
+                                                      std::span<const std::string>);
 extern template nlohmann::json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 extern template nlohmann::ordered_json ReadJsonInputFile(const std::filesystem::path&, std::size_t,
                                                          int);

@@ -9,14 +9,15 @@
 #include "core/rules/errors.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "core/timer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/log.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "services/ad_manager.h"
-#include "shell/click.h"
 #include "services/ranked_round.h"
+#include "shell/click.h"
 
 namespace {
 
@@ -51,7 +52,14 @@ void GameUIManager::Start() {
   // A ranked round lasts as long as the service dealt it for.
   int seconds =
       RankedRound::DurationSeconds().value_or(RemoteConfigService::Instance().GetInt(key, 0));
-  if (::Timer* timer = Timer.Get()) timer->LoadTimer(seconds);
+  if (::Timer* timer = Timer.Get()) {
+    if (RoundRules::Current().timed) {
+      timer->LoadTimer(seconds);
+    } else {
+      timer->LoadUntimed(seconds);
+    }
+    answerFrom_ = timer->timer;
+  }
   ApplyLayout(tiles);
   subscriptions_.push_back(GameManager::Instance().OnSolutionChanged.Subscribe(
       [this](GameManager&) { OnSolutionChanged(); }));
@@ -191,7 +199,7 @@ void GameUIManager::OnSolutionChanged() {
   if (line == nullptr) return;
   std::string shown;
   if (const auto& solution = GameManager::Instance().solution) {
-    for (int token : *solution) shown += Common::ConvertItem(token);
+    for (int token : *solution) shown += Common::DisplayItem(token);
   }
   line->SetText(shown);
 }
@@ -212,5 +220,7 @@ void GameUIManager::HandleGameInterruption() {
   // Pause and focus loss often come together: one scene change is enough.
   if (leaving_) return;
   leaving_ = true;
-  engine::SceneManager::Current().LoadScene(Common::SCENE_SELECT);
+  // The first game is no round of a level: it leaves to "Main", and comes again next start.
+  bool coached = RoundRules::Current().coached;
+  engine::SceneManager::Current().LoadScene(coached ? Common::SCENE_MAIN : Common::SCENE_SELECT);
 }

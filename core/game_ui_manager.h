@@ -124,4 +124,6 @@ class GameUIManager final : public engine::Behaviour {
   bool roundEnded_ = false;
   bool leaving_ = false;
   bool interstitialAsked_ = false;
+  // Milliseconds on the timer when the game on screen came up, for the time of its answer.
+  float answerFrom_ = 0;
 };

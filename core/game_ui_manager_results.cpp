@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/daily_round.h"
 #include "core/game_ui_manager.h"
 #include "core/post_it.h"
 #include "core/rules/common.h"
@@ -59,10 +60,13 @@ void GameUIManager::SolutionRight() {
   int score = 0;
   if (::Timer* timer = Timer.Get()) {
     score = timer->GetSplitTimeScore();
-    roundStats.Solved((timer->splitTime - timer->timer) / 1000.0f);
+    // The time of this answer alone: from the previous right answer, or the round's start.
+    roundStats.Solved((answerFrom_ - timer->timer) / 1000.0f);
+    answerFrom_ = timer->timer;
   }
   Logger::Log("GameUIManager: SolutionRight adding score of " + std::to_string(score));
   ++playerGameCounter;
+  if (::Timer* timer = Timer.Get()) DailyRound::Right(timer->timer, timer->timerLevel);
   if (MultiplayerMatch* match = CurrentMatch()) match->PlayerSolvedGame(score, playerGameCounter);
   InsertSolution();
   PlayEffect("SolutionRight", "\u2713", SolutionRightAudioClip);
@@ -79,6 +83,7 @@ std::int64_t GameUIManager::TenthsLeft() {
 void GameUIManager::SolutionWrong() {
   RankedRound::Wrong(playerGameCounter, TenthsLeft());
   roundStats.Wronged();
+  DailyRound::Wrong();
   if (MultiplayerMatch* match = CurrentMatch()) {
     try {
       match->PlayerWrongedGame(playerGameCounter);
@@ -108,13 +113,15 @@ void GameUIManager::PlayClip(const engine::AudioClipRef& clip) {
 void GameUIManager::OnTimeout() {
   if (roundEnded_) return;
   roundEnded_ = true;
-  PlayClip(TimeoutAudioClip);
+  const bool card = RoundRules::Current().resultCard != RoundRules::ResultCard::None;
+  // Without a card (the first game) the round ends on the right answer's sound alone.
+  if (card) PlayClip(TimeoutAudioClip);
   for (const auto& handle : PostIts) {
     if (PostIt* tile = handle.Get()) tile->SetIsLocked(true);
   }
   GameManager::Instance().ResetSolution();
   PostRoundScores();
-  ShowMatchResult();
+  if (card) ShowMatchResult();
 }
 
 void GameUIManager::PostRoundScores() {
@@ -128,9 +135,14 @@ void GameUIManager::PostRoundScores() {
   if (match == nullptr || !match->player) return;
   int score = match->player->GetScore();
   // A ranked round's result goes first: the service's boards count it before the postings. Only a
-  // round the service dealt is one; any other leaves this as it is.
-  RankedRound::Finish(score);
+  // round the service dealt is one; a training round the shared service could not deal is kept
+  // on the device for the player's own record.
   GPGManager& games = GPGManager::Instance();
+  if (!RankedRound::Active() && rules.meeting == RoundRules::Meeting::Alone &&
+      !rules.boards.daily && games.UsesSharedService())
+    games.KeepUnrankedRound(session.level, score);
+  RankedRound::Finish(score);
+  if (rules.boards.daily) DailyRound::Finish(score);
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");
     MultiplayerManager::Instance().PlayerTimeout(true);

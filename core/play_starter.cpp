@@ -4,17 +4,20 @@
 #include <optional>
 #include <vector>
 
+#include "core/daily_round.h"
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
+#include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "multiplayer/multiplayer_manager.h"
-#include "shell/click.h"
+#include "services/daily_service.h"
 #include "services/gpg_manager.h"
 #include "services/ranked_round.h"
+#include "shell/click.h"
 
 void PlayStarter::Start() {
   if (engine::GameObject* shown = spinner.Get()) shown->SetActive(false);
@@ -38,6 +41,7 @@ void PlayStarter::StarTrainGame() {
   GameManager& session = GameManager::Instance();
   session.GameType = TYPE_OF_GAME::TRAIN;
   RankedRound::Clear();
+  DailyRound::Clear();
   // A shared games service deals a ranked round; without one (or when it can't be reached)
   // the round is the level's own list, shuffled, and unranked. The buttons wait meanwhile.
   auto answered = std::make_shared<bool>(false);
@@ -54,6 +58,51 @@ void PlayStarter::StarTrainGame() {
         } else {
           session.LoadGames(session.level, true);
         }
+        MultiplayerManager::Instance().CreateFooMatch();
+        engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+      });
+  if (*answered) return;
+  SetButtonsEnabled(false);
+  if (engine::GameObject* shown = spinner.Get()) shown->SetActive(true);
+}
+
+void PlayStarter::StartPracticeGame() {
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  session.GameType = TYPE_OF_GAME::PRACTICE;
+  RankedRound::Clear();
+  DailyRound::Clear();
+  session.LoadGames(session.level, true);
+  MultiplayerManager::Instance().CreateFooMatch();
+  engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
+}
+
+void PlayStarter::StartDailyGame() {
+  ::PlayClick();
+  GameManager& session = GameManager::Instance();
+  session.GameType = TYPE_OF_GAME::DAILY;
+  RankedRound::Clear();
+  DailyRound::Clear();
+  // The buttons wait while a shared service deals; a local deal answers at once.
+  auto answered = std::make_shared<bool>(false);
+  engine::Handle<PlayStarter> self = HandleAs<PlayStarter>();
+  DailyService::Current().Deal(
+      session.level, DailyService::Today(), [self, answered](DailyDeal deal) {
+        *answered = true;
+        PlayStarter* starter = self.Get();
+        if (starter == nullptr) return;
+        if (deal.games.empty()) {
+          Logger::LogError("PlayStarter: the day's round has no games at level " +
+                           std::to_string(deal.level));
+          starter->SetButtonsEnabled(true);
+          if (engine::GameObject* shown = starter->spinner.Get()) shown->SetActive(false);
+          return;
+        }
+        GameManager::Instance().SetGames(MakeGameList(deal.games));
+        // A ranked day's round is checked by the service as a ranked round is.
+        if (deal.ranked && !deal.practice)
+          RankedRound::Begin(RankedDeal{deal.round, deal.games, deal.durationSeconds});
+        DailyRound::Begin(std::move(deal));
         MultiplayerManager::Instance().CreateFooMatch();
         engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
       });

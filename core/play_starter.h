@@ -3,8 +3,8 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
 
-// The mode selection: training, a random match or a friend game, each preparing the session.
-// The operations are button actions.
+// The mode selection: training, the day's round, a random match or a friend game, each preparing
+// the session. The operations are button actions.
 class PlayStarter final : public engine::Behaviour {
  public:
   // Holds the mode buttons.
@@ -18,6 +18,10 @@ class PlayStarter final : public engine::Behaviour {
 
   // The level's whole list, shuffled, a one-player match, then "Game".
   void StarTrainGame();
+  // The level's whole list, shuffled, without the clock and posted nowhere, then "Game".
+  void StartPracticeGame();
+  // The day's games of the level, the same for everyone: dealt by the daily service, then "Game".
+  void StartDailyGame();
   void StartMatchGame();
   void Start1vs1Game();
   void PlayClick();

@@ -2,6 +2,7 @@
 
 #include "core/rules/common.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/animator.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
 void PostIt::SetValueNumeric(int value) {
   valueNumeric_ = value;
   valueString_ = Common::ConvertItem(value);
-  if (engine::ui::Text* label = text.Get()) label->SetText(valueString_);
+  if (engine::ui::Text* label = text.Get()) label->SetText(Common::DisplayItem(value));
   UpdateLook();
 }
 
@@ -56,6 +57,13 @@ void PostIt::SetIndexOfSprite(int index) {
 
 void PostIt::Highlight() {
   Show(hint, true);
+  engine::GameObject* light = hint.Get();
+  auto* animator = light != nullptr ? light->GetComponent<engine::ui::Animator>() : nullptr;
+  if (animator != nullptr && animator->HasState(HINT_STATE)) animator->Play(HINT_STATE);
+}
+
+void PostIt::ClearHighlight() {
+  Show(hint, false);
 }
 
 void PostIt::UpdateLook() {

@@ -39,7 +39,7 @@ class PostIt final : public engine::Behaviour {
   engine::Event<int> OnTaken;
 
   int valueNumeric() const { return valueNumeric_; }
-  // Stores the token and shows its display form (":" for division).
+  // Stores the token, its text (":" for division) and shows its sign (× and ÷ drawn).
   void SetValueNumeric(int value);
   const std::string& valueString() const { return valueString_; }
 
@@ -62,8 +62,11 @@ class PostIt final : public engine::Behaviour {
   int indexOfSprite() const { return indexOfSprite_; }
   void SetIndexOfSprite(int index);
 
-  // Lights the tile (shows `hint`) until its look next changes.
+  // The looped state of the hint's animator that Highlight plays, when it has one.
+  static constexpr const char* HINT_STATE = "Glow";
+  // Lights the tile (shows `hint`, playing its HINT_STATE) until its look next changes.
   void Highlight();
+  void ClearHighlight();
 
  private:
   void UpdateLook();

@@ -5,6 +5,7 @@
 #include "core/game_ui_manager.h"
 #include "core/rules/game_manager.h"
 #include "core/rules/logger.h"
+#include "core/rules/round_rules.h"
 #include "engine/core/game_object.h"
 #include "multiplayer/multiplayer_manager.h"
 #include "shell/localization_manager.h"
@@ -45,7 +46,10 @@ void RoundSummary::Update() {
   const MultiplayerMatch* match = MultiplayerManager::Instance().Match.get();
   int score = match != nullptr && match->player ? match->player->GetScore() : 0;
   const int level = GameManager::Instance().level;
-  bool beaten = score > 0 && score > PlayerPrefsManager::BestScore(level);
+  // The level's best is a round the level's high-score board takes: not the day's list, nor an
+  // untimed round, whose answers all score at full time.
+  bool beaten = RoundRules::Current().boards.highScore && score > 0 &&
+                score > PlayerPrefsManager::BestScore(level);
   if (beaten) PlayerPrefsManager::SetBestScore(level, score);
   if (engine::GameObject* mark = newBest.Get()) mark->SetActive(beaten);
   if (beaten) Logger::Log("RoundSummary: New best! " + std::to_string(score));

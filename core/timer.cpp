@@ -56,9 +56,21 @@ void Timer::LoadTimer(int seconds) {
   splitTime = timer;
 }
 
+void Timer::LoadUntimed(int seconds) {
+  LoadTimer(seconds);
+  untimed = true;
+  if (engine::ui::Text* shown = timerText.Get()) {
+    // The display face has no infinity sign; the plain one has.
+    shown->face = engine::FontFace::Plain;
+    shown->SetText("\u221E");
+  }
+}
+
 void Timer::Update() {
   if (!initiated || timeout) return;
   timer -= engine::Time::Current().deltaTime * 1000.0f;
+  // Untimed, the clock still measures each answer's time but never shows or ends the round.
+  if (untimed) return;
   DrawTime(timer);
   if (timer <= END_AT_MS) EndRound();
 }
@@ -71,7 +83,8 @@ void Timer::EndRound() {
 
 int Timer::GetSplitTimeScore() const {
   int m = LevelMultiplier(GameManager::Instance().level);
-  return m * static_cast<int>(std::trunc((timerLevel - (splitTime - timer)) / 100.0f)) + 1;
+  const float spent = untimed ? 0 : splitTime - timer;
+  return m * static_cast<int>(std::trunc((timerLevel - spent) / 100.0f)) + 1;
 }
 
 void Timer::DrawTime(float t) {

@@ -31,6 +31,11 @@ class Timer final : public engine::Behaviour {
 
   // Loads and starts a round of that many seconds.
   void LoadTimer(int seconds);
+  // Loads a round of that many seconds that never ends: its answers all score as at the first
+  // second, and the pill shows an infinity sign instead of the time. `timer` still runs down,
+  // so each answer's time is measured.
+  void LoadUntimed(int seconds);
+  bool untimed = false;
   // m × whole tenths of a second since the split's reference, plus 1 (m = 1, 3, 10 by level).
   int GetSplitTimeScore() const;
   void SetSplitTime() { splitTime = timer; }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,13 +82,82 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Written, on disk and closed; false with errno set otherwise (the descriptor is closed).
-bool WriteAndClose(int fd, std::string_view bytes) {
-  bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && written) return false;
-  errno = error;
-  return written;
+// Runs work(i) for each i below `count` at once, each on a thread of its own but the first, and
+// returns when all are done. Waits on the disk's journal overlap instead of adding up.
+template <class Work>
+void AllAtOnce(std::size_t count, Work work) {
+#ifdef __EMSCRIPTEN__
+  // The page has no threads to give, and its files live in memory.
+  for (std::size_t i = 0; i < count; ++i) work(i);
+#else
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      others.emplace_back(work, i);
+    } catch (const std::system_error&) {
+      // No thread to be had: the work is done here.
+      work(i);
+    }
+  }
+  if (count > 0) work(0);
+  for (std::thread& other : others) other.join();
+#endif
+}
+
+// Starts `sync` on a thread of its own where one is to be had, else runs it here.
+template <class Sync>
+std::future<int> SyncSoon(Sync sync) {
+#ifndef __EMSCRIPTEN__
+  try {
+    return std::async(std::launch::async, sync);
+  } catch (const std::system_error&) {
+  }
+#endif
+  std::promise<int> done;
+  done.set_value(sync());
+  return done.get_future();
+}
+
+// Swaps the two names' files; false when the file system can't, or `to` doesn't exist.
+bool Exchange(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_EXCHANGE
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0;
+#else
+  return false;
+#endif
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Whether the regular file of `size` bytes already holds exactly these bytes: replacing it would
+// change nothing but its time stamps.
+bool HoldsExactly(const std::filesystem::path& target, std::uintmax_t size,
+                  std::string_view bytes) {
+  if (size != bytes.size()) return false;
+  int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  char buffer[1 << 16];
+  std::size_t same = 0;
+  bool equal = true;
+  // One byte past the expected end, to see a file that grew meanwhile.
+  while (equal) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      equal = n == 0 && same == bytes.size();
+      break;
+    }
+    auto count = static_cast<std::size_t>(n);
+    equal = same + count <= bytes.size() && std::memcmp(buffer, bytes.data() + same, count) == 0;
+    same += count;
+  }
+  close(fd);
+  return equal;
 }
 
 }  // namespace
@@ -155,50 +226,83 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 FileSet::~FileSet() {
-  for (const Staged& staged : staged_) unlink(staged.temporary.c_str());
+  for (Staged& staged : staged_) {
+    if (staged.synced.valid()) staged.synced.wait();
+    unlink(staged.temporary.c_str());
+  }
 }
 
 void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   // A name of its own for each write, so two writers of one file never share a temporary.
   static std::atomic<unsigned> writes{0};
-  Staged staged{file, WriteTarget(file), {}};
+  Staged staged{file, WriteTarget(file), {}, {}};
   struct stat existing {};
   bool exists = ReplaceableTarget(file, staged.target, existing);
+  // A file that already holds the bytes is left alone: the set ends the same with or without it,
+  // and its old blocks need not be freed.
+  if (exists && HoldsExactly(staged.target, static_cast<std::uintmax_t>(existing.st_size), bytes)) {
+    return;
+  }
   staged.temporary = staged.target;
   staged.temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(writes++);
   int fd = open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw FileError("cannot write", file, errno);
   // The replacement keeps the permissions of the file it replaces.
   if (exists) fchmod(fd, existing.st_mode & 07777);
-  // On disk before any rename: a crash must leave the old file or the new one, never an empty one.
-  if (!WriteAndClose(fd, bytes)) {
+  if (!WriteAll(fd, bytes)) {
     int error = errno;
+    close(fd);
     unlink(staged.temporary.c_str());
     throw FileError("cannot write", file, error);
   }
+  // On a thread of its own: the file goes to the disk while the next ones are made, and the
+  // waits of the set's files overlap instead of adding up.
+  auto sync = [fd] {
+    int syncError = fsync(fd) == 0 ? 0 : errno;
+    int closeError = close(fd) == 0 ? 0 : errno;
+    return syncError != 0 ? syncError : closeError;
+  };
+  staged.synced = SyncSoon(sync);
   staged_.push_back(std::move(staged));
 }
 
-void FileSet::Commit() {
-  std::set<std::filesystem::path> directories;
+void FileSet::SyncAll() {
+  // On disk before any rename: a crash must leave the old files or the new ones, never an empty
+  // one.
+  std::vector<int> errors;
+  for (Staged& staged : staged_) errors.push_back(staged.synced.get());
   for (std::size_t i = 0; i < staged_.size(); ++i) {
-    const Staged& staged = staged_[i];
-    if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-      int error = errno;
-      std::filesystem::path named = staged.named;
-      staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
-      throw FileError("cannot write", named, error);
+    if (errors[i] != 0) throw FileError("cannot write", staged_[i].named, errors[i]);
+  }
+}
+
+void FileSet::Commit() {
+  SyncAll();
+  // Each new file is swapped with the old one where the file system can, so the old one's
+  // blocks are freed below, beside the folder's sync, rather than in the renames one by one. A
+  // failed rename leaves the files renamed before it; the destructor removes the temporaries,
+  // old or new.
+  std::vector<std::filesystem::path> replaced;
+  std::set<std::filesystem::path> directories;
+  for (const Staged& staged : staged_) {
+    if (Exchange(staged.temporary, staged.target)) {
+      replaced.push_back(staged.temporary);
+    } else if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+      throw FileError("cannot write", staged.named, errno);
     }
     directories.insert(staged.target.parent_path());
   }
   staged_.clear();
-  // The renames themselves on disk; a failure here loses nothing already written.
-  for (const std::filesystem::path& directory : directories) {
-    int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    fsync(fd);
-    close(fd);
-  }
+  // The renames themselves on disk (a failure here loses nothing already written), while the
+  // old files go.
+  std::vector<std::filesystem::path> folders(directories.begin(), directories.end());
+  AllAtOnce(folders.size() + replaced.size(), [&](std::size_t i) {
+    if (i < folders.size()) {
+      SyncDirectory(folders[i]);
+    } else {
+      unlink(replaced[i - folders.size()].c_str());
+    }
+  });
 }
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& directory) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,11 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // can fail before it starts.
 void CheckReplaceable(const std::filesystem::path& file);
 
-// Files replaced as one set: each is written and flushed to a temporary beside its destination
-// by Stage, and all are renamed into place by Commit once every one is written. A set destroyed
-// without Commit removes its temporaries and leaves every destination as it was. Destinations
-// follow the rules of WriteFileAtomically.
+// Files replaced as one set: Stage writes each to a temporary beside its destination and begins
+// its sync (a destination that already holds exactly the bytes is left as it is); Commit waits
+// once for all the syncs, then renames each into place and syncs their folders once. A set
+// destroyed without Commit, or whose Commit fails before the renames, removes its temporaries and
+// leaves every destination as it was. Destinations follow the rules of WriteFileAtomically.
 class FileSet {
  public:
   FileSet() = default;
@@ -48,9 +50,9 @@ class FileSet {
 
   // Throws std::runtime_error naming the file when it can't be written; nothing is replaced.
   void Stage(const std::filesystem::path& file, std::string_view bytes);
-  // Renames every staged file over its destination, in the order staged. Renames within a
-  // directory fail only when the file system does; the error names the file, and the files
-  // renamed before it stay.
+  // Syncs every staged file (an error there names the file and replaces nothing), then renames
+  // each over its destination, in the order staged. Renames within a directory fail only when
+  // the file system does; the error names the file, and the files renamed before it stay.
   void Commit();
 
  private:
@@ -58,7 +60,13 @@ class FileSet {
     std::filesystem::path named;  // as the caller named it, for messages
     std::filesystem::path target;
     std::filesystem::path temporary;
+    // The temporary's sync, begun once it is written: 0 once it is on disk and closed, else the
+    // error.
+    std::future<int> synced;
   };
+  // Waits until every temporary is on disk; throws naming the first that isn't.
+  void SyncAll();
+
   std::vector<Staged> staged_;
 };
 

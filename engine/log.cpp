@@ -15,16 +15,17 @@ struct LogCapture::Store {
   std::vector<Line> lines;
 };
 
+// A MiB of the thread's lines, laid out as the file will hold them, handed over together.
 struct LogBatch::Lines {
-  static constexpr std::size_t BYTES = 64 * 1024;
-  detail::LogRecords records{BYTES};
+  detail::LogLines lines;
+  Lines() { lines.Text().reserve(detail::LogLines::CAPACITY); }
 };
 
 namespace {
 
 using detail::DeferredFormat;
 using detail::LogFile;
-using detail::LogRecords;
+using detail::LogLines;
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
@@ -57,7 +58,7 @@ struct Channel {
   // At exit: a batch left open on the exiting thread (std::exit inside a loop) still gets its
   // lines to the file.
   ~Channel() {
-    if (gathering != nullptr) Take(gathering->records);
+    if (gathering != nullptr) Take(gathering->lines);
   }
 
   // `format` null: `payload` is the message text.
@@ -68,12 +69,14 @@ struct Channel {
     if (file) file->Append(level, prefix, format, payload);
   }
 
-  void Take(LogRecords& lines) {
+  void Take(LogLines& lines) {
     std::lock_guard lock(mutex);
     if (!captures.empty() || !file) {
-      lines.ForEach([this](const LogRecords::Line& line) {
-        WriteNow(line.level, line.prefix, line.format, line.payload);
-      });
+      for (std::size_t i = 0; i < lines.Lines().size(); ++i) {
+        std::string_view message = lines.Message(i);
+        WriteNow(lines.Lines()[i].level, {}, nullptr,
+                 std::as_bytes(std::span(message.data(), message.size())));
+      }
     }
     if (file) {
       file->Take(lines);
@@ -118,14 +121,13 @@ std::span<const std::byte> TextBytes(std::string_view text) {
 void Dispatch(LogLevel level, std::string_view prefix, DeferredFormat format,
               std::span<const std::byte> payload) {
   if (LogBatch::Lines* batch = gathering) {
-    if (level != LogLevel::Error && batch->records.TryAppend(level, prefix, format, payload)) {
+    if (level != LogLevel::Error) {
+      batch->lines.Add(level, prefix, format, payload);
+      if (batch->lines.Bytes() >= LogLines::FULL_BYTES) TheChannel().Take(batch->lines);
       return;
     }
-    // Full, or an error line, which waits for everything before it: the batch goes first.
-    TheChannel().Take(batch->records);
-    if (level != LogLevel::Error && batch->records.TryAppend(level, prefix, format, payload)) {
-      return;
-    }
+    // An error line waits for everything before it: the batch goes first.
+    TheChannel().Take(batch->lines);
   }
   TheChannel().Write(level, prefix, format, payload);
 }
@@ -158,7 +160,7 @@ LogBatch::LogBatch() {
 LogBatch::~LogBatch() {
   if (!lines_) return;
   gathering = nullptr;
-  TheChannel().Take(lines_->records);
+  TheChannel().Take(lines_->lines);
 }
 
 void Log::Exception(const std::exception& error) {
@@ -193,7 +195,7 @@ void Log::ToNothing() {
 
 void Log::Flush() {
   Channel& channel = TheChannel();
-  if (gathering != nullptr) channel.Take(gathering->records);
+  if (gathering != nullptr) channel.Take(gathering->lines);
   std::lock_guard lock(channel.mutex);
   if (channel.file) channel.file->Flush();
   if (channel.console) channel.console->flush();

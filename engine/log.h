@@ -20,8 +20,7 @@ namespace detail {
 // Makes a deferred line's message from the bytes of its values.
 using DeferredFormat = void (*)(std::string& out, std::span<const std::byte> values);
 
-// The values are read where they lie: the log keeps them aligned for any T of at most 8-byte
-// alignment (copying them into its buffer created them there).
+// The values are read where the caller holds them, as the T they are.
 template <auto Format, typename T>
 void FormatDeferred(std::string& out, std::span<const std::byte> values) {
   Format(out,
@@ -42,10 +41,9 @@ class Log {
   // An exception entry: error level, "Exception: " and the exception's message.
   static void Exception(const std::exception& error);
 
-  // A line like Write's whose message `Format(out, values)` appends to `out`. When the log goes
-  // to a file, the message is made later on the file's writer thread from a copy of the values,
-  // so a busy caller pays only for the copy; elsewhere it is made at once. `Format` may use
-  // nothing but its arguments (it can run after the caller's objects are gone) and must not log.
+  // A line like Write's whose message `Format(out, values)` appends to `out`, made straight into
+  // the text the log keeps (in a batch, or a file's buffer) rather than into a string of its own.
+  // `Format` may use nothing but its arguments and must not log.
   template <auto Format, typename T>
   requires std::is_trivially_copyable_v<T> &&(alignof(T) <= 8) &&
       std::is_invocable_v<decltype(Format), std::string&,
@@ -57,7 +55,9 @@ class Log {
 
   // Where lines go besides any capture. Each call replaces the previous destination.
   static void ToConsole();
-  // Truncates the file; throws std::runtime_error naming the file when it can't be opened.
+  // Replaces what the file held (the new lines are written over the old ones, the rest is cut off
+  // on Flush and when the destination changes); throws std::runtime_error naming the file when
+  // it can't be opened.
   // With a size limit, a full file moves to "<file>.1" (replacing it) and a new one starts, so the
   // log keeps the latest lines and never takes more than twice the limit.
   static void ToFile(const std::filesystem::path& file, std::size_t maxBytes = 0);

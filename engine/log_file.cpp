@@ -8,32 +8,16 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine::detail {
 
 namespace {
 
-constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-// Up to 4 MiB in flight: enough to ride out a slow moment of the disk, such as replacing a
-// large old file.
-constexpr std::size_t MAX_QUEUED = 64;
-constexpr std::size_t WRITE_BYTES = 256 * 1024;
-// Up to 4 MiB of laid-out text waiting for the disk.
+// Text goes to the disk a MiB at a time; up to 16 MiB wait for it, enough to ride out a slow
+// moment of the disk.
 constexpr std::size_t MAX_TEXTS = 16;
-constexpr std::size_t HEAD_BYTES = 32;   // the time stamp and the level
-constexpr std::size_t STAMP_BYTES = 24;  // "2026-12-23 16:21:05.039 "
-
-const char* LevelText(LogLevel level) {
-  switch (level) {
-    case LogLevel::Error:
-      return "error   ";
-    case LogLevel::Warning:
-      return "warning ";
-    default:
-      return "info    ";
-  }
-}
 
 int OpenForWriting(const std::filesystem::path& path, int flags) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
@@ -53,13 +37,12 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 LogFile::LogFile(std::filesystem::path path, std::size_t maxBytes)
-    : path_(std::move(path)), maxBytes_(maxBytes), records_(BUFFER_BYTES) {
+    : path_(std::move(path)), maxBytes_(maxBytes) {
   fd_ = OpenForWriting(path_, 0);
   if (fd_ < 0) {
     throw std::runtime_error("cannot open the log file " + path_.string() + ": " +
                              std::strerror(errno));
   }
-  layout_ = std::thread([this] { LayOut(); });
   disk_ = std::thread([this] { WriteToDisk(); });
 }
 
@@ -70,152 +53,99 @@ LogFile::~LogFile() {
     stop_ = true;
   }
   ioChanged_.notify_all();
-  layout_.join();
   disk_.join();
   if (fd_ >= 0) ::close(fd_);
 }
 
 void LogFile::Append(LogLevel level, std::string_view prefix, DeferredFormat format,
                      std::span<const std::byte> payload) {
-  if (!records_.TryAppend(level, prefix, format, payload)) {
-    Handoff(false);
-    std::size_t bytes = LogRecords::BytesFor(prefix, payload);
-    // A line larger than a buffer gets a buffer of its own.
-    if (bytes > records_.Capacity()) records_ = LogRecords(bytes);
-    records_.TryAppend(level, prefix, format, payload);
+  own_.Add(level, prefix, format, payload);
+  if (level == LogLevel::Error) {
+    Handoff(true);
+  } else if (own_.Bytes() >= LogLines::FULL_BYTES) {
+    Pass(own_);
   }
-  if (level == LogLevel::Error) Handoff(true);
 }
 
-void LogFile::Take(LogRecords& lines) {
-  std::unique_lock lock(ioMutex_);
-  Queue(lock, records_);
-  Queue(lock, lines);
+void LogFile::Take(LogLines& lines) {
+  Pass(own_);
+  Pass(lines);
 }
 
 void LogFile::Handoff(bool wait) {
-  std::unique_lock lock(ioMutex_);
-  Queue(lock, records_);
+  Pass(own_);
   if (wait) {
-    ioChanged_.wait(
-        lock, [this] { return queue_.empty() && !layingOut_ && texts_.empty() && !writing_; });
+    std::unique_lock lock(ioMutex_);
+    ioChanged_.wait(lock, [this] { return texts_.empty() && !writing_; });
+    // The disk thread is idle.
+    CutOldLines();
   }
 }
 
-void LogFile::Queue(std::unique_lock<std::mutex>& lock, LogRecords& lines) {
+void LogFile::Pass(LogLines& lines) {
   if (lines.Empty()) return;
-  ioChanged_.wait(lock, [this] { return queue_.size() < MAX_QUEUED; });
-  std::size_t capacity = std::max(lines.Capacity(), BUFFER_BYTES);
-  queue_.push_back(std::move(lines));
-  if (!spares_.empty() && spares_.back().Capacity() >= capacity) {
-    lines = std::move(spares_.back());
-    spares_.pop_back();
-  } else {
-    lines = LogRecords(capacity);
+  // Where the lines after the last split begin: a line that would take the file past its limit
+  // starts a new file, unless it is the first of its file.
+  std::size_t from = 0;
+  if (maxBytes_ != 0) {
+    const std::vector<LogLines::Line>& all = lines.Lines();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      std::size_t end = i + 1 < all.size() ? all[i + 1].start : lines.Bytes();
+      std::size_t lineBytes = end - all[i].start;
+      if (written_ + lineBytes > maxBytes_ && written_ > 0) {
+        if (all[i].start > from) {
+          Queue(lines.Text().substr(from, all[i].start - from), std::exchange(rotateNext_, false));
+        }
+        rotateNext_ = true;
+        from = all[i].start;
+        written_ = 0;
+      }
+      written_ += lineBytes;
+    }
   }
+  // The buffer itself goes to the disk when it goes whole; the lines get an empty one back.
+  if (from == 0) {
+    std::string spare = SpareBuffer();
+    std::swap(lines.Text(), spare);
+    Queue(std::move(spare), std::exchange(rotateNext_, false));
+  } else {
+    Queue(lines.Text().substr(from), std::exchange(rotateNext_, false));
+  }
+  lines.Clear();
+}
+
+void LogFile::Queue(std::string bytes, bool rotate) {
+  std::unique_lock lock(ioMutex_);
+  ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
+  texts_.push_back(Text{std::move(bytes), rotate});
   ioChanged_.notify_all();
 }
 
-void LogFile::LayOut() {
-  std::unique_lock lock(ioMutex_);
-  while (true) {
-    ioChanged_.wait(lock, [this] { return !queue_.empty() || stop_; });
-    if (queue_.empty()) return;
-    LogRecords lines = std::move(queue_.front());
-    queue_.pop_front();
-    layingOut_ = true;
-    lock.unlock();
-    lines.ForEach([this](const LogRecords::Line& line) { AddLine(line); });
-    PassText(false);
-    lines.Clear();
-    lock.lock();
-    spares_.push_back(std::move(lines));
-    layingOut_ = false;
-    ioChanged_.notify_all();
-  }
-}
-
-void LogFile::AddLine(const LogRecords::Line& line) {
-  std::string_view message(reinterpret_cast<const char*>(line.payload.data()), line.payload.size());
-  if (line.format != nullptr) {
-    message_.clear();
-    line.format(message_, line.payload);
-    message = message_;
-  }
-  std::size_t lineBytes = HEAD_BYTES + line.prefix.size() + message.size() + 1;
-  if (maxBytes_ != 0 && written_ + lineBytes > maxBytes_ && written_ > 0) {
-    PassText(true);
-    written_ = 0;
-  }
-  if (text_.size + lineBytes > text_.capacity) {
-    PassText(false);
-    TakeTextBuffer(lineBytes);
-  }
-  char* out = text_.bytes.get() + text_.size;
-  std::memcpy(out, Head(line.milliseconds, line.level), HEAD_BYTES);
-  out += HEAD_BYTES;
-  if (!line.prefix.empty()) std::memcpy(out, line.prefix.data(), line.prefix.size());
-  out += line.prefix.size();
-  if (!message.empty()) std::memcpy(out, message.data(), message.size());
-  out[message.size()] = '\n';
-  text_.size += lineBytes;
-  written_ += lineBytes;
-}
-
-// Hands the text laid out so far to the disk thread; with `rotateNext`, the text after it goes
-// to a new file.
-void LogFile::PassText(bool rotateNext) {
-  if (text_.size > 0) {
-    std::unique_lock lock(ioMutex_);
-    ioChanged_.wait(lock, [this] { return texts_.size() < MAX_TEXTS; });
-    text_.rotate = std::exchange(rotateNext_, false);
-    texts_.push_back(std::move(text_));
-    text_ = Text{};
-    ioChanged_.notify_all();
-  }
-  rotateNext_ = rotateNext_ || rotateNext;
-}
-
-void LogFile::TakeTextBuffer(std::size_t atLeast) {
-  std::size_t capacity = std::max(WRITE_BYTES, atLeast);
+std::string LogFile::SpareBuffer() {
   {
     std::lock_guard lock(ioMutex_);
-    if (!textSpares_.empty() && textSpares_.back().capacity >= capacity) {
-      text_ = std::move(textSpares_.back());
-      textSpares_.pop_back();
-      return;
+    if (!spares_.empty()) {
+      std::string spare = std::move(spares_.back());
+      spares_.pop_back();
+      return spare;
     }
   }
-  text_ = Text{std::make_unique_for_overwrite<char[]>(capacity), 0, capacity, false};
+  std::string fresh;
+  fresh.reserve(LogLines::CAPACITY);
+  return fresh;
 }
 
-// Consecutive lines mostly share the millisecond, and the date and the second change rarely.
-const char* LogFile::Head(std::int64_t milliseconds, LogLevel level) {
-  if (milliseconds == headMilliseconds_ && level == headLevel_) return head_;
-  std::int64_t second = milliseconds / 1000;
-  if (headMilliseconds_ < 0 || second != headMilliseconds_ / 1000) {
-    auto t = static_cast<std::time_t>(second);
-    std::tm local{};
-    localtime_r(&t, &local);
-    std::strftime(head_, sizeof head_, "%Y-%m-%d %H:%M:%S.", &local);
+// What the old file held beyond the new lines goes. A device or a pipe is left as it is.
+void LogFile::CutOldLines() {
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) > fileBytes_) {
+    [[maybe_unused]] int cut = ::ftruncate(fd_, static_cast<off_t>(fileBytes_));
   }
-  auto milli = static_cast<int>(milliseconds % 1000);
-  head_[20] = static_cast<char>('0' + milli / 100);
-  head_[21] = static_cast<char>('0' + milli / 10 % 10);
-  head_[22] = static_cast<char>('0' + milli % 10);
-  head_[23] = ' ';
-  std::memcpy(head_ + STAMP_BYTES, LevelText(level), HEAD_BYTES - STAMP_BYTES);
-  headMilliseconds_ = milliseconds;
-  headLevel_ = level;
-  return head_;
 }
 
 void LogFile::WriteToDisk() {
-  // A device or a pipe can't be emptied: it is written as it is.
-  [[maybe_unused]] int emptied = ::ftruncate(fd_, 0);
   std::unique_lock lock(ioMutex_);
-  writing_ = false;
-  ioChanged_.notify_all();
   while (true) {
     ioChanged_.wait(lock, [this] { return !texts_.empty() || stop_; });
     if (texts_.empty()) return;
@@ -224,11 +154,11 @@ void LogFile::WriteToDisk() {
     writing_ = true;
     lock.unlock();
     if (text.rotate) Rotate();
-    if (fd_ >= 0) WriteAll(fd_, text.bytes.get(), text.size);
-    text.size = 0;
-    text.rotate = false;
+    if (fd_ >= 0) WriteAll(fd_, text.bytes.data(), text.bytes.size());
+    fileBytes_ += text.bytes.size();
+    text.bytes.clear();
     lock.lock();
-    textSpares_.push_back(std::move(text));
+    spares_.push_back(std::move(text.bytes));
     writing_ = false;
     ioChanged_.notify_all();
   }
@@ -236,6 +166,7 @@ void LogFile::WriteToDisk() {
 
 // On the disk thread: replacing the old "<file>.1" can take a while on some disks.
 void LogFile::Rotate() {
+  CutOldLines();
   if (fd_ >= 0) ::close(fd_);
   std::filesystem::path previous = path_;
   previous += ".1";
@@ -243,6 +174,7 @@ void LogFile::Rotate() {
   std::filesystem::rename(path_, previous, ignored);
   // The disk went away under us when this fails: lines are dropped rather than failing the caller.
   fd_ = OpenForWriting(path_, O_TRUNC);
+  fileBytes_ = 0;
 }
 
 }  // namespace engine::detail

@@ -7,7 +7,8 @@
 #include "engine/ui/text.h"
 
 // On the match's result card: says that the opponent left ("NAME left the match") or that the
-// server went away, and then takes the rematch away, since nobody is there to accept it.
+// server went away, and then takes the rematch away, since nobody is there to accept it. A
+// friend who left to wait in the room for a rematch is said so, and the rematch stays.
 class MatchEndNotice final : public engine::Behaviour {
  public:
   engine::Handle<engine::ui::Text> line;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "core/game_ui_manager.h"
 #include "core/rules/game_manager.h"
@@ -15,6 +18,7 @@
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/scores_manager.h"
 #include "services/gpg_manager.h"
+#include "shell/localization_manager.h"
 
 namespace {
 
@@ -23,24 +27,34 @@ bool Blank(std::string_view text) {
                      [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-// Why a start failed, in the player's words.
-std::string FailureReason(net::ShutdownReason reason) {
+// Why a start failed, in the player's words: the language file's key and the English text.
+struct Reason {
+  const char* key;
+  std::string english;
+};
+
+Reason FailureReason(net::ShutdownReason reason) {
   switch (reason) {
     case net::ShutdownReason::CONNECT_FAILED:
-      return "the server does not answer.";
+      return {"match_why_no_answer", "the server does not answer."};
     case net::ShutdownReason::SERVER_FULL:
     case net::ShutdownReason::MAX_SESSIONS:
-      return "the server is full.";
+      return {"match_why_server_full", "the server is full."};
     case net::ShutdownReason::INCOMPATIBLE_VERSION:
-      return "the server runs another version.";
+      return {"match_why_version", "the server runs another version."};
     case net::ShutdownReason::GAME_IS_FULL:
-      return "the room is full.";
+      return {"match_why_room_full", "the room is full."};
     case net::ShutdownReason::CONNECTION_LOST:
     case net::ShutdownReason::SERVER_STOPPING:
-      return "the server went away.";
+      return {"match_why_gone", "the server went away."};
     default:
-      return std::string("the server refused (") + net::ToString(reason) + ").";
+      return {nullptr, std::string("the server refused (") + net::ToString(reason) + ")."};
   }
+}
+
+// The status line in the screens' language; the log keeps the English.
+std::string Shown(const char* key, const std::string& english) {
+  return key != nullptr ? LocalizationManager::TextOr(key, english) : english;
 }
 
 }  // namespace
@@ -105,11 +119,19 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
               std::to_string(level));
   GameManager& session = GameManager::Instance();
   failureText.clear();
+  opponentWantsRematch = false;
   SetNetworkState(NetworkState::Connecting);
-  UpdateLogUI("Connecting to the server...");
+  UpdateLogUI(Shown("match_connecting", "Connecting to the server..."));
   session.SetGames(session.LoadGames(session.level, false));
   net::SessionProperties properties{{"Level", net::SessionProperty(session.level)},
                                     {"Room", net::SessionProperty(roomName)}};
+  // A seat claim from the games service binds the seat this device gets to its account there.
+  auto ticket = std::make_shared<std::optional<std::string>>();
+  GPGManager::Instance().RequestSeatTicket([ticket](std::string got) { *ticket = std::move(got); });
+  while (held && !ticket->has_value()) co_await engine::NextFrameAsync();
+  if (!held) co_return;
+  if (!(*ticket)->empty())
+    properties.emplace(std::string(net::SEAT_TICKET_PROPERTY), net::SessionProperty(**ticket));
   held->OnGameCanStart.Add([this] {
     CreateMatch();
     engine::SceneManager::Current().LoadScene(Common::SCENE_GAME);
@@ -134,7 +156,7 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
     if (!held) co_return;
     failureText = "No room with this code is open.";
     SetNetworkState(NetworkState::Failed);
-    UpdateLogUI(failureText);
+    UpdateLogUI(Shown("match_no_room", failureText));
     co_return;
   }
   if (started) {
@@ -146,10 +168,12 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   }
   // A start that a reset cut short is no failure: a new matchmaking has taken its place.
   if (!held->lastFailure) co_return;
-  failureText = "Could not connect: " + FailureReason(*held->lastFailure);
+  const Reason why = FailureReason(*held->lastFailure);
+  failureText = "Could not connect: " + why.english;
   Logger::Log("MultiplayerManager network state: " + failureText);
   SetNetworkState(NetworkState::Failed);
-  UpdateLogUI(failureText);
+  UpdateLogUI(Shown("match_could_not_connect", "Could not connect: ") +
+              Shown(why.key, why.english));
 }
 
 void MultiplayerManager::UpdateLogUI(const std::string& text) {
@@ -221,6 +245,18 @@ void MultiplayerManager::OpponentFinished(int finalScore) {
   Logger::Log("MultiplayerManager OpponentFinished " + std::to_string(finalScore));
   opponentFinished = true;
   PlayerTimeout(playerFinished);
+}
+
+void MultiplayerManager::OpponentAskedRematch() {
+  opponentWantsRematch = true;
+  OnNetworkStateChanged.Raise();
+}
+
+void MultiplayerManager::AskRematch() {
+  // Nobody is left to tell once the opponent or the server has gone.
+  if (networkState == NetworkState::OpponentLeft || networkState == NetworkState::ServerGone)
+    return;
+  if (NexaConnector* connector = Connector()) connector->SendRematch();
 }
 
 void MultiplayerManager::PlayerTimeout(bool playerFinishedNow) {

@@ -49,6 +49,8 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
     OpponentLeft,
   };
   NetworkState networkState = NetworkState::Idle;
+  // The friend of the last match went back to its room for a rematch (and so left the match).
+  bool opponentWantsRematch = false;
   // Why the last matchmaking failed, for the player.
   std::string failureText;
   // Raised on every change of networkState.
@@ -81,6 +83,9 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // The opponent's report, passed on to the play screen.
   void UpdateOpponentScore(int gameCount, int gameScore);
   void OpponentFinished(int finalScore);
+  // A rematch asked of this device, or by it: the opponent is told before this one leaves.
+  void OpponentAskedRematch();
+  void AskRematch();
   void PlayerTimeout(bool playerFinishedNow);
   // Decides and shows the winner; a tie is a win. Needs both records and the score panel.
   void CheckWinner(bool opponentOffline);

@@ -172,6 +172,10 @@ void NexaConnector::SubscribeMessages() {
        [this](int score) { HandleOpponentFinished(score); });
   Keep(undo, NexaRPCManager::OnOpponentName,
        [this](const std::string& name) { HandleOpponentName(name); });
+  Keep(undo, NexaRPCManager::OnOpponentRematch, [] {
+    Logger::Log("NexaConnector the opponent asks for a rematch");
+    MultiplayerManager::Instance().OpponentAskedRematch();
+  });
 }
 
 void NexaConnector::UnsubscribeAll() {
@@ -314,6 +318,10 @@ void NexaConnector::SendMatchScore(int gameCounter, int gameScore) {
     return;
   }
   rpc->SendMatchScore(gameCounter, gameScore);
+}
+
+void NexaConnector::SendRematch() {
+  if (auto* rpc = engine::FindObjectOfType<NexaRPCManager>()) rpc->SendRematch();
 }
 
 bool NexaConnector::RequestWaitingCount(int level) {

@@ -61,6 +61,8 @@ class NexaConnector final : public engine::SingleInstance<NexaConnector> {
   // Leaves the session (the server forgets this peer's seat at once) and drops every handler.
   engine::Task<void> ResetInstanceAsync();
   void SendMatchScore(int gameCounter, int gameScore);
+  // Tells the opponent this player goes back to the room for a rematch.
+  void SendRematch();
   // Asks how many wait at this level in any room; false without a running session.
   bool RequestWaitingCount(int level);
 

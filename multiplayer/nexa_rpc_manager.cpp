@@ -21,7 +21,7 @@ namespace {
 
 using MessageType = NexaRPCManager::MessageType;
 
-constexpr std::array<std::pair<MessageType, std::string_view>, 7> NAMES{{
+constexpr std::array<std::pair<MessageType, std::string_view>, 8> NAMES{{
     {MessageType::NULL_TYPE, "NULL"},
     {MessageType::CLIENTREADY, "CLIENTREADY"},
     {MessageType::PLAYERNAME, "PLAYERNAME"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<MessageType, std::string_view>, 7> NAMES{{
     {MessageType::GAMES1, "GAMES1"},
     {MessageType::REFRESHSCORE, "REFRESHSCORE"},
     {MessageType::GAMEFINISHED, "GAMEFINISHED"},
+    {MessageType::REMATCH, "REMATCH"},
 }};
 
 bool Blank(std::string_view text) {
@@ -81,6 +82,7 @@ void NexaRPCManager::CustomDestroy() {
   OnUpdateScore.Clear();
   OnOpponentFinished.Clear();
   OnOpponentName.Clear();
+  OnOpponentRematch.Clear();
 }
 
 std::string_view NexaRPCManager::TypeName(MessageType code) {
@@ -155,6 +157,11 @@ void NexaRPCManager::GameFinished(int finalScoore) {
   SendRequestedMessage(EncodeMessage(MessageType::GAMEFINISHED, std::to_string(finalScoore)));
 }
 
+void NexaRPCManager::SendRematch() {
+  Logger::Log("NexaRPCManager SendRematch");
+  SendRequestedMessage(EncodeMessage(MessageType::REMATCH, ""));
+}
+
 void NexaRPCManager::SendRequestedMessage(const std::string& message) {
   Side side = CurrentSide();
   auto object = object_.lock();
@@ -209,6 +216,9 @@ void NexaRPCManager::ProcessMessage(const std::string& message) {
       break;
     case MessageType::GAMEFINISHED:
       HandleGameFinished(payload);
+      break;
+    case MessageType::REMATCH:
+      OnOpponentRematch.Raise();
       break;
     default:
       break;

@@ -25,6 +25,8 @@ class NexaRPCManager final : public engine::Behaviour {
     GAMES1 = 201,
     REFRESHSCORE = 300,
     GAMEFINISHED = 400,
+    // A friend went back to the room for a rematch: its leaving is not a goodbye.
+    REMATCH = 500,
   };
 
   static constexpr std::string_view TEMPLATE_NAME = "NexaRPCManager";
@@ -44,8 +46,9 @@ class NexaRPCManager final : public engine::Behaviour {
   static inline engine::Event<int, int> OnUpdateScore;
   static inline engine::Event<int> OnOpponentFinished;
   static inline engine::Event<const std::string&> OnOpponentName;
+  static inline engine::Event<> OnOpponentRematch;
 
-  // Clears HasSpawned and every subscriber of the five events.
+  // Clears HasSpawned and every subscriber of the six events.
   static void CustomDestroy();
 
   static std::string EncodeMessage(MessageType code, std::string_view message);
@@ -62,6 +65,8 @@ class NexaRPCManager final : public engine::Behaviour {
   void SendMatchScore(int gameCounter, int gameScore);
   // Offered: the match flow ends at each device's own time-out without it.
   void GameFinished(int finalScoore);
+  // Sent by a friend who asks for a rematch, before leaving for the room.
+  void SendRematch();
 
  private:
   enum class Side { HOST, CLIENT, NONE };

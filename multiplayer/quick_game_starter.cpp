@@ -1,6 +1,7 @@
 #include "multiplayer/quick_game_starter.h"
 
 #include <cctype>
+#include <string>
 
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
@@ -14,6 +15,7 @@
 #include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/nexa_connector.h"
 #include "shell/click.h"
+#include "shell/localization_manager.h"
 
 namespace {
 
@@ -84,7 +86,8 @@ void QuickGameStarter::ShowNetworkState() {
   using State = MultiplayerManager::NetworkState;
   bool lost = manager.networkState == State::Failed || manager.networkState == State::ServerGone;
   if (manager.networkState == State::ServerGone) {
-    Utils::SetText(message, "The connection to the server was lost.");
+    Utils::SetText(message, LocalizationManager::TextOr("match_server_lost",
+                                                        "The connection to the server was lost."));
     Utils::SetText(waitingCount, "");
   }
   Show(WaitTimer, !lost);
@@ -147,7 +150,10 @@ void QuickGameStarter::JoinTypedRoom() {
   Show(SwitchLevel, false);
   Show(Retry, false);
   Show(WaitTimer, true);
-  Utils::SetText(message, "Looking for room " + code + "...");
+  Utils::SetText(message, LocalizationManager::Filled(
+                              LocalizationManager::TextOr("match_looking_for_room",
+                                                          "Looking for room {code}..."),
+                              "{code}", code));
   LookForRoom(std::move(code)).TieTo(HandleAs<QuickGameStarter>()).Forget();
 }
 
@@ -157,7 +163,9 @@ engine::Task<void> QuickGameStarter::LookForRoom(std::string code) {
   std::vector<std::uint32_t> counts = co_await connector->ProbeRoom(code);
   const int level = GameManager::Instance().level;
   if (counts.size() != 3 || level < 0 || level > 2) {
-    ShowCodeEntry("Could not connect: the server does not answer.");
+    ShowCodeEntry(
+        LocalizationManager::TextOr("match_could_not_connect", "Could not connect: ") +
+        LocalizationManager::TextOr("match_why_no_answer", "the server does not answer."));
     co_return;
   }
   Logger::Log("QuickGameStarter room '" + code + "' waits " + std::to_string(counts[0]) + ", " +
@@ -169,14 +177,17 @@ engine::Task<void> QuickGameStarter::LookForRoom(std::string code) {
     co_return;
   }
   static constexpr const char* LEVEL_NAMES[] = {"Baby", "Student", "Genius"};
+  static constexpr const char* LEVEL_KEYS[] = {"level_baby", "level_student", "level_genius"};
   for (int other = 0; other < 3; ++other) {
     if (counts[static_cast<std::size_t>(other)] == 0) continue;
     roomLevel_ = other;
-    ShowCodeEntry(std::string("This room plays ") + LEVEL_NAMES[other] + ": switch level?");
+    ShowCodeEntry(LocalizationManager::Filled(
+        LocalizationManager::TextOr("match_room_plays", "This room plays {level}: switch level?"),
+        "{level}", LocalizationManager::TextOr(LEVEL_KEYS[other], LEVEL_NAMES[other])));
     Show(SwitchLevel, true);
     co_return;
   }
-  ShowCodeEntry("No room with this code is open.");
+  ShowCodeEntry(LocalizationManager::TextOr("match_no_room", "No room with this code is open."));
 }
 
 void QuickGameStarter::ShowCodeEntry(const std::string& why) {

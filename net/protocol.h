@@ -18,7 +18,9 @@ namespace net {
 // field is written). Decoding checks each field against the range written next to it; anything
 // outside, a truncated or oversize packet, trailing bytes, an unknown type or a message sent the
 // wrong way is an error, never a crash.
-inline constexpr std::uint32_t PROTOCOL_VERSION = 1;
+// 2: a start may be sent to another server (Redirect) and bring the ticket it was given.
+// 3: a start may be moved to another port of the same server (Move).
+inline constexpr std::uint32_t PROTOCOL_VERSION = 3;
 inline constexpr std::size_t MAX_PACKET_BYTES = 2048;
 // ENet drops a packet over this before it is reassembled: a peer cannot make the server buffer
 // megabytes. Between the two, the decoder refuses the packet with a reason.
@@ -29,7 +31,11 @@ inline constexpr std::size_t PROPERTY_MAX_BYTES = PROPERTY_MAX_CHARS * 4;
 inline constexpr std::size_t NAME_MAX_BYTES = 64;     // session, lobby, template, call names
 inline constexpr std::size_t KEY_MAX_BYTES = 32;      // session property keys
 inline constexpr std::size_t DETAIL_MAX_BYTES = 128;  // the words of a refusal
+inline constexpr std::size_t TICKET_MAX_BYTES = 64;   // a seat held on another server
 inline constexpr std::size_t MAX_SESSION_PROPERTIES = 8;
+// The text session property that carries a seat claim: the server takes it out before matching
+// and hands it, with the seat the peer got, to whoever watches seats.
+inline constexpr std::string_view SEAT_TICKET_PROPERTY = "seat_ticket";
 inline constexpr std::size_t MAX_PLAYERS = 16;
 inline constexpr std::size_t MAX_RPCS_PER_TEMPLATE = 16;
 inline constexpr std::size_t MAX_TEXTS_PER_TEMPLATE = 16;
@@ -62,6 +68,7 @@ enum class MessageType : std::uint8_t {
   QUERY_WAITING,
   WAITING_COUNT,
   NOTICE,
+  REDIRECT,
   MOVE,
 };
 
@@ -178,18 +185,21 @@ struct Refused {
 
 // Automatic host-or-client: join an open, visible session of the lobby whose properties equal
 // these (and whose name is this one, when given) and that has a seat, else create it and host.
+// After a Redirect, the ticket it gave: the seat it holds comes first.
 struct StartGame {
   NET_MESSAGE(StartGame, START_GAME, TO_SERVER);
   std::string sessionName;
   std::string lobby;
   std::uint32_t playerCount = 2;
   PropertySet properties;
+  std::string ticket;
   template <class IO>
   void Fields(IO& io) {
     NET_TEXT(io, sessionName, NAME_MAX_BYTES, NAME_MAX_BYTES);
     NET_TEXT(io, lobby, NAME_MAX_BYTES, NAME_MAX_BYTES);
     NET_INT(io, playerCount, 1, MAX_PLAYERS);
     properties.Fields(io);
+    NET_TEXT(io, ticket, TICKET_MAX_BYTES, TICKET_MAX_BYTES);
   }
 };
 
@@ -401,14 +411,33 @@ struct Notice {
   }
 };
 
+// The answer to a StartGame whose seat is in a session another server runs: connect to that
+// server and send the same start with this ticket, which holds the seat for a few seconds. The
+// server disconnects right after.
+struct Redirect {
+  NET_MESSAGE(Redirect, REDIRECT, TO_CLIENT);
+  std::string host;
+  std::uint32_t port = 0;
+  std::string ticket;
+  template <class IO>
+  void Fields(IO& io) {
+    NET_TEXT(io, host, NAME_MAX_BYTES, NAME_MAX_BYTES);
+    NET_INT(io, port, 1, 65535);
+    NET_TEXT(io, ticket, TICKET_MAX_BYTES, TICKET_MAX_BYTES);
+  }
+};
+
 // The start is served on another port of the same server, where the session it joins (or the
-// one it creates) lives: the runner connects there and starts again. Only before a start result.
+// one it creates) lives: the runner connects there and starts again, with the ticket when there
+// is one (the seat it holds there). Only before a start result.
 struct Move {
   NET_MESSAGE(Move, MOVE, TO_CLIENT);
   std::uint32_t port = 0;
+  std::string ticket;
   template <class IO>
   void Fields(IO& io) {
     NET_INT(io, port, 1, 65535);
+    NET_TEXT(io, ticket, TICKET_MAX_BYTES, TICKET_MAX_BYTES);
   }
 };
 
@@ -418,7 +447,7 @@ struct Move {
 using Message = std::variant<Hello, Welcome, Refused, StartGame, StartResult, PlayerJoined,
                              PlayerLeft, SetSessionFlags, SessionFlags, Spawn, Spawned, Despawn,
                              Despawned, Rpc, RpcDelivered, SetText, TextChanged, Shutdown,
-                             QueryWaiting, WaitingCount, Notice, Move>;
+                             QueryWaiting, WaitingCount, Notice, Redirect, Move>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 

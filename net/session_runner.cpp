@@ -21,10 +21,16 @@ PropertySet ToWire(const SessionProperties& properties) {
   return set;
 }
 
+// Servers that share a directory send a start on to the one holding its seat; a chain this
+// long means they disagree, and the start gives up.
+constexpr int MAX_REDIRECTS = 3;
+
 }  // namespace
 
 SessionRunner::SessionRunner(RunnerTemplate runnerTemplate)
-    : template_(std::move(runnerTemplate)) {}
+    : template_(std::move(runnerTemplate)),
+      serverHost_(template_.serverHost),
+      serverPort_(template_.serverPort) {}
 
 SessionRunner::~SessionRunner() {
   for (auto& [id, object] : objects_) object->Detach();
@@ -81,7 +87,8 @@ Pending<std::vector<std::uint32_t>> SessionRunner::ProbeWaiting(
 
 void SessionRunner::Connect() {
   link_ = MakeTransport();
-  if (!link_->Connect(template_.serverHost, template_.serverPort, template_.linkTimeout)) {
+  datagramsHeard_ = 0;
+  if (!link_->Connect(serverHost_, serverPort_, template_.linkTimeout)) {
     Finish(ShutdownReason::CONNECT_FAILED);
     return;
   }
@@ -136,6 +143,7 @@ void SessionRunner::OnLinkUp() {
   start.lobby = args_.lobby;
   start.playerCount = static_cast<std::uint32_t>(args_.playerCount);
   start.properties = ToWire(args_.sessionProperties);
+  start.ticket = ticket_;
   Send(start);
 }
 
@@ -157,7 +165,7 @@ void SessionRunner::OnLinkDown() {
 }
 
 void SessionRunner::NotifyConnectFailed(ShutdownReason reason) {
-  const std::string address = template_.serverHost + ":" + std::to_string(template_.serverPort);
+  const std::string address = serverHost_ + ":" + std::to_string(serverPort_);
   Notify([&](SessionCallbacks& t) { t.OnConnectFailed(*this, address, reason); });
 }
 
@@ -222,6 +230,8 @@ void SessionRunner::Handle(const Message& message) {
     if (state_ == State::STARTING) NotifyConnectFailed(m->reason);
   } else if (const auto* m = std::get_if<StartResult>(&message)) {
     HandleStartResult(*m);
+  } else if (const auto* m = std::get_if<Redirect>(&message)) {
+    HandleRedirect(*m);
   } else if (const auto* m = std::get_if<PlayerJoined>(&message)) {
     const PlayerRef player{m->player};
     if (std::find(players_.begin(), players_.end(), player) == players_.end()) {
@@ -271,11 +281,12 @@ void SessionRunner::HandleMove(const Move& move) {
   // The session lives behind another port of the same server: the start goes there, within the
   // time the start has.
   Log(LogLevel::INFO, "SessionRunner: the session is served on port " + std::to_string(move.port));
+  serverPort_ = static_cast<std::uint16_t>(move.port);
+  ticket_ = move.ticket;
   link_ = MakeTransport();
   linkUp_ = false;
   datagramsHeard_ = 0;
-  if (!link_->Connect(template_.serverHost, static_cast<std::uint16_t>(move.port),
-                      template_.linkTimeout)) {
+  if (!link_->Connect(serverHost_, serverPort_, template_.linkTimeout)) {
     NotifyConnectFailed(ShutdownReason::CONNECT_FAILED);
     Finish(ShutdownReason::CONNECT_FAILED);
     return;
@@ -301,6 +312,25 @@ void SessionRunner::HandleStartResult(const StartResult& result) {
     if (PlayerRef{id} != local_) players_.push_back(PlayerRef{id});
   }
   startResult_.Complete({true, ShutdownReason::OK});
+}
+
+void SessionRunner::HandleRedirect(const Redirect& redirect) {
+  if (state_ != State::STARTING || probing_) return;
+  if (++redirects_ > MAX_REDIRECTS) {
+    Log(LogLevel::ERROR, "SessionRunner: sent on from server to server " +
+                             std::to_string(MAX_REDIRECTS) + " times; giving up");
+    NotifyConnectFailed(ShutdownReason::CONNECT_FAILED);
+    Finish(ShutdownReason::CONNECT_FAILED);
+    return;
+  }
+  Log(LogLevel::INFO, "SessionRunner: the seat is on " + redirect.host + ":" +
+                          std::to_string(redirect.port) + "; going there");
+  serverHost_ = redirect.host;
+  serverPort_ = static_cast<std::uint16_t>(redirect.port);
+  ticket_ = redirect.ticket;
+  link_.reset();
+  linkUp_ = false;
+  Connect();
 }
 
 void SessionRunner::Finish(ShutdownReason reason) {

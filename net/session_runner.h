@@ -122,6 +122,7 @@ class SessionRunner {
   void HandlePacket(const std::uint8_t* data, std::size_t size);
   void Handle(const Message& message);
   void HandleStartResult(const StartResult& result);
+  void HandleRedirect(const Redirect& redirect);
   void HandleMove(const Move& move);
   void HandleSpawned(const Spawned& spawned);
   void HandleRpc(const RpcDelivered& rpc);
@@ -139,6 +140,12 @@ class SessionRunner {
   void CheckDeadlines();
 
   RunnerTemplate template_;
+  // The server asked now: the template's, until one sends this peer to another (Redirect) or to
+  // another port of its own (Move), with a ticket.
+  std::string serverHost_;
+  std::uint16_t serverPort_ = 0;
+  std::string ticket_;
+  int redirects_ = 0;
   // The link to the server while there is one.
   std::unique_ptr<Transport> link_;
   State state_ = State::IDLE;

@@ -11,17 +11,20 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/games/credentials.h"
 #include "server/games/games_api.h"
 #include "server/games/levels.h"
 #include "server/games/match_ledger.h"
 #include "server/games/postgres_pool.h"
+#include "server/games/seat_ticket.h"
 #include "server/games/sql_store.h"
 #include "server/games/sqlite_pool.h"
 #include "server/http_api.h"
+#include "server/local_matchmaker.h"
 #include "server/log.h"
-#include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
+#include "server/redis_matchmaker.h"
 #include "server/relay.h"
 #include "server/systemd_notify.h"
 
@@ -109,6 +112,32 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
                  "Seconds running matches may go on after SIGTERM (0: stop at once)")
       ->check(CLI::Range(0L, 86400L))
       ->capture_default_str();
+  app.add_option("--matchmaker", o.matchmaker,
+                 "redis://HOST:PORT: the matchmaking directory and room codes that several "
+                 "servers share (none: this server's own, in memory)")
+      ->check([](const std::string& url) {
+        return server::RedisMatchmaker::ParseUrl(url) ? std::string()
+                                                      : std::string("expected redis://HOST:PORT");
+      });
+  const CLI::Validator address(
+      [](std::string& text) {
+        const std::size_t colon = text.rfind(':');
+        const bool fits = colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+                          colon <= 64 &&
+                          text.find_first_not_of("0123456789", colon + 1) == std::string::npos &&
+                          text.size() - colon - 1 <= 5 && std::stoul(text.substr(colon + 1)) >= 1 &&
+                          std::stoul(text.substr(colon + 1)) <= 65535;
+        return fits ? std::string() : std::string("expected HOST:PORT");
+      },
+      "HOST:PORT");
+  app.add_option("--advertise", o.advertise,
+                 "HOST:PORT players reach the UDP port at, where the other servers send them "
+                 "(default: --bind and the port taken)")
+      ->check(address);
+  app.add_option("--advertise-ws", o.advertiseWebSocket,
+                 "HOST:PORT browsers reach the WebSocket door at (default: --advertise's host "
+                 "and the WebSocket port)")
+      ->check(address);
 }
 
 struct LogFlags {
@@ -154,6 +183,7 @@ struct GamesFlags {
   std::vector<std::string> corsOrigins;
   std::string tlsCert;
   std::string tlsKey;
+  bool testClock = false;
 };
 
 void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
@@ -182,6 +212,8 @@ void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
                   ->check(CLI::ExistingFile);
   cert->needs(key);
   key->needs(cert);
+  app.add_flag("--test-clock", flags.testClock,
+               "Tests only: a request may name the day it is about (\"today\")");
 }
 
 }  // namespace
@@ -231,12 +263,47 @@ int main(int argc, char** argv) {
   }
 
   server::Metrics metrics;
-  server::LocalMatchmaker matchmaker;
-  server::Relay sessions(options, matchmaker, metrics);
+  metrics.version = TALLINO_VERSION;
+  std::unique_ptr<server::Matchmaker> matchmaker;
+  server::RedisMatchmaker* shared = nullptr;
+  if (options.matchmaker.empty()) {
+    matchmaker = std::make_unique<server::LocalMatchmaker>();
+  } else {
+    if (options.advertise.empty() && options.bind == "0.0.0.0") {
+      spdlog::error(
+          "--matchmaker: give --advertise HOST:PORT, the address players reach this "
+          "server at (--bind is 0.0.0.0)");
+      return 2;
+    }
+    const auto redis = server::RedisMatchmaker::ParseUrl(options.matchmaker);
+    server::RedisSettings settings;
+    settings.host = redis->first;
+    settings.port = redis->second;
+    auto made = std::make_unique<server::RedisMatchmaker>(settings);
+    shared = made.get();
+    matchmaker = std::move(made);
+  }
+  server::Relay sessions(options, *matchmaker, metrics);
   std::string error;
   if (!sessions.Open(error)) {
     spdlog::error("{}", error);
     return 1;
+  }
+  if (shared) {
+    const std::string address = options.advertise.empty()
+                                    ? options.bind + ":" + std::to_string(sessions.Port())
+                                    : options.advertise;
+    std::string webSocket = options.advertiseWebSocket;
+    if (webSocket.empty() && sessions.WebSocketPort() != 0) {
+      webSocket =
+          address.substr(0, address.rfind(':')) + ":" + std::to_string(sessions.WebSocketPort());
+    }
+    shared->Advertise(address, webSocket);
+    if (!shared->Connect(error)) {
+      spdlog::error("--matchmaker: {}", error);
+      return 1;
+    }
+    spdlog::info("matchmaking shared through {} as {}", options.matchmaker, address);
   }
   std::string levelProblems;
   games::LevelLists levels = games::ReadLevelLists(config, levelProblems);
@@ -257,14 +324,34 @@ int main(int argc, char** argv) {
     spdlog::error("{}", error.what());
     return 1;
   }
-  // The relay hands over what it carried; the games service reads the running scores from it.
-  games::MatchLedger ledger;
+  // The relay hands over what it carried and the seat claims players joined with; the games
+  // service reads the running scores from the one and binds each seat to its account by the
+  // other. The claims are signed with a secret every server of the community shares.
+  games::MatchLedger ledger(*store);
+  const games::SeatTickets tickets(store->Setting("seat_ticket_secret", games::NewToken()));
   sessions.WatchRelayed(
       [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
                 std::string_view text) { ledger.Carried(id, name, player, text); });
-  games::GamesApi gamesApi(*store, ledger, std::move(levels),
-                           games::GamesOptions{gamesFlags.resultSlackMs, 200, gamesFlags.rate,
-                                               gamesFlags.burst, gamesFlags.corsOrigins});
+  sessions.WatchSeated([&ledger, &tickets](std::uint64_t id, const std::string& name,
+                                           std::int32_t player, const std::string& ticket) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now)) {
+      ledger.Seated(id, name, player, *account);
+      spdlog::info("games: session {} seat {} joined by player {}", id, player, *account);
+    } else {
+      spdlog::info("games: session {} seat {} came with a seat claim that does not hold", id,
+                   player);
+    }
+  });
+  games::GamesOptions gamesOptions;
+  gamesOptions.resultSlackMs = gamesFlags.resultSlackMs;
+  gamesOptions.rate = gamesFlags.rate;
+  gamesOptions.burst = gamesFlags.burst;
+  gamesOptions.corsOrigins = gamesFlags.corsOrigins;
+  gamesOptions.testClock = gamesFlags.testClock;
+  games::GamesApi gamesApi(*store, ledger, tickets, std::move(levels), gamesOptions);
   const server::HttpApi::Tls tls{gamesFlags.tlsCert, gamesFlags.tlsKey};
   server::HttpApi http(metrics, config, !options.configPath.empty(),
                        gamesFlags.tlsCert.empty() ? nullptr : &tls);

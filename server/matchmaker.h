@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/types.h"
 
@@ -11,8 +11,8 @@ namespace server {
 
 using SessionId = std::uint64_t;
 
-// What matchmaking knows of a session. Several servers may one day share one directory, so a
-// listing is all the directory holds: sessions themselves stay with the server that runs them.
+// What matchmaking knows of a session. Several servers may share one directory, so a listing is
+// all the directory holds: sessions themselves stay with the server that runs them.
 struct SessionListing {
   SessionId id = 0;
   std::string name;
@@ -26,41 +26,59 @@ struct SessionListing {
   bool HasSeat() const { return players < capacity; }
 };
 
-// The directory of sessions that matchmaking searches.
+// A player's start, as the directory sees it.
+struct SeatRequest {
+  std::string lobby;
+  // By name: the session of that name in the lobby. Otherwise the oldest open, visible session
+  // of the lobby with exactly these properties and a free seat.
+  bool byName = false;
+  std::string name;  // the one looked for, or the one a new session takes
+  net::SessionProperties properties;
+  std::uint32_t capacity = 2;  // of a new session
+  bool mayCreate = true;       // false: this server takes no more sessions, join only
+};
+
+// What the directory did with a request. The seat it names is the player's already: no other
+// request can take it.
+struct SeatClaim {
+  enum class Outcome {
+    JOINED,      // a seat in `id`, a session of this server
+    CREATED,     // `id` is new, listed with its first seat taken, for this server to make
+    ELSEWHERE,   // a seat in a session of the server at `address`, held for `ticket`
+    FULL,        // the named session takes no one
+    NONE,        // nothing to join, and the request may not create
+    UNAVAILABLE  // the directory does not answer
+  };
+  Outcome outcome = Outcome::NONE;
+  SessionId id = 0;
+  std::string address;  // ELSEWHERE: HOST:PORT of the owner's door for this player
+  std::string ticket;   // ELSEWHERE: what the owner seats the player by, for a few seconds
+  std::string name;     // FULL: the named session
+};
+
+// The directory of sessions that matchmaking searches, of one server or of several.
 class Matchmaker {
  public:
   virtual ~Matchmaker() = default;
 
-  // A session to join for a start without a name: open, visible, of the lobby, with exactly
-  // these properties and a free seat; the oldest such one.
-  virtual std::optional<SessionId> FindMatch(const std::string& lobby,
-                                             const net::SessionProperties& properties) = 0;
-  // The session of that name in the lobby, whatever its state.
-  virtual std::optional<SessionListing> FindNamed(const std::string& lobby,
-                                                  const std::string& name) = 0;
-  // Adds or replaces a listing.
-  virtual void Publish(const SessionListing& listing) = 0;
+  // Finds a session for the request and takes a seat in it, or lists a new one with this
+  // server as its owner; atomically, so that two requests never take the same seat.
+  virtual SeatClaim Claim(const SeatRequest& request, bool webSocket) = 0;
+  // The session of this server whose seat a claim elsewhere held for `ticket`; none when the
+  // ticket is unknown, spent, run out or not for this server.
+  virtual std::optional<SessionId> Redeem(const std::string& ticket) = 0;
+  // The session's open and visible flags changed.
+  virtual void UpdateFlags(const SessionListing& listing) = 0;
+  // One seat of the session is free again.
+  virtual void Release(SessionId id) = 0;
   virtual void Withdraw(SessionId id) = 0;
   // Players waiting in open, visible sessions with a free seat of the lobby whose properties
   // include these (a session may carry more).
   virtual std::uint32_t CountWaiting(const std::string& lobby,
                                      const net::SessionProperties& properties) = 0;
-};
-
-// The directory of one server process, in memory.
-class LocalMatchmaker final : public Matchmaker {
- public:
-  std::optional<SessionId> FindMatch(const std::string& lobby,
-                                     const net::SessionProperties& properties) override;
-  std::optional<SessionListing> FindNamed(const std::string& lobby,
-                                          const std::string& name) override;
-  void Publish(const SessionListing& listing) override;
-  void Withdraw(SessionId id) override;
-  std::uint32_t CountWaiting(const std::string& lobby,
-                             const net::SessionProperties& properties) override;
-
- private:
-  std::map<SessionId, SessionListing> listings_;  // ordered by id, so the oldest comes first
+  // Called about every second with every session this server runs (players: those seated):
+  // a shared directory keeps their listings alive and lists again any it lost.
+  virtual void Keep(const std::vector<SessionListing>& own) = 0;
 };
 
 }  // namespace server

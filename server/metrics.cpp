@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "server/process_metrics.h"
+
 namespace server {
 
 namespace {
@@ -40,6 +42,9 @@ const char* ToString(AddressLimit limit) {
 
 std::string Metrics::Render() const {
   std::string out;
+  Family(out, "tallino_build_info", "gauge", "The server's build: always 1, its version a label.");
+  out += "tallino_build_info{version=\"" + version + "\"} 1\n";
+  out += RenderProcessMetrics();
   Family(out, "tallino_peers", "gauge", "Connected peers.");
   Sample(out, "tallino_peers", peers);
   Family(out, "tallino_peers_connecting", "gauge", "ENet slots whose handshake is unfinished.");
@@ -49,6 +54,20 @@ std::string Metrics::Render() const {
   Family(out, "tallino_sessions", "gauge", "Sessions by state: open takes players, full not.");
   Sample(out, "tallino_sessions{state=\"open\"}", sessionsOpen);
   Sample(out, "tallino_sessions{state=\"full\"}", sessionsFull);
+  Family(out, "tallino_sessions_created_total", "counter", "Sessions created.");
+  Sample(out, "tallino_sessions_created_total", sessionsCreated);
+  Family(out, "tallino_matches_made_total", "counter", "Sessions whose seats all filled.");
+  Sample(out, "tallino_matches_made_total", matchesMade);
+  Family(out, "tallino_time_to_match_seconds", "histogram",
+         "Time from a session's creation to its last seat taken, for sessions that filled.");
+  timeToMatch.Render(out, "tallino_time_to_match_seconds");
+  Family(out, "tallino_session_length_seconds", "histogram",
+         "Time from a session's creation to its end, whatever ended it.");
+  sessionLength.Render(out, "tallino_session_length_seconds");
+  Family(out, "tallino_relay_latency_seconds", "histogram",
+         "Time a relayed message spends in the server: from the loop taking it off its socket to "
+         "its forward handed to the peer's socket.");
+  relayLatency.Render(out, "tallino_relay_latency_seconds");
   Family(out, "tallino_messages_relayed_total", "counter",
          "Messages delivered from one peer to another.");
   Sample(out, "tallino_messages_relayed_total", messagesRelayed);
@@ -74,10 +93,13 @@ std::string Metrics::Render() const {
                ToString(static_cast<AddressLimit>(i)) + "\"}",
            addressRefusals[i]);
   }
-  Family(out, "tallino_bytes_in_total", "counter", "Bytes received, ENet framing included.");
-  Sample(out, "tallino_bytes_in_total", bytesIn);
-  Family(out, "tallino_bytes_out_total", "counter", "Bytes sent, ENet framing included.");
-  Sample(out, "tallino_bytes_out_total", bytesOut);
+  Family(
+      out, "tallino_received_bytes_total", "counter",
+      "Bytes the session service received: ENet's datagrams whole, WebSocket messages' payloads.");
+  Sample(out, "tallino_received_bytes_total", bytesIn);
+  Family(out, "tallino_sent_bytes_total", "counter",
+         "Bytes the session service sent: ENet's datagrams whole, WebSocket messages' payloads.");
+  Sample(out, "tallino_sent_bytes_total", bytesOut);
   return out;
 }
 

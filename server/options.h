@@ -38,6 +38,12 @@ struct Options {
   std::chrono::milliseconds linkTimeout{10000};  // ENet's wait for a silent link
   // After a stop is asked for, how long running matches may go on before they are cut.
   std::chrono::seconds drainTimeout{300};
+  // The directory several servers share, redis://HOST:PORT; none: this process's own.
+  std::string matchmaker;
+  // HOST:PORT players reach this server's UDP port and WebSocket door at, for the others to
+  // send them here; none: --bind with the port taken, the same host with the WebSocket port.
+  std::string advertise;
+  std::string advertiseWebSocket;
 };
 
 }  // namespace server

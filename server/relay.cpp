@@ -23,6 +23,10 @@ void Relay::WatchRelayed(const Server::RelayWatcher& watcher) {
   for (auto& loop : loops_) loop->WatchRelayed(watcher);
 }
 
+void Relay::WatchSeated(const Server::SeatWatcher& watcher) {
+  for (auto& loop : loops_) loop->WatchSeated(watcher);
+}
+
 void Relay::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) {
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < loops_.size(); ++i) {

@@ -19,7 +19,8 @@ namespace server {
 // session lives on one loop and both of its peers are served there, so a relayed call never
 // leaves its loop: the first loop takes every start, and sends the peer to the loop of the
 // session it joins, or to the next loop in turn for a new one (Move), where it starts again.
-// Matchmaking, the limits per address and the totals are shared by all loops.
+// Matchmaking (the directory, which numbers the sessions), the limits per address and the
+// totals are shared by all loops.
 class Relay {
  public:
   Relay(const Options& options, Matchmaker& matchmaker, Metrics& metrics);
@@ -29,6 +30,7 @@ class Relay {
   std::uint16_t Port() const { return loops_.front()->Port(); }
   std::uint16_t WebSocketPort() const { return loops_.front()->WebSocketPort(); }
   void WatchRelayed(const Server::RelayWatcher& watcher);
+  void WatchSeated(const Server::SeatWatcher& watcher);
   // Runs every loop until `stop`, or until `drain` and the end of their matches (Server::Run).
   void Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
 

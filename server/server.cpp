@@ -22,6 +22,8 @@ constexpr enet_uint8 CHANNEL = 0;
 // after about 30 s), so the server keeps a few to say "full" with a reason instead.
 constexpr std::size_t SPARE_SLOTS = 8;
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
+// A shared directory forgets the listings of a server that stops refreshing them.
+constexpr std::chrono::milliseconds KEEP_EVERY{1000};
 constexpr std::chrono::milliseconds STOP_GRACE{2000};
 // What one peer's unfinished fragments may hold (ENet's default is 32 MiB).
 constexpr std::size_t MAX_WAITING_BYTES = 64 * 1024;
@@ -75,8 +77,7 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
       matchmaker_(shared_.directory),
       metrics_(metrics),
       addresses_(shared_.addresses),
-      connectBuckets_(shared_.connectBuckets),
-      nextSession_(index + 1) {
+      connectBuckets_(shared_.connectBuckets) {
   nameSalt_ = std::random_device{}();
   nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
 }
@@ -221,10 +222,10 @@ std::size_t Server::NextHome() {
   return index_;
 }
 
-void Server::MoveTo(Peer& peer, std::size_t loop) {
+void Server::MoveTo(Peer& peer, std::size_t loop, const std::string& ticket) {
   const LoopState& home = shared_.loops[loop];
   const bool webSocket = webSockets_ && webSockets_->Owns(peer.peer);
-  Send(peer.peer, net::Move{webSocket ? home.webSocketPort.load() : home.port.load()});
+  Send(peer.peer, net::Move{webSocket ? home.webSocketPort.load() : home.port.load(), ticket});
   // Its connection to that loop counts in its place.
   {
     std::lock_guard lock(shared_.addressesMutex);
@@ -318,6 +319,7 @@ void Server::Service(std::chrono::milliseconds wait) {
   int got = enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()));
   // What this pass does happens now: the clock is read once, after the wait.
   now_ = Clock::now();
+  taken_ = now_;
   Self().beat.store(now_.time_since_epoch().count(), std::memory_order_relaxed);
   if (index_ == 0) metrics_.health.Beat(OldestBeat());
   ServiceWebSockets();
@@ -343,6 +345,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     got = enet_host_check_events(host_, &event);
   }
   if (std::exchange(queued_, false)) enet_host_flush(host_);
+  ObserveRelays();
   ServiceWebSockets();
   servicing = nullptr;
   CountTraffic();
@@ -351,11 +354,18 @@ void Server::Service(std::chrono::milliseconds wait) {
     CheckTimeouts();
     PublishGauges();
   }
+  if (now_ - lastKeep_ >= KEEP_EVERY) {
+    lastKeep_ = now_;
+    KeepListings();
+    // Seats held for players moving between loops that never got there are free again.
+    if (index_ == 0) matchmaker_.ExpireHolds(now_);
+  }
 }
 
 void Server::ServiceWebSockets() {
   if (!webSockets_) return;
   webSockets_->Poll();
+  taken_ = Clock::now();
   while (auto event = webSockets_->Next()) {
     switch (event->kind) {
       case WebSocketListener::Event::Kind::CONNECTED: {
@@ -561,6 +571,19 @@ void Server::CountTraffic() {
     metrics_.bytesIn += webSockets_->TakeBytesIn();
     metrics_.bytesOut += webSockets_->TakeBytesOut();
   }
+}
+
+void Server::Relayed() {
+  ++metrics_.messagesRelayed;
+  relaying_.push_back(taken_);
+}
+
+void Server::ObserveRelays() {
+  if (relaying_.empty()) return;
+  const auto now = Clock::now();
+  for (const Clock::time_point taken : relaying_)
+    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - taken).count());
+  relaying_.clear();
 }
 
 void Server::PublishGauges() {

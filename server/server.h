@@ -48,6 +48,12 @@ class Server {
   using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
                                           std::int32_t player, std::string_view text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
+  // A start may carry a seat claim, the text property net::SEAT_TICKET_PROPERTY: it takes no
+  // part in matching, and goes to this watcher with the seat it got. The relay reads nothing
+  // into it.
+  using SeatWatcher = std::function<void(std::uint64_t session, const std::string& name,
+                                         std::int32_t player, const std::string& ticket)>;
+  void WatchSeated(SeatWatcher watcher) { seatWatcher_ = std::move(watcher); }
 
   // The WebSocket listener's port; 0 without one.
   std::uint16_t WebSocketPort() const;
@@ -90,10 +96,10 @@ class Server {
   void Service(std::chrono::milliseconds wait);
   void ServiceWebSockets();
   void BeginDrain();
-  // Sends the peer to the loop where its session lives; it no longer counts here.
-  void MoveTo(Peer& peer, std::size_t loop);
-  // The loop a session lives on, and the one the next new session goes to.
-  std::size_t HomeOf(SessionId id) const { return (id - 1) % shared_.loops.size(); }
+  // Sends the peer to the loop where its session lives, with the ticket of the seat it holds
+  // there (none: it starts there as new); it no longer counts here.
+  void MoveTo(Peer& peer, std::size_t loop, const std::string& ticket);
+  // The loop the next new session goes to.
   std::size_t NextHome();
   // The heartbeat of the loop that last turned longest ago: a stuck loop stalls the whole.
   Clock::time_point OldestBeat() const;
@@ -111,6 +117,9 @@ class Server {
   void Dispatch(Peer& peer, const net::Message& message);
   void CheckTimeouts();
   void CountTraffic();
+  // A message forwarded to one peer; its time in the server is observed once it is flushed.
+  void Relayed();
+  void ObserveRelays();
   void PublishGauges();
 
   // Sends `reason`, then lets the peer go once it has left; one log line says why.
@@ -125,10 +134,18 @@ class Server {
   // Sessions (server_session.cpp).
   void StartGame(Peer& peer, const net::StartGame& request);
   void Join(Peer& peer, Session& session);
-  Session* CreateSession(const net::StartGame& request, const net::SessionProperties& properties);
+  // Seats the peer in session `id`, where it holds a seat: here, or by a Move to the loop that
+  // runs it. False when no loop of this process runs it.
+  bool TakeSeat(Peer& peer, SessionId id, const std::string& seatClaim);
+  // Hands the seat the peer got, with the seat claim it came with, to the seat watcher.
+  void Seated(Peer& peer, const std::string& ticket);
+  Session* CreateSession(SessionId id, const SeatRequest& request);
+  // A name for a session started without one: unique among every server's.
+  std::string MakeSessionName();
   void Leave(Peer& peer);
   void EndSession(Session& session, net::ShutdownReason reason);
-  void Publish(Session& session);
+  // Tells the directory, about every second, which sessions this server still runs.
+  void KeepListings();
   Session* SessionOf(Peer& peer);
   void SetFlags(Peer& peer, const net::SetSessionFlags& flags);
   void Spawn(Peer& peer, const net::Spawn& spawn);
@@ -143,7 +160,7 @@ class Server {
   std::unique_ptr<RelayShared> ownShared_;  // alone, it shares with nobody
   RelayShared& shared_;
   std::size_t index_ = 0;
-  Matchmaker& matchmaker_;
+  SharedDirectory& matchmaker_;
   Metrics& metrics_;
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
@@ -155,8 +172,7 @@ class Server {
   std::unordered_map<std::uint32_t, AddressUse>& addresses_;
   std::unordered_map<std::uint32_t, ConnectBucket>& connectBuckets_;
   std::map<SessionId, Session> sessions_;
-  // Every loop numbers its sessions apart: this one's are index + 1 and every loop count on.
-  SessionId nextSession_ = 1;
+  std::uint64_t nextName_ = 1;
   std::size_t nextHome_ = 0;
   // The peers this loop's host holds, its share of --max-peers.
   std::size_t loopPeers_ = 0;
@@ -164,11 +180,15 @@ class Server {
   Clock::time_point lastCheck_{};
   // The clock as this service pass read it, once, after its wait.
   Clock::time_point now_{};
+  Clock::time_point taken_{};  // when the messages being handled were taken off their socket
+  std::vector<Clock::time_point> relaying_;  // when each forward not yet flushed was taken
+  Clock::time_point lastKeep_{};
   // Something was queued for ENet since the last flush.
   bool queued_ = false;
   // The delivery of a remote call, encoded here for every call: its storage is reused.
   std::vector<std::uint8_t> relayed_;
   RelayWatcher watcher_;
+  SeatWatcher seatWatcher_;
 };
 
 }  // namespace server

@@ -36,10 +36,18 @@ Session* Server::SessionOf(Peer& peer) {
   return it == sessions_.end() ? nullptr : &it->second;
 }
 
-void Server::StartGame(Peer& peer, const net::StartGame& request) {
+void Server::StartGame(Peer& peer, const net::StartGame& start) {
   if (peer.session != 0) {
     return Refuse(peer, net::NoticeCode::ALREADY_IN_SESSION, "one session per connection");
   }
+  net::StartGame request = start;
+  // The account's claim on its seat goes to the seat watcher, never into the listing.
+  std::string seatClaim;
+  std::erase_if(request.properties.texts, [&](const net::TextProperty& property) {
+    if (property.key != net::SEAT_TICKET_PROPERTY) return false;
+    seatClaim = property.value;
+    return true;
+  });
   net::SessionProperties properties;
   if (const std::string wrong = ToProperties(request.properties, properties); !wrong.empty()) {
     return Breach(peer, wrong);
@@ -56,69 +64,140 @@ void Server::StartGame(Peer& peer, const net::StartGame& request) {
     LetGo(peer.peer);
   };
   if (draining_) return fail(net::ShutdownReason::SERVER_STOPPING, "draining: no new sessions");
-  std::optional<SessionId> found;
-  if (!request.sessionName.empty()) {
-    if (auto named = matchmaker_.FindNamed(request.lobby, request.sessionName)) {
-      if (!named->open || !named->HasSeat()) {
-        return fail(net::ShutdownReason::GAME_IS_FULL, "session " + named->name + " is full");
-      }
-      found = named->id;
-    }
-  } else {
-    found = matchmaker_.FindMatch(request.lobby, properties);
+  if (!request.ticket.empty()) {
+    if (const auto id = matchmaker_.Redeem(request.ticket); id && TakeSeat(peer, *id, seatClaim))
+      return;
+    // The seat was held too long or its session is gone: this start goes on as any other.
   }
-  // A session is joined on the loop it lives on; a new one starts on the loops in turn.
-  if (found && HomeOf(*found) != index_) return MoveTo(peer, HomeOf(*found));
-  if (found && sessions_.count(*found) != 0) return Join(peer, sessions_.at(*found));
-  if (shared_.sessions >= options_.maxSessions) {
-    return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
-  }
-  if (index_ == 0 && shared_.loops.size() > 1) {
-    if (const std::size_t home = NextHome(); home != index_) return MoveTo(peer, home);
-  }
+  const bool serverFull = shared_.sessions >= options_.maxSessions;
+  bool addressFull = false;
   {
-    std::unique_lock lock(shared_.addressesMutex);
-    AddressUse& use = addresses_[peer.host];
-    if (use.sessions >= options_.maxSessionsPerAddress) {
-      lock.unlock();
+    std::lock_guard lock(shared_.addressesMutex);
+    addressFull = addresses_[peer.host].sessions >= options_.maxSessionsPerAddress;
+  }
+  SeatRequest seat;
+  seat.lobby = request.lobby;
+  seat.byName = !request.sessionName.empty();
+  seat.name = seat.byName ? request.sessionName : MakeSessionName();
+  seat.properties = properties;
+  seat.capacity = request.playerCount;
+  const bool mayCreate = !serverFull && !addressFull;
+  // The first of several loops creates no session itself before its turn comes: a start with
+  // nothing to join goes on to the next loop in turn, which asks again and creates it there.
+  const bool passesOn = index_ == 0 && shared_.loops.size() > 1;
+  seat.mayCreate = mayCreate && !passesOn;
+  const bool webSocket = webSockets_ && webSockets_->Owns(peer.peer);
+  const auto claimSeat = [&] {
+    SeatClaim claim = matchmaker_.Claim(seat, webSocket, index_);
+    // A seat the directory gives in a session of this server that no loop runs: that listing
+    // is wrong, it goes, and the directory is asked again.
+    for (int again = 0;
+         claim.outcome == SeatClaim::Outcome::JOINED && !matchmaker_.HomeOf(claim.id) && again < 3;
+         ++again) {
+      matchmaker_.Withdraw(claim.id);
+      claim = matchmaker_.Claim(seat, webSocket, index_);
+    }
+    return claim;
+  };
+  SeatClaim claim = claimSeat();
+  if (claim.outcome == SeatClaim::Outcome::NONE && mayCreate && !seat.mayCreate) {
+    if (const std::size_t home = NextHome(); home != index_) return MoveTo(peer, home, {});
+    seat.mayCreate = true;
+    claim = claimSeat();
+  }
+  switch (claim.outcome) {
+    case SeatClaim::Outcome::JOINED:
+      if (TakeSeat(peer, claim.id, seatClaim)) return;
+      break;
+    case SeatClaim::Outcome::ELSEWHERE: {
+      const std::size_t colon = claim.address.rfind(':');
+      net::Redirect redirect;
+      redirect.ticket = claim.ticket;
+      if (colon == std::string::npos || colon == 0) break;
+      redirect.host = claim.address.substr(0, colon);
+      try {
+        redirect.port = static_cast<std::uint32_t>(std::stoul(claim.address.substr(colon + 1)));
+      } catch (const std::exception&) {
+        break;
+      }
+      LogEvent(spdlog::level::info, "session elsewhere",
+               {{"session", std::to_string(claim.id)},
+                {"server", Printable(claim.address)},
+                {"peer", peer.address}});
+      Send(peer.peer, redirect);
+      peer.leaving = true;
+      LetGo(peer.peer);
+      return;
+    }
+    case SeatClaim::Outcome::FULL:
+      return fail(net::ShutdownReason::GAME_IS_FULL, "session " + claim.name + " is full");
+    case SeatClaim::Outcome::NONE:
+      if (serverFull) {
+        return fail(net::ShutdownReason::MAX_SESSIONS, "the server holds its maximum of sessions");
+      }
       metrics_.Refused(AddressLimit::SESSIONS);
       return fail(
           net::ShutdownReason::MAX_SESSIONS,
           "this address hosts its " + std::to_string(options_.maxSessionsPerAddress) + " sessions");
+    case SeatClaim::Outcome::UNAVAILABLE:
+      return fail(net::ShutdownReason::ERROR, "the matchmaking directory does not answer");
+    case SeatClaim::Outcome::CREATED: {
+      Session* session = CreateSession(claim.id, seat);
+      session->hostAddress = peer.host;
+      ++metrics_.sessionsCreated;
+      {
+        std::lock_guard lock(shared_.addressesMutex);
+        ++addresses_[peer.host].sessions;
+      }
+      // The name of a friend's room is what lets others in: the log gives the number alone.
+      LogFields fields = {{"session", std::to_string(session->listing.id)},
+                          {"lobby", Printable(request.lobby)},
+                          {"capacity", std::to_string(request.playerCount)},
+                          {"room", request.sessionName.empty() ? "no" : "yes"},
+                          {"peer", peer.address}};
+      if (shared_.loops.size() > 1) fields.emplace_back("loop", std::to_string(index_));
+      LogEvent(spdlog::level::info, "session created", fields);
+      Join(peer, *session);
+      return Seated(peer, seatClaim);
     }
-    ++use.sessions;
   }
-  Session* session = CreateSession(request, properties);
-  session->hostAddress = peer.host;
-  // The name of a friend's room is what lets others in: the log gives the number alone.
-  LogEvent(spdlog::level::info, "session created",
-           {{"session", std::to_string(session->listing.id)},
-            {"lobby", Printable(request.lobby)},
-            {"capacity", std::to_string(request.playerCount)},
-            {"room", request.sessionName.empty() ? "no" : "yes"},
-            {"peer", peer.address}});
-  Join(peer, *session);
+  fail(net::ShutdownReason::ERROR, "no way to the seat the matchmaking directory gave");
 }
 
-Session* Server::CreateSession(const net::StartGame& request,
-                               const net::SessionProperties& properties) {
-  const SessionId id = nextSession_;
-  nextSession_ += shared_.loops.size();
+bool Server::TakeSeat(Peer& peer, SessionId id, const std::string& seatClaim) {
+  if (auto it = sessions_.find(id); it != sessions_.end()) {
+    Join(peer, it->second);
+    Seated(peer, seatClaim);
+    return true;
+  }
+  const std::optional<std::size_t> home = matchmaker_.HomeOf(id);
+  if (!home || *home == index_) return false;
+  MoveTo(peer, *home, matchmaker_.Hold(id, now_));
+  return true;
+}
+
+void Server::Seated(Peer& peer, const std::string& ticket) {
+  const Session* session = SessionOf(peer);
+  if (seatWatcher_ && session != nullptr && !ticket.empty())
+    seatWatcher_(session->listing.id, session->listing.name, peer.player, ticket);
+}
+
+std::string Server::MakeSessionName() {
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx",
+                static_cast<unsigned long long>((nextName_++ * 0x9E3779B97F4A7C15ull) ^ nameSalt_));
+  return name;
+}
+
+Session* Server::CreateSession(SessionId id, const SeatRequest& request) {
   ++shared_.sessions;
   Self().sessions = sessions_.size() + 1;
   Session& session = sessions_[id];
   session.listing.id = id;
+  session.listing.name = request.name;
   session.listing.lobby = request.lobby;
-  session.listing.properties = properties;
-  session.listing.capacity = request.playerCount;
-  if (request.sessionName.empty()) {
-    char name[17];
-    std::snprintf(name, sizeof name, "%016llx",
-                  static_cast<unsigned long long>((id * 0x9E3779B97F4A7C15ull) ^ nameSalt_));
-    session.listing.name = name;
-  } else {
-    session.listing.name = request.sessionName;
-  }
+  session.listing.properties = request.properties;
+  session.listing.capacity = request.capacity;
   session.host = session.nextPlayer;
   session.created = std::chrono::steady_clock::now();
   return &session;
@@ -130,6 +209,13 @@ void Server::Join(Peer& peer, Session& session) {
   peer.session = session.listing.id;
   peer.player = player;
   session.listing.players = static_cast<std::uint32_t>(session.seats.size());
+  // A match is made once, when the seats of a session for two or more first all fill.
+  if (!session.matched && session.listing.capacity >= 2 && !session.listing.HasSeat()) {
+    session.matched = true;
+    ++metrics_.matchesMade;
+    metrics_.timeToMatch.Observe(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - session.created).count());
+  }
   LogEvent(spdlog::level::info, "session joined",
            {{"session", std::to_string(session.listing.id)},
             {"player", std::to_string(player)},
@@ -157,11 +243,13 @@ void Server::Join(Peer& peer, Session& session) {
     }
   }
   Broadcast(session, net::PlayerJoined{player}, 0);
-  Publish(session);
 }
 
-void Server::Publish(Session& session) {
-  matchmaker_.Publish(session.listing);
+void Server::KeepListings() {
+  std::vector<SessionListing> own;
+  own.reserve(sessions_.size());
+  for (const auto& [id, session] : sessions_) own.push_back(session.listing);
+  matchmaker_.Keep(own);
 }
 
 void Server::Leave(Peer& peer) {
@@ -177,7 +265,7 @@ void Server::Leave(Peer& peer) {
             {"player", std::to_string(player)},
             {"peer", peer.address}});
   Broadcast(*session, net::PlayerLeft{player}, 0);
-  Publish(*session);  // the seat is free again at once
+  matchmaker_.Release(session->listing.id);  // the seat is free again at once
 }
 
 void Server::EndSession(Session& session, net::ShutdownReason reason) {
@@ -188,6 +276,7 @@ void Server::EndSession(Session& session, net::ShutdownReason reason) {
             {"players", std::to_string(session.seats.size())},
             {"seconds",
              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(lasted).count())}});
+  metrics_.sessionLength.Observe(std::chrono::duration<double>(lasted).count());
   matchmaker_.Withdraw(session.listing.id);
   for (const Seat& seat : session.seats) {
     auto it = peers_.find(seat.peer);
@@ -212,7 +301,7 @@ void Server::Broadcast(Session& session, const net::Message& message, std::int32
   for (const Seat& seat : session.seats) {
     if (seat.player == except) continue;
     Send(seat.peer, message);
-    if (except != 0) ++metrics_.messagesRelayed;
+    if (except != 0) Relayed();
   }
 }
 
@@ -223,7 +312,7 @@ void Server::SetFlags(Peer& peer, const net::SetSessionFlags& flags) {
   }
   session.listing.open = flags.open;
   session.listing.visible = flags.visible;
-  Publish(session);
+  matchmaker_.UpdateFlags(session.listing);
   Broadcast(session, net::SessionFlags{flags.open, flags.visible}, peer.player);
 }
 
@@ -284,7 +373,7 @@ void Server::Rpc(Peer& peer, const net::RpcView& rpc) {
   for (const Seat& seat : session.seats) {
     if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;
     Send(seat.peer, relayed_);
-    ++metrics_.messagesRelayed;
+    Relayed();
   }
 }
 

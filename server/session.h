@@ -42,6 +42,7 @@ struct Session {
   std::int32_t host = 0;
   std::uint32_t hostAddress = 0;  // the IP address its host connected from
   std::chrono::steady_clock::time_point created;
+  bool matched = false;  // its seats have all been taken once
   std::int32_t nextPlayer = 1;
   std::vector<Seat> seats;  // in order of joining
   std::map<net::NetworkId, ObjectState> objects;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/daily_service.h"
+
 // The games service's sign-in outcomes; their names go into the log.
 enum class SignInStatus { Success, Canceled, InternalError, NotSignedIn };
 // A load's outcome. Only Success counts: a success on stale data is a failure to the game.
@@ -71,11 +73,48 @@ class GamesService {
   virtual void DealRound(int /*level*/, std::function<void(std::optional<RankedDeal>)> done) {
     if (done) done(std::nullopt);
   }
+  // The day's round of the level from a service that all players share (the day named for a
+  // test run, else the server's today): none at once from a service without daily rounds, or
+  // when it can't be reached. A round already played that day answers `alreadyPlayed`.
+  struct DailyAnswer {
+    bool alreadyPlayed = false;
+    DailyDeal deal;  // ranked, with its games and length; the day alone when already played
+    int durationSeconds = 0;
+  };
+  virtual void DealDaily(int, std::optional<daily::Day>,
+                         std::function<void(std::optional<DailyAnswer>)> done) {
+    if (done) done(std::nullopt);
+  }
+  // The day's board of the level (with the player's rank and yesterday's best), and the
+  // player's daily record; none from a service without them.
+  virtual void ReadDailyBoard(int, std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStanding>)> done) {
+    if (done) done(std::nullopt);
+  }
+  virtual void ReadDailyStats(std::optional<daily::Day>,
+                              std::function<void(std::optional<DailyStats>)> done) {
+    if (done) done(std::nullopt);
+  }
   // Hands the result of a dealt round over; the service delivers it when it can.
   virtual void PostRoundResult(const RankedResult&) {}
+  // A training round played alone that no service dealt, since the shared one could not be
+  // reached: a service that all players share keeps it on the device for the player's own
+  // record, and never ranks it.
+  virtual void KeepUnrankedRound(int /*level*/, std::int64_t /*score*/) {}
   // Hands a match's result over, for a service that checks it against what the session's relay
   // carried. The postings of the match's boards follow.
   virtual void PostMatchResult(const MatchResult&) {}
+  // A seat claim for the next match, which the device joins with so that the seat it gets is
+  // its account's; empty from a service that binds no seats, or cannot now.
+  virtual void RequestSeatTicket(std::function<void(std::string)> done) {
+    if (done) done({});
+  }
+
+  // The shared service's account screens: a new display name (asked, then the server's answer
+  // shown; `renamed` gets the name the server gave), and a one-time code that signs the player
+  // in on another device. A service without shared accounts has neither.
+  virtual void ShowRenameUI(std::function<void(const std::string& name)> /*renamed*/) {}
+  virtual void ShowDeviceCodeUI() {}
 
   virtual void SetDebugLogging(bool on) = 0;
   virtual void Activate() = 0;

@@ -6,6 +6,7 @@
 #include "core/rules/logger.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"
+#include "shell/player_prefs_manager.h"
 
 namespace {
 
@@ -75,12 +76,50 @@ void GPGManager::DealRankedRound(int level, std::function<void(std::optional<Ran
   service_->DealRound(level, std::move(done));
 }
 
+void GPGManager::DealDaily(int level, std::optional<daily::Day> today,
+                           std::function<void(std::optional<GamesService::DailyAnswer>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->DealDaily(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyBoard(int level, std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStanding>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyBoard(level, today, std::move(done));
+}
+
+void GPGManager::ReadDailyStats(std::optional<daily::Day> today,
+                                std::function<void(std::optional<DailyStats>)> done) {
+  if (!service_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  service_->ReadDailyStats(today, std::move(done));
+}
+
 void GPGManager::PostRoundResult(const RankedResult& result) {
   if (service_) service_->PostRoundResult(result);
 }
 
+void GPGManager::KeepUnrankedRound(int level, std::int64_t score) {
+  if (service_) service_->KeepUnrankedRound(level, score);
+}
+
 void GPGManager::PostMatchResult(const MatchResult& result) {
   if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
+}
+
+void GPGManager::RequestSeatTicket(std::function<void(std::string)> done) {
+  if (service_ && IsLoggedIn())
+    service_->RequestSeatTicket(std::move(done));
+  else if (done)
+    done({});
 }
 
 GPGManager::GPGManager() : service_(FirstService()) {}
@@ -149,6 +188,16 @@ void GPGManager::ShowAchievements() {
     if (service_) service_->ShowAchievementsUI();
   } catch (...) {
   }
+}
+
+void GPGManager::ShowRename(std::function<void(const std::string& name)> renamed) {
+  Logger::Log("GPGManager.ShowRename");
+  if (service_ && IsLoggedIn()) service_->ShowRenameUI(std::move(renamed));
+}
+
+void GPGManager::ShowDeviceCode() {
+  Logger::Log("GPGManager.ShowDeviceCode");
+  if (service_ && IsLoggedIn()) service_->ShowDeviceCodeUI();
 }
 
 std::string GPGManager::GetLeaderboardIdHS(int level) {
@@ -279,6 +328,11 @@ void GPGManager::ReportRanking(std::int64_t score, std::int64_t total,
       });
 }
 
+engine::Event<const std::string&>& GPGManager::AchievementEarned() {
+  static engine::Event<const std::string&> earned;
+  return earned;
+}
+
 void GPGManager::UnlockWelcome() {
   if (!IsLoggedIn()) {
     Logger::Log("GPGManager Not logged in.");
@@ -319,9 +373,16 @@ void GPGManager::UnlockAchievement(const std::string& achievementId) {
     }
     engine::Log::Info("GPGManager.UnlockAchievement : " + achievementId);
     if (!service_) return;
-    service_->UnlockAchievement(achievementId, [](bool unlocked) {
+    service_->UnlockAchievement(achievementId, [achievementId](bool unlocked) {
       engine::Log::Info(unlocked ? "GPGManager.UnlockAchievement Achievement unlocked successfully!"
                                  : "GPGManager.UnlockAchievement Failed to unlock achievement.");
+      if (!unlocked || PlayerPrefsManager::AchievementShown(achievementId)) return;
+      PlayerPrefsManager::SetAchievementShown(achievementId);
+      for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS) {
+        if (achievement.id != achievementId) continue;
+        Logger::Log("GPGManager: achievement earned " + std::string(achievement.title));
+        AchievementEarned().Raise(std::string(achievement.title));
+      }
     });
   } catch (const std::exception& error) {
     Logger::LogError(std::string("GPGManager.UnlockAchievement ") + error.what());

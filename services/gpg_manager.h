@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/single_instance.h"
+#include "engine/event.h"
 #include "services/games_service.h"
 
 // The game's side of the games service: sign-in, the three leaderboards of each level (high
@@ -39,6 +40,10 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   void ManualLogin();
   void ShowLeaderboards();
   void ShowAchievements();
+  // The shared service's rename dialog (`renamed` gets the name the server gave) and the
+  // one-time code for another device; nothing with a service that has no shared accounts.
+  void ShowRename(std::function<void(const std::string& name)> renamed);
+  void ShowDeviceCode();
 
   void PostHighScore(std::int64_t score, int level);
   // Adds one match to the level's total, then posts the ranking with the score.
@@ -52,7 +57,22 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
   // its result at the round's end.
   void DealRankedRound(int level, std::function<void(std::optional<RankedDeal>)> done);
   void PostRoundResult(const RankedResult& result);
+  // A training round the shared service did not deal: kept on the device, never ranked.
+  void KeepUnrankedRound(int level, std::int64_t score);
+  // The day's round, board and record from the service (none without one that has them).
+  void DealDaily(int level, std::optional<daily::Day> today,
+                 std::function<void(std::optional<GamesService::DailyAnswer>)> done);
+  void ReadDailyBoard(int level, std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStanding>)> done);
+  void ReadDailyStats(std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStats>)> done);
   void PostMatchResult(const MatchResult& result);
+  // The signed-in player's seat claim for the next match; empty without one.
+  void RequestSeatTicket(std::function<void(std::string)> done);
+
+  // (the achievement's title) once an unlock the service confirmed is one this installation
+  // never showed before, wherever the player is: a round's end, mid-round, a menu.
+  static engine::Event<const std::string&>& AchievementEarned();
 
   void UnlockWelcome();
   void UnlockFirstMatch(int level);

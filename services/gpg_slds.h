@@ -3,8 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "core/rules/achievement_ids.h"
+
 // The identifiers the games service gave the game's leaderboards and achievements. They belong
-// to the game's registration with the service; these are the offline build's own names.
+// to the game's registration with the service; these are the offline build's own names, the
+// achievements' from the rules library's list, which the server grants from too.
 struct GPGSlds {
   static constexpr std::string_view leaderboard_baby_high_scores = "leaderboard_baby_high_scores";
   static constexpr std::string_view leaderboard_student_high_scores =
@@ -23,20 +26,17 @@ struct GPGSlds {
       "leaderboard_student_league_champions";
   static constexpr std::string_view leaderboard_genius_league_champions =
       "leaderboard_genius_league_champions";
-  static constexpr std::string_view achievement_baby_challenger = "achievement_baby_challenger";
-  static constexpr std::string_view achievement_student_competitor =
-      "achievement_student_competitor";
-  static constexpr std::string_view achievement_genius_contender = "achievement_genius_contender";
-  static constexpr std::string_view achievement_babys_first_points =
-      "achievement_babys_first_points";
+  static constexpr std::string_view achievement_baby_challenger = AchievementIds::FIRST_MATCH[0];
+  static constexpr std::string_view achievement_student_competitor = AchievementIds::FIRST_MATCH[1];
+  static constexpr std::string_view achievement_genius_contender = AchievementIds::FIRST_MATCH[2];
+  static constexpr std::string_view achievement_babys_first_points = AchievementIds::FIRST_SCORE[0];
   static constexpr std::string_view achievement_students_first_score =
-      "achievement_students_first_score";
-  static constexpr std::string_view achievement_genius_awakens = "achievement_genius_awakens";
-  static constexpr std::string_view achievement_baby_champion = "achievement_baby_champion";
-  static constexpr std::string_view achievement_student_victory = "achievement_student_victory";
-  static constexpr std::string_view achievement_genius_grandmaster =
-      "achievement_genius_grandmaster";
-  static constexpr std::string_view achievement_welcome = "achievement_welcome";
+      AchievementIds::FIRST_SCORE[1];
+  static constexpr std::string_view achievement_genius_awakens = AchievementIds::FIRST_SCORE[2];
+  static constexpr std::string_view achievement_baby_champion = AchievementIds::WINNER[0];
+  static constexpr std::string_view achievement_student_victory = AchievementIds::WINNER[1];
+  static constexpr std::string_view achievement_genius_grandmaster = AchievementIds::WINNER[2];
+  static constexpr std::string_view achievement_welcome = AchievementIds::WELCOME;
 };
 
 // The kinds of leaderboard each level has, in the order the leaderboard screen shows them.

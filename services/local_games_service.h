@@ -21,7 +21,8 @@ struct BoardView {
 };
 
 // A board of a shared service as the player picks it: level, kind (0 high score, 1 total
-// matches, 2 ranking) and span (0 all time, 1 this week, 2 today).
+// matches, 2 ranking, 3 the day's board) and span (0 all time, 1 this week, 2 today; the day's
+// board has only its day).
 struct BoardChoice {
   int level = 0;
   int role = 0;
@@ -34,9 +35,19 @@ struct BoardPage {
   std::vector<BoardEntry> top;
   std::vector<BoardEntry> around;
   std::optional<std::size_t> own;
+  // The day's board: the day's number and yesterday's final best.
+  std::optional<int> day;
+  std::vector<BoardEntry> earlier;
+  // False when the service could not be reached: the page has no rows of its.
+  bool reached = true;
+  // The high-score board: this device's best training round of the level in the span that no
+  // service ranked (the shared one could not be reached), and how many such rounds it played.
+  std::optional<std::int64_t> deviceBest;
+  int deviceRounds = 0;
 };
 
-// Fetches a page; `done` gets none when the service can't be reached. Main thread.
+// Fetches a page; `done` gets none, or a page not `reached`, when the service can't be reached.
+// Main thread.
 using BoardLoader = std::function<void(BoardChoice, std::function<void(std::optional<BoardPage>)>)>;
 
 // The screens the service draws in the game: the sign-in dialog and its two lists. The program
@@ -56,6 +67,42 @@ class GamesServiceScreens {
   }
   virtual void ShowAchievements(const std::string& player,
                                 std::vector<AchievementState> achievements) = 0;
+
+  // The sign-in of a shared service: a name for a new account, or the one-time code that
+  // another device of the player's showed. Screens without the code's way ask for a name.
+  struct SignInAnswer {
+    bool code = false;  // `text` is a code of ten digits, not a name
+    std::string text;
+  };
+  virtual void AskSignIn(std::function<void(std::optional<SignInAnswer>)> done) {
+    AskDisplayName([done](std::optional<std::string> name) {
+      done(name ? std::optional<SignInAnswer>(SignInAnswer{false, *name}) : std::nullopt);
+    });
+  }
+  // Asks for a new display name, the current one filled in; none when the player gives up.
+  virtual void AskNewName(const std::string& current,
+                          std::function<void(std::optional<std::string>)> done) {
+    (void)current;
+    done(std::nullopt);
+  }
+  // What came of a rename: the name the server gave (a taken name gets a number), or that it
+  // refused the name or could not be reached.
+  struct RenameAnswer {
+    enum class Outcome { Renamed, Refused, Unreachable };
+    Outcome outcome = Outcome::Unreachable;
+    std::string asked;
+    std::string name;
+  };
+  virtual void ShowRenamed(const RenameAnswer& answer) { (void)answer; }
+  // The one-time code for another device and the seconds it stays good; none when the service
+  // could not give one.
+  virtual void ShowDeviceCode(std::optional<std::string> code, int expiresSeconds) {
+    (void)code;
+    (void)expiresSeconds;
+  }
+  // A sign-in with a code that the service refused (unknown, used or expired) or could not
+  // check.
+  virtual void ShowCodeRefused(bool unreachable) { (void)unreachable; }
 };
 
 // The games service kept on this device: profiles, leaderboards and achievements in a SQLite

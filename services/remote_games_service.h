@@ -12,13 +12,14 @@
 #include "engine/core/task.h"
 #include "services/games_service.h"
 #include "services/local_games_service.h"
+#include "services/unranked_rounds.h"
 
 // The games service that all players of a community share, a tallino-server's /v1/ API over
-// HTTP (docs/api.md). Requests go one at a time, in the order made, on a worker; completions
+// HTTP (docs/api.md). Requests go one at a time, in the order made, by ExchangeHttp; completions
 // come on the main thread. A request that finds no server, or a server that fails, is tried
 // again after 0.5, 1 and 2 s. The server keeps the boards: a report is "stored" only when the
-// value agrees with the server's own record. Results of ranked rounds wait in an outbox file
-// until the server has answered them, across restarts.
+// value agrees with the server's own record. Results of ranked rounds and of matches wait in an
+// outbox file until the server has answered them, across restarts.
 class RemoteGamesService final : public GamesService,
                                  public std::enable_shared_from_this<RemoteGamesService> {
  public:
@@ -52,7 +53,17 @@ class RemoteGamesService final : public GamesService,
   void ShowAchievementsUI() override;
   void DealRound(int level, std::function<void(std::optional<RankedDeal>)> done) override;
   void PostRoundResult(const RankedResult& result) override;
+  void DealDaily(int level, std::optional<daily::Day> today,
+                 std::function<void(std::optional<DailyAnswer>)> done) override;
+  void ReadDailyBoard(int level, std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStanding>)> done) override;
+  void ReadDailyStats(std::optional<daily::Day> today,
+                      std::function<void(std::optional<DailyStats>)> done) override;
   void PostMatchResult(const MatchResult& result) override;
+  void KeepUnrankedRound(int level, std::int64_t score) override;
+  void ShowRenameUI(std::function<void(const std::string& name)> renamed) override;
+  void ShowDeviceCodeUI() override;
+  void RequestSeatTicket(std::function<void(std::string)> done) override;
 
   // Results still waiting for the server's answer.
   std::size_t OutboxSize() const { return outbox_.size(); }
@@ -76,18 +87,27 @@ class RemoteGamesService final : public GamesService,
     bool retry = true;
     std::function<void(const Reply&)> done;
   };
+  // A result waiting in the outbox: a round's (its number) or a match's (round 0).
   struct Outgoing {
     std::int64_t round = 0;
     std::string body;
+    bool operator==(const Outgoing&) const = default;
   };
 
   void Enqueue(Call call);
   static engine::Task<void> Pump(std::shared_ptr<RemoteGamesService> self);
   void SignUp(const std::string& name, std::function<void(SignInStatus)> done);
+  // Signs in as the player whose other device showed the one-time code.
+  void Claim(const std::string& code, std::function<void(SignInStatus)> done);
+  // Takes the account of a sign-in's answer (201 with id, name and token); false without one.
+  bool TakeAccount(const Reply& reply);
   // The player's own row of a board, for the load and the report.
   void ReadOwnRow(const std::string& leaderboardId,
                   std::function<void(ResponseStatus, std::optional<std::int64_t>)> done);
   void Deliver(const Outgoing& outgoing);
+  // `fresh`: the match just ended, and the posting chains that follow compare against its
+  // answer; a match a past run kept only counts.
+  void DeliverMatch(const Outgoing& outgoing, bool fresh);
   void SendOutbox();
   void LoadFiles();
   void SaveAccount() const;
@@ -98,6 +118,7 @@ class RemoteGamesService final : public GamesService,
   std::shared_ptr<GamesServiceScreens> screens_;
   std::optional<Account> account_;
   std::deque<Outgoing> outbox_;
+  UnrankedRounds unranked_;
   std::deque<Call> calls_;
   // A match the server counted: its total and ranking before it, which the next load of each
   // board answers once, so that the game's posting chains reach the server's own values.

@@ -72,6 +72,19 @@ void LocalizationManager::Fill(std::string_view text, const std::string& source)
               " entries");
 }
 
+std::string LocalizationManager::TextOr(const std::string& key, std::string_view fallback) {
+  std::string found;
+  LocalizationManager* words = instance();
+  if (words != nullptr && words->GetLocalizedValue(key, found) && !found.empty()) return found;
+  return std::string(fallback);
+}
+
+std::string LocalizationManager::Filled(std::string text, std::string_view mark,
+                                        std::string_view value) {
+  if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+  return text;
+}
+
 bool LocalizationManager::GetLocalizedValue(const std::string& key, std::string& localizedString) {
   if (!localizedText) {
     std::string language = DeviceLanguageFileName();

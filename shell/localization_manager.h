@@ -41,6 +41,12 @@ class LocalizationManager final : public engine::SingleInstance<LocalizationMana
   bool UpdateLocalizedValue(const std::string& key, engine::ui::Text* destination);
   bool AppendLocalizedValue(const std::string& key, engine::ui::Text* destination);
   bool GetIsReady() const { return isReady; }
+  // The text under the key in the current language, or `fallback` when there is none (no
+  // manager, no such key, an empty value).
+  static std::string TextOr(const std::string& key, std::string_view fallback);
+  // The text with its first `mark` ("{name}") replaced by `value`: the language puts a name or
+  // a number where its sentence wants it.
+  static std::string Filled(std::string text, std::string_view mark, std::string_view value);
 
   // The device language's name as the language files are named: "ENGLISH".
   static std::string DeviceLanguageFileName();

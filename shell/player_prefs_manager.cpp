@@ -16,6 +16,7 @@ constexpr std::string_view PLAYER_ID = "playerId";
 constexpr std::string_view IS_GPG_SIGNED = "isGPGSigned";
 constexpr std::string_view USER_WANT_TO_LOGIN = "userWantToLogin";
 constexpr std::string_view IS_GPG_EXIT = "isGPGExit";
+constexpr std::string_view FIRST_GAME_DONE = "firstGameDone";
 
 engine::Preferences& Store() {
   return engine::Preferences::Shared();
@@ -62,6 +63,24 @@ int PlayerPrefsManager::PlayerScore() {
 void PlayerPrefsManager::SetPlayerScore(int value) {
   GuardedWrite("          exception on SetPlayerScore: ",
                [&] { Store().SetInt(PLAYER_SCORE, value); });
+}
+
+bool PlayerPrefsManager::FirstGameDone() {
+  return ReadFlag(FIRST_GAME_DONE);
+}
+
+void PlayerPrefsManager::SetFirstGameDone(bool value) {
+  GuardedWrite("          exception on SetFirstGameDone: ",
+               [&] { Store().SetInt(FIRST_GAME_DONE, value ? 1 : 0); });
+}
+
+bool PlayerPrefsManager::AchievementShown(std::string_view achievementId) {
+  return ReadFlag("achievementShown." + std::string(achievementId));
+}
+
+void PlayerPrefsManager::SetAchievementShown(std::string_view achievementId) {
+  GuardedWrite("          exception on SetAchievementShown: ",
+               [&] { Store().SetInt("achievementShown." + std::string(achievementId), 1); });
 }
 
 int PlayerPrefsManager::BestScore(int level) {

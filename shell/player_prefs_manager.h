@@ -26,6 +26,14 @@ class PlayerPrefsManager {
   static int BestScore(int level);
   static void SetBestScore(int level, int value);
 
+  // Whether the first game was played or skipped on this installation; false when unknown.
+  static bool FirstGameDone();
+  static void SetFirstGameDone(bool value);
+
+  // Whether the earned-achievement note was shown for that achievement on this installation.
+  static bool AchievementShown(std::string_view achievementId);
+  static void SetAchievementShown(std::string_view achievementId);
+
   // MATCH when nothing is stored; TRAIN when the read fails.
   static TYPE_OF_GAME GetLastSelect();
   static void SetLastSelect(TYPE_OF_GAME type);

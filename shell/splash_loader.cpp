@@ -73,7 +73,11 @@ void SplashLoader::Update() {
   progress = MoveTowards(progress, std::min(cap, ramp), PROGRESS_SPEED * delta);
   if (engine::ui::Text* shown = label.Get()) shown->SetText(ProgressText(startText, progress));
   if (done && timePassed >= MIN_DELAY && progress >= 99.99f) {
-    engine::SceneManager::Current().LoadScene(Common::SCENE_MAIN);
+    if (openNext) {
+      openNext();
+    } else {
+      engine::SceneManager::Current().LoadScene(Common::SCENE_MAIN);
+    }
     SetEnabled(false);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -9,13 +10,16 @@
 #include "engine/ui/text.h"
 
 // The splash screen: keeps the device awake, shows the version, waits for the account start-up
-// and the configuration fetch while a percentage climbs on the label, and opens "Main" once
-// both have ended and at least MIN_DELAY seconds have passed.
+// and the configuration fetch while a percentage climbs on the label, and opens "Main" (or, on
+// the first start, the first game) once both have ended and at least MIN_DELAY seconds passed.
 class SplashLoader final : public engine::Behaviour {
  public:
   engine::Handle<engine::ui::Text> label;       // optional; its designed text leads the percentage
   engine::Handle<engine::ui::Text> bundleText;  // the app version
   engine::Handle<engine::GameObject> Effect;    // optional, switched on by StartEffect
+  // Opens the screen after the splash (the game's choice: "Main" or the first game); unset,
+  // "Main".
+  std::function<void()> openNext;
 
   static constexpr float MIN_DELAY = 1;        // seconds
   static constexpr float PROGRESS_SPEED = 80;  // percent per second at most

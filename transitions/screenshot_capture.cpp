@@ -1,7 +1,10 @@
 #include "transitions/screenshot_capture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace screenshot {
 
@@ -38,6 +41,77 @@ int RoundHalfEven(float value) {
   return whole % 2 == 0 ? whole : whole + 1;
 }
 
+// Where one output column (or row) samples along its axis: the two read pixels and the weight
+// of the second, or outside the read image.
+struct Tap {
+  int a = 0, b = 0;
+  float t = 0;
+  bool outside = false;
+};
+
+Tap TapAt(float s, int size) {
+  Tap tap;
+  tap.outside = !(s >= 0 && s <= static_cast<float>(size - 1));
+  if (tap.outside) return tap;
+  tap.a = static_cast<int>(std::floor(s));
+  tap.b = std::min(tap.a + 1, size - 1);
+  tap.t = std::clamp(s - static_cast<float>(tap.a), 0.0f, 1.0f);
+  return tap;
+}
+
+// Image::SetColor's rounding, without its call: halves away from zero, in double so that adding
+// the half is exact.
+std::uint8_t ToByte(float channel) {
+  double scaled = static_cast<double>(std::clamp(channel, 0.0f, 1.0f) * 255.0f);
+  return static_cast<std::uint8_t>(scaled + 0.5);
+}
+
+// An upright rectangle: x depends on the column alone and y on the row alone, so the taps are
+// found once a column and once a row, and each pixel is the same blend the general path
+// computes (same values, same order of operations), without its per-pixel calls.
+engine::Image StraightenUpright(const engine::Image& read, Vec2 p, Vec2 u, Vec2 v, int outW,
+                                int outH, engine::Image::Pixel outside) {
+  static const std::array<float, 256> UNIT = [] {
+    std::array<float, 256> unit{};
+    for (int i = 0; i < 256; ++i) unit[i] = static_cast<float>(i) / 255.0f;
+    return unit;
+  }();
+  std::vector<Tap> columns(static_cast<std::size_t>(outW));
+  for (int k = 0; k < outW; ++k) {
+    float fu = (static_cast<float>(k) + 0.5f) / static_cast<float>(outW);
+    columns[k] = TapAt(p.x + u.x * fu, read.Width());
+  }
+  engine::Image result(outW, outH);
+  const std::uint8_t* bytes = read.Bytes().data();
+  const std::size_t stride = static_cast<std::size_t>(read.Width()) * 4;
+  std::uint8_t* out = result.Bytes().data();
+  for (int j = 0; j < outH; ++j) {
+    float fv = (static_cast<float>(j) + 0.5f) / static_cast<float>(outH);
+    const Tap row = TapAt(p.y + v.y * fv, read.Height());
+    const std::uint8_t* rowA = bytes + static_cast<std::size_t>(row.a) * stride;
+    const std::uint8_t* rowB = bytes + static_cast<std::size_t>(row.b) * stride;
+    for (const Tap& column : columns) {
+      if (row.outside || column.outside) {
+        *out++ = outside.r;
+        *out++ = outside.g;
+        *out++ = outside.b;
+        *out++ = outside.a;
+        continue;
+      }
+      const std::uint8_t* aa = rowA + column.a * 4;
+      const std::uint8_t* ba = rowA + column.b * 4;
+      const std::uint8_t* ab = rowB + column.a * 4;
+      const std::uint8_t* bb = rowB + column.b * 4;
+      for (int c = 0; c < 4; ++c) {
+        float lower = UNIT[aa[c]] + (UNIT[ba[c]] - UNIT[aa[c]]) * column.t;
+        float upper = UNIT[ab[c]] + (UNIT[bb[c]] - UNIT[ab[c]]) * column.t;
+        *out++ = ToByte(lower + (upper - lower) * row.t);
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<Bounds> ClampedBounds(const std::array<engine::Vec2, 4>& corners, engine::Rect view) {
@@ -70,6 +144,10 @@ engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec
   const int outW = std::max(1, RoundHalfEven(std::hypot(u.x, u.y)));
   const int outH = std::max(1, RoundHalfEven(std::hypot(v.x, v.y)));
   const Color outside = transparentBackground ? Color{0, 0, 0, 0} : Color{0, 0, 0, 1};
+  if (u.y == 0 && v.x == 0) {
+    const engine::Image::Pixel none{0, 0, 0, static_cast<std::uint8_t>(outside.a * 255)};
+    return StraightenUpright(read, p, u, v, outW, outH, none);
+  }
   const float maxX = static_cast<float>(bounds.width - 1);
   const float maxY = static_cast<float>(bounds.height - 1);
   engine::Image result(outW, outH);

@@ -29,8 +29,18 @@ void FitText::LateUpdate() {
     text->text = Wrapped(text->text, room);
   } else {
     float width = Width(text->text, designed_, text->face);
-    text->fontSize =
-        width > room && width > 0 ? std::max(designed_ * room / width, 10.0f) : designed_;
+    float size = width > room && width > 0 ? designed_ * room / width : designed_;
+    std::size_t equal = text->text.find('=');
+    if (size < floorSize && equal != std::string::npos && equal > 0 &&
+        text->text.find('\n') == std::string::npos) {
+      text->text.insert(equal, "\n");
+      float longest = std::max(Width(text->text.substr(0, equal), designed_, text->face),
+                               Width(text->text.substr(equal + 1), designed_, text->face));
+      size = longest > room ? designed_ * room / longest : designed_;
+      // Two lines share the rect's height.
+      size = std::min(size, rect->rect().height * 0.42f);
+    }
+    text->fontSize = std::max(size, floorSize);
   }
   produced_ = text->text;
 }

@@ -10,6 +10,9 @@
 class FitText final : public engine::Behaviour {
  public:
   bool wrap = false;
+  // The smallest size a shrinking line takes, in page units. An equation that would need less
+  // goes on two lines instead, the result ("=17") on the second, each as large as fits.
+  float floorSize = 10;
 
  protected:
   void Start() override;

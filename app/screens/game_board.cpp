@@ -148,7 +148,8 @@ void BuildSolutionList(GameObject& page, GameUIManager& controller) {
                                engine::FontFace::Display, engine::TextAlign::MiddleLeft);
     MakeLabel("Mark", entry, {LIST_W - 26, 0, 22, ENTRY_H}, "", 18, engine::FontFace::Plain,
               engine::TextAlign::MiddleCenter);
-    text.gameObject().AddComponent<FitText>();
+    // Never below 15 units (10 px on a 360 × 640 phone): a long Genius equation takes two lines.
+    text.gameObject().AddComponent<FitText>().floorSize = 15;
     GameObject& rule = MakeRect("Rule", entry, 4, ENTRY_H - 1.5f, LIST_W - 8, 1.5f);
     auto& ruleInk = rule.AddComponent<ui::Image>();
     ruleInk.color = BLUE;

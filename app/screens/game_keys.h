@@ -6,7 +6,8 @@
 class GameUIManager;
 
 // The back key on the play screen: during a round it asks before leaving (a second press
-// closes the question); once the round is over it goes on, as the Continue button does.
+// closes the question); once the round is over it goes on, as the Continue button does. On the
+// daily round's card, S shares the result and T opens the statistics.
 class GameKeys final : public engine::Behaviour {
  public:
   engine::Handle<GameUIManager> game;

@@ -6,6 +6,7 @@
 #include "app/screens/game_parts.h"
 #include "core/back_rotator.h"
 #include "core/back_to_main_script.h"
+#include "core/daily_card.h"
 #include "core/game_ui_manager.h"
 #include "core/round_summary.h"
 #include "core/rules/common.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "multiplayer/match_end_notice.h"
+#include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/quick_game_starter.h"
 #include "multiplayer/scores_manager.h"
 #include "services/gpg_manager.h"
@@ -42,7 +44,10 @@ constexpr engine::Vec2 CardAt(float top) {
 GameObject& Picture(GameObject& parent, std::string name, std::string_view text,
                     std::string_view key, Color color) {
   GameObject& picture = MakeRect(std::move(name), parent, 0, 120, CARD.width, 90);
-  MakeText("Words", picture, {0, 0, CARD.width, 90}, text, 64, key).color = color;
+  // A margin of paper either side: a long word ("Tempo scaduto!") shrinks inside it.
+  ui::Text& words = MakeText("Words", picture, {36, 0, CARD.width - 72, 90}, text, 64, key);
+  words.color = color;
+  words.gameObject().AddComponent<FitText>();
   picture.SetActive(false);
   return picture;
 }
@@ -122,8 +127,11 @@ GameObject& BuildConfetti(GameObject& card) {
 void BuildPictures(GameObject& card, GameUIManager& controller) {
   GameObject& holder = MakeRect("TimeoutText", card, 0, 0, CARD.width, CARD.height);
   auto& result = holder.AddComponent<TimeoutText>();
-  result.timeOutObject =
-      Picture(holder, "TimeOutPicture", "Time's up!", "game_timeout", INK).GetHandle();
+  // An untimed round ends when its games do: no clock ran out.
+  const bool timed = RoundRules::Current().timed;
+  result.timeOutObject = Picture(holder, "TimeOutPicture", timed ? "Time's up!" : "All done!",
+                                 timed ? "game_timeout" : "game_all_done", INK)
+                             .GetHandle();
   result.wonObject = Picture(holder, "WonPicture", "You won!", "game_won", GREEN).GetHandle();
   result.lostObject = Picture(holder, "LostPicture", "You lost", "game_lost", RED).GetHandle();
   GameObject& win = MakeRect("WinStuff", holder, CARD.width / 2 - 40, 26, 80, 80);
@@ -163,10 +171,69 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
                                      32, "game_rematch");
   watch.rematch = again.GetHandle();
   OnClick(again, [] {
+    MultiplayerManager::Instance().AskRematch();
     QuickGameStarter::rematchPending = true;
     GameManager::Renew();
     engine::SceneManager::Current().LoadScene(Common::SCENE_MULTIPLAYER);
   });
+}
+
+// The day's round: its number and level over the picture's place, the marks of the games, what
+// it was worth, the day's best, and Share and Statistics beside the way out.
+void BuildDailyLines(GameObject& card, GameObject& exit) {
+  GameObject& lines = MakeRect("DailyCard", card, 0, 0, CARD.width, CARD.height);
+  auto& daily = lines.AddComponent<DailyCard>();
+  ui::Text& title = MakeText("DailyTitle", lines, {10, 24, CARD.width - 20, 50}, "", 38);
+  daily.title = HandleOf(title);
+  ui::Text& standing = MakeText("DailyStanding", lines, {10, 74, CARD.width - 20, 34}, "", 26, {},
+                                engine::FontFace::Plain);
+  standing.color = RED;
+  daily.standing = HandleOf(standing);
+  // Two rows of fifteen marks, each a coloured square with its symbol (never colour alone).
+  constexpr float SIDE = 24, STEP = 26;
+  constexpr auto ROW = static_cast<float>(DailyCard::MARKS_PER_ROW);
+  for (std::size_t i = 0; i < DailyCard::MARKS; ++i) {
+    float x =
+        (CARD.width - ROW * STEP) / 2 + static_cast<float>(i % DailyCard::MARKS_PER_ROW) * STEP;
+    float y = 122 + static_cast<float>(i / DailyCard::MARKS_PER_ROW) * STEP;
+    GameObject& mark = MakeRect("DailyMark" + std::to_string(i), lines, x, y, SIDE, SIDE);
+    auto& face = mark.AddComponent<ui::Image>();
+    face.shape = ui::ImageShape::RoundedRect;
+    face.cornerRadius = 0.2f;
+    face.raycastTarget = false;
+    daily.marks[i] = HandleOf(face);
+    ui::Text& symbol = MakeLabel("Symbol", mark, {0, 0, SIDE, SIDE}, "", 17,
+                                 engine::FontFace::Plain, engine::TextAlign::MiddleCenter);
+    symbol.color = WHITE;
+    daily.symbols[i] = HandleOf(symbol);
+    mark.SetActive(false);
+  }
+  ui::Text& board = MakeText("DailyBoard", lines, {10, 176, CARD.width - 20, 34}, "", 18, {},
+                             engine::FontFace::Plain);
+  board.color = INK.WithAlpha(0.75f);
+  daily.board = HandleOf(board);
+  ui::Text& copied =
+      MakeText("DailyCopied", lines, {10, 362, CARD.width - 20, 30}, "Copied to the clipboard", 20,
+               "daily_copied", engine::FontFace::Plain);
+  copied.color = GREEN;
+  daily.copied = HandleOf(copied);
+
+  exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({290 + 60, -(410 + 36)});
+  exit.GetComponent<ui::RectTransform>()->SetSizeDelta({120, 72});
+  // The label stays centred on the narrower note.
+  for (ui::Text* label : exit.GetComponentsInChildren<ui::Text>(true)) {
+    label->fontSize = 26;
+    if (auto* rect = label->gameObject().GetComponent<ui::RectTransform>()) {
+      rect->SetAnchoredPosition({60, -36});
+      rect->SetSizeDelta({120, 72});
+    }
+  }
+  GameObject& share = MakeNoteButton("DailyShare", card, {20, 410, 120, 72}, BLUE, -1.5f, "Share",
+                                     28, "daily_share");
+  OnClick(share, HandleOf(daily), &DailyCard::Share);
+  GameObject& stats = MakeNoteButton("DailyStatistics", card, {155, 410, 120, 72}, MINT, 1,
+                                     "Statistics", 24, "daily_statistics");
+  OnClick(stats, HandleOf(daily), &DailyCard::OpenStatistics);
 }
 
 }  // namespace
@@ -226,7 +293,9 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
   }
   // Against a shared games service a training round says whether it counts on the boards: it
   // does when the service dealt it, and not when it could not be reached.
+  // The day's card says it in its own standing line.
   if (RoundRules::Current().meeting == RoundRules::Meeting::Alone &&
+      RoundRules::Current().resultCard != RoundRules::ResultCard::Daily &&
       GPGManager::Instance().UsesSharedService()) {
     MakeText("RankedLine", card, {0, 360, CARD.width, 32},
              RankedRound::Active() ? "Ranked on the shared boards" : "Not ranked", 22, {},
@@ -235,10 +304,14 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
   }
 
   auto* panel = page.GetComponentInChildren<ScoresManager>(true);
-  if (panel != nullptr && RoundRules::Current().resultCard != RoundRules::ResultCard::Picture) {
+  RoundRules::ResultCard kind = RoundRules::Current().resultCard;
+  bool opponent = kind == RoundRules::ResultCard::Opponent ||
+                  kind == RoundRules::ResultCard::OpponentAndRematch;
+  if (panel != nullptr && opponent) {
     panel->WinnerText = controller.TimeoutText;
     BuildMatchLines(card, *panel, exit);
   }
+  if (kind == RoundRules::ResultCard::Daily) BuildDailyLines(card, exit);
 
   ui::AnimationClip slide;
   slide.Add("BackTimeout", ui::AnimatedProperty::Active, {{0, 1}});

@@ -5,6 +5,8 @@
 #include "app/screens/game_parts.h"
 #include "app/screens/screens.h"
 #include "core/camera_adapter.h"
+#include "core/first_game.h"
+#include "core/first_game_coach.h"
 #include "core/game_ui_manager.h"
 #include "core/hint_button.h"
 #include "core/keyboard_play.h"
@@ -65,6 +67,31 @@ void BuildSounds(GameObject& object, GameUIManager& controller) {
   controller.TimeoutAudioClip = SoundBank::Timeout();
 }
 
+// The first game's coach: a line of what to do over the tiles, Skip in the corner, and the way
+// on where the reset button was once the game is solved.
+void BuildCoach(GameObject& page, GameUIManager& controller, GameObject& reset) {
+  GameObject& card = MakeRect("CoachCard", page, 28, 522, 340, 112);
+  MakeCard(card, WHITE, 0.08f, 3, 0.18f).raycastTarget = false;
+  card.GetComponent<ui::RectTransform>()->layout.rotation = -1;
+  ui::Text& line = MakeText("CoachLine", card, {14, 8, 312, 96}, "", 24, {},
+                            engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  line.gameObject().AddComponent<FitText>().wrap = true;
+
+  auto& coach = controller.gameObject().AddComponent<FirstGameCoach>();
+  coach.game = HandleOf(controller);
+  coach.line = HandleOf(line);
+  coach.reset = reset.GetHandle();
+  coach.order = FirstGame::Game();
+  GameObject& skip =
+      MakeNoteButton("SkipFirstGame", page, {412, 28, 108, 56}, PINK, 2, "Skip", 26, "first_skip");
+  OnClick(skip, [] { FirstGame::Finish(); });
+  coach.skip = skip.GetHandle();
+  GameObject& onward = MakeNoteButton("FirstGameOnward", page, {150, 868, 240, 76}, MINT, -1.5f,
+                                      "Let's play", 32, "first_onward");
+  OnClick(onward, [] { FirstGame::Finish(); });
+  coach.onward = onward.GetHandle();
+}
+
 void BuildCamera() {
   GameObject& camera = GameObject::Create("Main Camera");
   camera.AddComponent<engine::ui::Camera>();
@@ -96,6 +123,11 @@ void BuildGame(engine::Scene) {
   keyboard.game = HandleOf(controller);
   game::BuildTypedNumber(page, keyboard);
 
+  // The coach has the last word and the back key in the first game: no card, no question.
+  if (rules.coached) {
+    BuildCoach(page, controller, reset);
+    return;
+  }
   game::BuildResult(page, controller);
   game::BuildExitDialog(page, controller);
   object.AddComponent<GameKeys>().game = HandleOf(controller);

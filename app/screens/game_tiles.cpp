@@ -21,6 +21,7 @@ constexpr float TILE = 86;
 constexpr float TILE_GAP = 8;
 constexpr float TILES_LEFT = (PAGE_SIZE.x - 5 * TILE - 4 * TILE_GAP) / 2;
 constexpr float TILES_TOP = 652;
+constexpr Color HINT_ORANGE = Color::Hex(0xFF7B1C);
 
 ui::Image& Face(GameObject& object, Color color) {
   auto& image = object.AddComponent<ui::Image>();
@@ -39,9 +40,15 @@ PostIt& BuildTile(GameObject& parent, int index, engine::Random& tilts) {
   tile.GetComponent<ui::RectTransform>()->layout.rotation =
       static_cast<float>(tilts.Value() * 6 - 3);
 
-  GameObject& glow = MakeRect("Glow", tile, -8, -8, TILE + 16, TILE + 16);
-  Face(glow, YELLOW.WithAlpha(0.55f)).raycastTarget = false;
-  glow.GetComponent<ui::Image>()->cornerRadius = 0.2f;
+  // The hint's light: a wide orange halo round the tile that swells and fades back, over and
+  // over, so it shows at a glance on yellow and blue tiles alike.
+  GameObject& glow = MakeRect("Glow", tile, -14, -14, TILE + 28, TILE + 28);
+  Face(glow, HINT_ORANGE).raycastTarget = false;
+  glow.GetComponent<ui::Image>()->cornerRadius = 0.22f;
+  ui::AnimationClip pulse;
+  pulse.AddScale("", {{0, 1}, {0.4f, 1.12f}, {0.8f, 1}});
+  pulse.Add("", ui::AnimatedProperty::Alpha, {{0, 1}, {0.4f, 0.55f}, {0.8f, 1}});
+  glow.AddComponent<ui::Animator>().AddState(PostIt::HINT_STATE, pulse, true);
   glow.SetActive(false);
   GameObject& shadow = MakeRect("Shadow", tile, 4, 5, TILE, TILE);
   ui::Image& shade = Face(shadow, Color{0, 0, 0, 0.18f});

@@ -132,6 +132,17 @@ void BuildMain(engine::Scene) {
   GameObject& help = MakeRoundButton("StartHelp", page, {456, 40, 64, 64}, "?", WHITE, 34);
   OnClick(help, HandleOf(starter), &MainStarter::StartHelp);
   MakeMusicSwitch(page, 56, 40);
+  // The daily record: streaks, figures per level and the solve times, drawn as three bars.
+  GameObject& stats = MakeRoundButton("StartStatistics", page, {376, 40, 64, 64}, "", WHITE);
+  const std::array<float, 3> heights{12, 22, 30};
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    GameObject& bar = MakeRect("Bar" + std::to_string(i), stats, 17 + static_cast<float>(i) * 11,
+                               47 - heights[i], 8, heights[i]);
+    auto& face = bar.AddComponent<ui::Image>();
+    face.color = i == 2 ? GREEN : INK.WithAlpha(0.75f);
+    face.raycastTarget = false;
+  }
+  OnClick(stats, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_STATISTICS); });
   BuildAccount(page, starter);
 
   // Above the tallest banner (90 units, wide windows), read as a version line.

@@ -5,11 +5,14 @@
 #include "app/screens/fit_text.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
+#include "app/server_address.h"
+#include "content/remote_config_service.h"
 #include "core/back_to_main_script.h"
 #include "core/level_text_script.h"
 #include "core/rules/round_rules.h"
 #include "core/text_waiter_timer.h"
 #include "engine/core/time.h"
+#include "engine/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -80,6 +83,35 @@ LevelTextScript& BuildLevelName(GameObject& page) {
   return script;
 }
 
+// The remote configuration's key of the session server a community's players meet at.
+constexpr std::string_view SESSION_SERVER_KEY = "sessionServer";
+
+bool& MatchServerFixed() {
+  static bool fixed = false;
+  return fixed;
+}
+
+void UseMatchServer(std::string host, std::uint16_t port) {
+  MatchRunner().serverHost = std::move(host);
+  MatchRunner().serverPort = port;
+  if (NexaConnector* connector = NexaConnector::Instance()) {
+    connector->sessionRunnerTemplate = MatchRunner();
+  }
+}
+
+// The configuration may change between two matchmakings (a fetch that came later): each screen
+// reads it again.
+void UseConfiguredMatchServer() {
+  if (MatchServerFixed()) return;
+  const std::string text = RemoteConfigService::Instance().GetJson(SESSION_SERVER_KEY, "");
+  auto address = ParseServerAddress(text);
+  if (!text.empty() && !address) {
+    engine::Log::Warning("Matches: \"sessionServer\" is not HOST:PORT");
+  }
+  if (!address) address = std::pair<std::string, std::uint16_t>{"127.0.0.1", 7777};
+  UseMatchServer(std::move(address->first), address->second);
+}
+
 // The connector and its relay live across scenes: the first matchmaking screen makes them.
 void EnsureConnector() {
   if (NexaConnector::Instance() != nullptr) return;
@@ -143,14 +175,13 @@ void BuildFriendPanel(GameObject& page, QuickGameStarter& starter) {
 }  // namespace
 
 void SetMatchServer(std::string host, std::uint16_t port) {
-  MatchRunner().serverHost = std::move(host);
-  MatchRunner().serverPort = port;
-  if (NexaConnector* connector = NexaConnector::Instance()) {
-    connector->sessionRunnerTemplate = MatchRunner();
-  }
+  MatchServerFixed() = true;
+  UseMatchServer(std::move(host), port);
 }
 
 void BuildMultiplayer(engine::Scene) {
+  // First: a connector made now copies the server it is to use.
+  UseConfiguredMatchServer();
   EnsureConnector();
   MultiplayerManager::Instance();
   bool friends = RoundRules::Current().meeting == RoundRules::Meeting::FriendRoom;

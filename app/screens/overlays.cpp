@@ -1,5 +1,7 @@
 #include "app/screens/overlays.h"
 
+#include "app/screens/fit_text.h"
+#include "core/achievement_toast.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "transitions/page_curl_book.h"
@@ -16,6 +18,31 @@ GameObject& MakeOverlay(GameObject& object, int order) {
   GameObject& area = GameObject::Create("Area", object.GetHandle());
   area.AddComponent<ui::RectTransform>().SetSizeDelta(PAGE_SIZE);
   return area;
+}
+
+void AddAchievementToast() {
+  GameObject& holder = GameObject::Create("AchievementToast");
+  engine::DontDestroyOnLoad(holder);
+  GameObject& area = MakeOverlay(holder, ORDER_ACHIEVEMENT);
+  GameObject& card = MakeRect("AchievementCard", area, 100, -60, 340, 84);
+  MakeCard(card, Color::Hex(0xFFF1B8), 0.14f, 3, 0.22f).raycastTarget = false;
+  card.GetComponent<ui::RectTransform>()->layout.rotation = 1;
+  GameObject& star = MakeRect("Star", card, 14, 14, 56, 56);
+  auto& shape = star.AddComponent<ui::Image>();
+  shape.shape = ui::ImageShape::Star;
+  shape.color = Color::Hex(0xF4B400);
+  shape.raycastTarget = false;
+  MakeText("Heading", card, {82, 8, 246, 30}, "Trophy earned!", 20, "achievement_earned",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.7f);
+  ui::Text& title = MakeText("AchievementTitle", card, {82, 36, 246, 40}, "", 28, {},
+                             engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  title.gameObject().AddComponent<FitText>();
+  auto& toast = holder.AddComponent<AchievementToast>();
+  toast.card = card.GetHandle();
+  toast.title = HandleOf(title);
+  toast.shownCentreY = 54;
+  toast.hiddenCentreY = -60;
 }
 
 void AddPageTurn() {

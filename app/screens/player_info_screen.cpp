@@ -5,10 +5,14 @@
 #include "app/screens/widgets.h"
 #include "core/back_button_phone.h"
 #include "core/back_to_main_script.h"
+#include "core/rules/common.h"
+#include "core/statistics_view.h"
+#include "engine/core/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
+#include "services/account_panel.h"
 #include "shell/input_field_manager.h"
 #include "shell/name_validator_api.h"
 #include "shell/player_info_manager.h"
@@ -91,6 +95,53 @@ void BuildReduceMotion(GameObject& page) {
       .color = INK.WithAlpha(0.5f);
 }
 
+// The day's rounds in short: the streaks from the daily service, and the way to the whole
+// statistics.
+void BuildDailyStreaks(GameObject& page) {
+  MakeText("DailyCaption", page, {60, 684, 420, 30}, "Today's games: streak", 22,
+           "profile_daily_streak", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  GameObject& holder = GameObject::Create("ProfileStatistics");
+  auto& view = holder.AddComponent<StatisticsView>();
+  view.currentStreak = HandleOf(MakeText("DailyStreak", page, {60, 712, 70, 56}, "0", 40, {},
+                                         engine::FontFace::Display, engine::TextAlign::MiddleLeft));
+  MakeText("DailyLongestCaption", page, {134, 712, 80, 56}, "best", 22, "profile_daily_best",
+           engine::FontFace::Plain, engine::TextAlign::MiddleRight)
+      .color = INK.WithAlpha(0.6f);
+  view.longestStreak = HandleOf(MakeText("DailyLongest", page, {222, 712, 70, 56}, "0", 40, {},
+                                         engine::FontFace::Display, engine::TextAlign::MiddleLeft));
+  GameObject& more = MakeNoteButton("ProfileStatisticsButton", page, {316, 708, 184, 64}, BLUE,
+                                    1.5f, "Statistics", 26, "stats_title");
+  OnClick(more, [] { engine::SceneManager::Current().LoadScene(Common::SCENE_STATISTICS); });
+}
+
+// The shared games service's account: who is signed in, Rename and Another device (or Sign in).
+void BuildAccount(GameObject& page, GameObject& controller) {
+  GameObject& panel = MakeRect("Account", page, 0, 784, 540, 124);
+  MakeText("AccountCaption", panel, {60, 0, 420, 24}, "Shared boards", 18, "profile_shared",
+           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
+      .color = INK.WithAlpha(0.6f);
+  ui::Text& who = MakeText("AccountName", panel, {60, 22, 440, 36}, "", 26, {},
+                           engine::FontFace::Display, engine::TextAlign::MiddleLeft);
+  who.gameObject().AddComponent<FitText>();
+  auto& account = controller.AddComponent<AccountPanel>();
+  account.panel = panel.GetHandle();
+  account.who = HandleOf(who);
+  Handle<AccountPanel> target = HandleOf(account);
+  GameObject& rename = MakeNoteButton("Rename", panel, {60, 62, 190, 60}, YELLOW, -1.5f, "Rename",
+                                      26, "profile_rename");
+  OnClick(rename, target, &AccountPanel::Rename);
+  account.rename = rename.GetHandle();
+  GameObject& device = MakeNoteButton("AnotherDevice", panel, {270, 62, 230, 60}, MINT, 1.5f,
+                                      "Another device", 24, "profile_another_device");
+  OnClick(device, target, &AccountPanel::AnotherDevice);
+  account.device = device.GetHandle();
+  GameObject& signIn = MakeNoteButton("AccountSignIn", panel, {60, 62, 190, 60}, BLUE, -1.5f,
+                                      "Sign in", 26, "profile_sign_in");
+  OnClick(signIn, target, &AccountPanel::SignIn);
+  account.signIn = signIn.GetHandle();
+}
+
 }  // namespace
 
 void BuildPlayerInfo(engine::Scene) {
@@ -122,6 +173,8 @@ void BuildPlayerInfo(engine::Scene) {
 
   BuildNameField(page);
   BuildReduceMotion(page);
+  BuildDailyStreaks(page);
+  BuildAccount(page, controller);
 
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();

@@ -14,6 +14,7 @@ void RegisterAll(engine::SceneManager& scenes) {
   scenes.RegisterScene(std::string(Common::SCENE_HELP), BuildHelp);
   scenes.RegisterScene(std::string(Common::SCENE_PLAYERINFO), BuildPlayerInfo);
   scenes.RegisterScene(std::string(Common::SCENE_MULTIPLAYER), BuildMultiplayer);
+  scenes.RegisterScene(std::string(Common::SCENE_STATISTICS), BuildStatistics);
 }
 
 }  // namespace screens

@@ -27,9 +27,13 @@ struct ModeCard {
   float tilt;
 };
 
-const std::array<ModeCard, 3> MODES{{
+const std::array<ModeCard, 5> MODES{{
     {"StarTrainGame", "Training", "mode_train", "alone, against the clock", "mode_train_detail",
      &PlayStarter::StarTrainGame, YELLOW, -1.5f},
+    {"StartPracticeGame", "Practice", "mode_practice", "no clock: learn at your pace",
+     "mode_practice_detail", &PlayStarter::StartPracticeGame, Color::Hex(0xFFF4B8), 1},
+    {"StartDailyGame", "Today's games", "mode_daily", "the same for everyone, once a day",
+     "mode_daily_detail", &PlayStarter::StartDailyGame, BLUE, 1.5f},
     {"StartMatchGame", "Random match", "mode_match", "meet a player online", "mode_match_detail",
      &PlayStarter::StartMatchGame, MINT, 1},
     {"Start1vs1Game", "Play a friend", "mode_friend", "share a room code", "mode_friend_detail",
@@ -70,14 +74,14 @@ void BuildSelect(engine::Scene) {
   controller.AddComponent<BackButtonPhone>();
   auto& back = controller.AddComponent<BackToMainScript>();
 
-  GameObject& buttons = MakeRect("UIButtonsPlay", page, 0, 230, 540, 480);
+  GameObject& buttons = MakeRect("UIButtonsPlay", page, 0, 220, 540, 500);
   starter.UIButtonsPlay = buttons.GetHandle();
   for (std::size_t i = 0; i < MODES.size(); ++i) {
     const ModeCard& mode = MODES[i];
-    float y = static_cast<float>(i) * 156;
+    float y = static_cast<float>(i) * 100;
     GameObject& note =
-        MakeNoteButton(mode.name, buttons, {90, y, 360, 128}, mode.color, mode.tilt, "", 30);
-    WriteNote(note, {mode.title, mode.titleKey, mode.detail, mode.detailKey}, 310, 44);
+        MakeNoteButton(mode.name, buttons, {90, y, 360, 96}, mode.color, mode.tilt, "", 30);
+    WriteNote(note, {mode.title, mode.titleKey, mode.detail, mode.detailKey}, 310, 36);
     OnClick(note, HandleOf(starter), mode.operation);
   }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/screens/account_screens.h"
+#include "app/screens/fit_text.h"
 #include "app/screens/overlays.h"
 #include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "services/daily_share.h"
 #include "services/gpg_slds.h"
 #include "shell/back_key.h"
 
@@ -22,111 +25,6 @@ namespace screens {
 namespace {
 
 using namespace notebook;
-
-// The sign-in dialog's answer, given once: a name, or none when closed without one (the
-// cancel button, or the scene being replaced under it).
-class SignInDialog final : public engine::Behaviour {
- public:
-  std::function<void(std::optional<std::string>)> done;
-  Handle<ui::InputField> field;
-  Handle<GameObject> error;
-
-  void Confirm() {
-    ui::InputField* input = field.Get();
-    std::optional<std::string> name = input ? CleanDisplayName(input->text()) : std::nullopt;
-    if (!name) {
-      if (GameObject* e = error.Get()) e->SetActive(true);
-      return;
-    }
-    Answer(std::move(name));
-  }
-  void Cancel() { Answer(std::nullopt); }
-
- protected:
-  void OnDestroy() override {
-    if (done) std::exchange(done, nullptr)(std::nullopt);
-  }
-
- private:
-  void Answer(std::optional<std::string> name) {
-    auto answer = std::exchange(done, nullptr);
-    engine::Destroy(gameObject());
-    if (answer) answer(std::move(name));
-  }
-};
-
-// A sheet over the screen; the back key closes it (destroys it, unless told otherwise).
-GameObject& MakeSheet(const std::string& name, Rect at, GameObject*& area) {
-  GameObject& root = GameObject::Create(name);
-  area = &MakeOverlay(root, ORDER_SERVICE);
-  root.AddComponent<BackKeyLayer>().order = ORDER_SERVICE;
-  auto& dim = root.AddComponent<ui::Image>();
-  dim.color = Color{0.1f, 0.1f, 0.15f, 0.45f};
-  GameObject& sheet = MakeRect("Sheet", *area, at.x, at.y, at.width, at.height);
-  MakeCard(sheet, PAPER, 0.04f, 4, 0.25f);
-  return sheet;
-}
-
-void AddCloseButton(GameObject& sheet, GameObject& root, const std::string& name, float x) {
-  GameObject& shut = MakeRoundButton(name, sheet, {x, 14, 56, 56}, "✕", WHITE, 26);
-  Handle<GameObject> target = root.GetHandle();
-  OnClick(shut, [target] {
-    if (GameObject* live = target.Get()) engine::Destroy(live);
-  });
-}
-
-void ShowSignInDialog(std::function<void(std::optional<std::string>)> done) {
-  GameObject* area = nullptr;
-  GameObject& sheet = MakeSheet("SignInDialog", {50, 280, 440, 380}, area);
-  GameObject& root = *area->Parent();
-  MakeLabel("Title", sheet, {0, 24, 440, 60}, "Sign in", 44, FontFace::Display,
-            TextAlign::MiddleCenter);
-  MakeLabel("Caption", sheet, {40, 96, 360, 30}, "Your name on the leaderboards", 20,
-            FontFace::Plain, TextAlign::MiddleLeft)
-      .color = INK.WithAlpha(0.7f);
-
-  GameObject& box = MakeRect("SignInName", sheet, 40, 130, 360, 64);
-  MakeCard(box, WHITE, 0.12f, 2, 0.12f);
-  ui::Text& text = MakeLabel("Text", box, {14, 0, 332, 60}, "", 30);
-  ui::Text& hint = MakeLabel("Placeholder", box, {14, 0, 332, 60}, "Type a name", 24,
-                             FontFace::Plain, TextAlign::MiddleLeft);
-  hint.color = INK.WithAlpha(0.4f);
-  auto& field = box.AddComponent<ui::InputField>();
-  field.textComponent = HandleOf(text);
-  field.placeholder = HandleOf<ui::Graphic>(hint);
-  field.characterLimit = 20;
-
-  MakeLabel("Rule", sheet, {40, 200, 360, 26}, "Letters, digits and blanks, 1 to 20", 17,
-            FontFace::Plain, TextAlign::MiddleLeft)
-      .color = INK.WithAlpha(0.55f);
-  GameObject& error = MakeRect("SignInError", sheet, 40, 228, 360, 30);
-  MakeLabel("Text", error, {0, 0, 360, 30}, "That name can't be used", 19, FontFace::Plain,
-            TextAlign::MiddleLeft)
-      .color = RED;
-  error.SetActive(false);
-
-  auto& dialog = root.AddComponent<SignInDialog>();
-  root.GetComponent<BackKeyLayer>()->close = [target = HandleOf(dialog)] {
-    if (SignInDialog* d = target.Get()) d->Cancel();
-  };
-  dialog.done = std::move(done);
-  dialog.field = HandleOf(field);
-  dialog.error = error.GetHandle();
-  Handle<SignInDialog> target = HandleOf(dialog);
-  GameObject& ok =
-      MakeNoteButton("SignInOk", sheet, {240, 282, 160, 64}, YELLOW, 1.5f, "Sign in", 26);
-  OnClick(ok, target, &SignInDialog::Confirm);
-  GameObject& cancel =
-      MakeNoteButton("SignInCancel", sheet, {40, 282, 160, 64}, BLUE, -1.5f, "Not now", 26);
-  OnClick(cancel, target, &SignInDialog::Cancel);
-  field.onSubmit.Add([target](const std::string&) {
-    if (SignInDialog* d = target.Get()) d->Confirm();
-  });
-  field.onValueChanged.Add([error = error.GetHandle()](const std::string&) {
-    if (GameObject* e = error.Get()) e->SetActive(false);
-  });
-  field.ActivateInputField();
-}
 
 constexpr std::array<const char*, 3> LEVEL_NAMES{"Baby", "Student", "Genius"};
 constexpr std::array<const char*, 3> BOARD_NAMES{"High score", "Total matches", "Ranking"};
@@ -211,13 +109,15 @@ class SpinningRing final : public engine::Behaviour {
 // the top 10 or below it with the rows around it.
 class BoardBrowser final : public engine::Behaviour {
  public:
+  static constexpr int DAILY_ROLE = 3;
   BoardLoader load;
   std::string player;
   Handle<GameObject> content;
   Handle<GameObject> spinner;
   BoardChoice choice;
-  // The tabs of the levels, the boards and the spans; the picked ones are written in full ink.
-  std::array<std::array<Handle<GameObject>, 3>, 3> tabs;
+  // The tabs of the levels, the boards (four) and the spans (three); the picked ones are
+  // written in full ink.
+  std::array<std::array<Handle<GameObject>, 4>, 3> tabs;
 
   void Pick(BoardChoice picked) {
     choice = picked;
@@ -228,6 +128,9 @@ class BoardBrowser final : public engine::Behaviour {
           if (GameObject* label = tab->FindChild("Label"))
             if (auto* text = label->GetComponent<engine::ui::Text>())
               text->color = INK.WithAlpha(static_cast<int>(i) == chosen[row] ? 1.0f : 0.4f);
+    // The day's board has no spans to pick.
+    for (const Handle<GameObject>& span : tabs[2])
+      if (GameObject* tab = span.Get()) tab->SetActive(choice.role != DAILY_ROLE);
     const int asked = ++requests_;
     Clear();
     if (GameObject* ring = spinner.Get()) ring->SetActive(true);
@@ -262,7 +165,8 @@ class BoardBrowser final : public engine::Behaviour {
     if (GameObject* ring = spinner.Get()) ring->SetActive(false);
     GameObject* area = content.Get();
     if (area == nullptr) return;
-    if (!page) {
+    if (page && page->deviceBest) DeviceLine(*area, *page);
+    if (!page || !page->reached) {
       MakeLabel("Unreachable", *area, {0, 0, 440, 34}, "The games service can't be reached.", 22,
                 FontFace::Plain, TextAlign::MiddleCenter)
           .color = INK.WithAlpha(0.8f);
@@ -271,14 +175,20 @@ class BoardBrowser final : public engine::Behaviour {
           .color = INK.WithAlpha(0.6f);
       return;
     }
+    float y = 0;
+    if (page->day) {
+      MakeLabel("Day", *area, {0, 0, 440, 30}, "Day #" + std::to_string(*page->day), 22,
+                FontFace::Display, TextAlign::MiddleLeft);
+      y = 34;
+    }
     if (page->top.empty()) {
-      MakeLabel("Empty", *area, {0, 0, 440, 40}, "No entries yet", 22, FontFace::Plain,
+      MakeLabel("Empty", *area, {0, y, 440, 40}, "No entries yet", 22, FontFace::Plain,
                 TextAlign::MiddleCenter);
+      Yesterday(*area, *page, y + 44);
       return;
     }
     const BoardEntry* own = page->own ? &page->around[*page->own] : nullptr;
     bool ownInTop = false;
-    float y = 0;
     for (std::size_t i = 0; i < page->top.size(); ++i) {
       const BoardEntry& entry = page->top[i];
       const bool mine = own != nullptr && entry.name == own->name;
@@ -291,15 +201,44 @@ class BoardBrowser final : public engine::Behaviour {
                 player.empty() ? "Sign in to see your own row" : "You: no entry yet", 20,
                 FontFace::Plain, TextAlign::MiddleLeft)
           .color = INK.WithAlpha(0.7f);
+      Yesterday(*area, *page, y + 44);
       return;
     }
-    if (ownInTop) return;
-    MakeLabel("Gap", *area, {0, y, 440, 30}, "···", 22, FontFace::Plain, TextAlign::MiddleCenter);
-    y += 34;
-    for (std::size_t i = 0; i < page->around.size(); ++i) {
-      Row(*area, "Around_" + std::to_string(i), page->around[i], y, page->own == i);
-      y += 32;
+    if (!ownInTop) {
+      MakeLabel("Gap", *area, {0, y, 440, 30}, "···", 22, FontFace::Plain, TextAlign::MiddleCenter);
+      y += 34;
+      for (std::size_t i = 0; i < page->around.size(); ++i) {
+        Row(*area, "Around_" + std::to_string(i), page->around[i], y, page->own == i);
+        y += 32;
+      }
     }
+    Yesterday(*area, *page, y + 8);
+  }
+
+  // At the foot of the high-score board, the rounds this device played that no service ranked.
+  static void DeviceLine(GameObject& area, const BoardPage& page) {
+    const Words say = LanguageWords();
+    const std::string line =
+        say("boards_device", "This device, not ranked:") + " " + say("boards_device_best", "best") +
+        " " + std::to_string(*page.deviceBest) + " · " + std::to_string(page.deviceRounds) + " " +
+        (page.deviceRounds == 1 ? say("boards_device_round", "round")
+                                : say("boards_device_rounds", "rounds"));
+    ui::Text& text = MakeLabel("DeviceBest", area, {8, 486, 432, 30}, line, 18, FontFace::Plain,
+                               TextAlign::MiddleLeft);
+    text.color = INK.WithAlpha(0.7f);
+    text.gameObject().AddComponent<FitText>();
+  }
+
+  // Under the day's board, yesterday's best three.
+  void Yesterday(GameObject& area, const BoardPage& page, float y) {
+    if (!page.day) return;
+    std::string line = "Yesterday:";
+    for (std::size_t i = 0; i < page.earlier.size() && i < 3; ++i)
+      line += " " + std::to_string(page.earlier[i].rank) + ". " + page.earlier[i].name + " " +
+              std::to_string(page.earlier[i].value);
+    if (page.earlier.empty()) line += " no entries";
+    MakeLabel("Yesterday", area, {8, y, 432, 28}, line, 18, FontFace::Plain, TextAlign::MiddleLeft)
+        .color = INK.WithAlpha(0.7f);
   }
 
   int requests_ = 0;
@@ -320,8 +259,10 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
   const std::array<Color, 3> colors{YELLOW, MINT, PINK};
   static constexpr std::array<const char*, 3> SPAN_NAMES{"All time", "This week", "Today"};
   static constexpr std::array<const char*, 3> SPAN_TABS{"SpanAll", "SpanWeek", "SpanDay"};
-  static constexpr std::array<const char*, 3> BOARD_TABS{"BoardHighScore", "BoardMatches",
-                                                         "BoardRanking"};
+  static constexpr std::array<const char*, 4> BOARD_TABS{"BoardHighScore", "BoardMatches",
+                                                         "BoardRanking", "BoardDaily"};
+  static constexpr std::array<const char*, 4> BOARD_TAB_NAMES{"High score", "Matches", "Ranking",
+                                                              "Daily"};
   for (std::size_t i = 0; i < 3; ++i) {
     const float x = 20 + static_cast<float>(i) * 150;
     const float tilt = i == 1 ? 1.0f : -1.0f;
@@ -332,19 +273,22 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
       if (BoardBrowser* b = target.Get())
         b->Pick({static_cast<int>(i), b->choice.role, b->choice.span});
     });
-    GameObject& board =
-        MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 140, 52}, BLUE, -tilt, BOARD_NAMES[i], 20);
-    browser.tabs[1][i] = board.GetHandle();
-    OnClick(board, [target, i] {
-      if (BoardBrowser* b = target.Get())
-        b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
-    });
     GameObject& span =
         MakeNoteButton(SPAN_TABS[i], sheet, {x, 248, 140, 48}, WHITE, tilt, SPAN_NAMES[i], 20);
     browser.tabs[2][i] = span.GetHandle();
     OnClick(span, [target, i] {
       if (BoardBrowser* b = target.Get())
         b->Pick({b->choice.level, b->choice.role, static_cast<int>(i)});
+    });
+  }
+  for (std::size_t i = 0; i < BOARD_TABS.size(); ++i) {
+    const float x = 20 + static_cast<float>(i) * 112;
+    GameObject& board = MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 104, 52}, BLUE,
+                                       i % 2 == 0 ? 1.0f : -1.0f, BOARD_TAB_NAMES[i], 20);
+    browser.tabs[1][i] = board.GetHandle();
+    OnClick(board, [target, i] {
+      if (BoardBrowser* b = target.Get())
+        b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
     });
   }
   browser.Pick({0, 0, 0});
@@ -400,7 +344,51 @@ void ShowAchievementScreen(const std::string& player, const std::vector<Achievem
 class NotebookServiceScreens final : public GamesServiceScreens {
  public:
   void AskDisplayName(std::function<void(std::optional<std::string>)> done) override {
-    ShowSignInDialog(std::move(done));
+    ShowSignInDialog(false, [done = std::move(done)](std::optional<SignInAnswer> answer) {
+      done(answer ? std::optional<std::string>(answer->text) : std::nullopt);
+    });
+  }
+  void AskSignIn(std::function<void(std::optional<SignInAnswer>)> done) override {
+    ShowSignInDialog(true, std::move(done));
+  }
+  void AskNewName(const std::string& current,
+                  std::function<void(std::optional<std::string>)> done) override {
+    ShowRenameDialog(current, std::move(done));
+  }
+  void ShowRenamed(const RenameAnswer& answer) override {
+    const Words say = LanguageWords();
+    switch (answer.outcome) {
+      case RenameAnswer::Outcome::Renamed:
+        // A name another player has comes back with a number: the player reads why.
+        ShowNotice("RenamedNotice", say("renamed_title", "Renamed"),
+                   {say("renamed_now", "You are now") + " " + answer.name,
+                    answer.name == answer.asked
+                        ? say("renamed_boards", "Every board shows the new name.")
+                        : "\"" + answer.asked + "\" " +
+                              say("renamed_taken", "was taken, so a number was added.")});
+        return;
+      case RenameAnswer::Outcome::Refused:
+        ShowNotice("RenamedNotice", say("rename_refused_title", "Not renamed"),
+                   {say("signin_error", "That name can't be used"),
+                    say("signin_rule", "Letters, digits and blanks, 1 to 20")});
+        return;
+      case RenameAnswer::Outcome::Unreachable:
+        ShowNotice("RenamedNotice", say("rename_refused_title", "Not renamed"),
+                   {say("device_unreachable", "The games service can't be reached."),
+                    say("device_try_later", "Try again later.")});
+        return;
+    }
+  }
+  void ShowDeviceCode(std::optional<std::string> code, int expiresSeconds) override {
+    ShowDeviceCodeSheet(std::move(code), expiresSeconds);
+  }
+  void ShowCodeRefused(bool unreachable) override {
+    const Words say = LanguageWords();
+    ShowNotice("CodeRefusedNotice", say("code_refused_title", "Not signed in"),
+               {unreachable ? say("device_unreachable", "The games service can't be reached.")
+                            : say("code_refused", "That code is unknown, used or expired."),
+                unreachable ? say("device_try_later", "Try again later.")
+                            : say("code_refused_again", "Ask the other device for a new one.")});
   }
   void ShowLeaderboards(const std::string& player, std::vector<BoardView> boards) override {
     ShowLeaderboardScreen(player, boards);

@@ -4,6 +4,7 @@
 #include "app/screens/music_loader.h"
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
+#include "core/first_game.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/animator.h"
 #include "services/ad_manager.h"
@@ -85,6 +86,7 @@ void BuildSplash(engine::Scene) {
 
   GameObject& loader = GameObject::Create("SplashLoader");
   auto& splash = loader.AddComponent<SplashLoader>();
+  splash.openNext = [] { FirstGame::OpenAfterSplash(); };
   splash.label = HandleOf(label);
   splash.bundleText = HandleOf(version);
 }

@@ -1,5 +1,6 @@
 // A frame of a Genius training round at 540 × 960 on the software renderer, the whole frame
-// (layout, UI pass, raster, behaviours), and the memory the process holds during it.
+// (layout, UI pass, raster, behaviours): the timer alone changing, a tap, everything redrawn;
+// and the memory the process holds during it.
 
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/rules/common.h"
 #include "core/rules/game_manager.h"
 #include "engine/backend/host.h"
+#include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/lookup.h"
 #include "engine/core/runtime.h"
 #include "engine/log.h"
@@ -73,6 +75,19 @@ void BM_GameFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The frame drawn whole every time, as after the window was covered or resized: every command
+// of the round's screen rasterized or blitted again.
+void BM_GameFrameWhole(benchmark::State& state) {
+  Round round = StartRound();
+  auto* renderer = dynamic_cast<engine::SdlRenderer*>(round.host->GetRenderer());
+  for (auto _ : state) {
+    renderer->InvalidateFrame();
+    round.runtime->Step();
+  }
+  state.counters["rss_MiB"] = ResidentMiB();
+  state.SetItemsProcessed(state.iterations());
+}
+
 // A tap every frame, as fast as no player taps: a tile, the solution line and the list change,
 // and the game starts over once all tiles are taken.
 void BM_GameFrameTapping(benchmark::State& state) {
@@ -97,5 +112,6 @@ void BM_GameFrameTapping(benchmark::State& state) {
 // 3000 frames: 50 s of a 150 s round, so every measured frame is mid-round.
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Iterations(3000)->Repetitions(3);
 BENCHMARK(BM_GameFrameTapping)->Unit(benchmark::kMillisecond)->Iterations(3000)->Repetitions(3);
+BENCHMARK(BM_GameFrameWhole)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
 
 }  // namespace

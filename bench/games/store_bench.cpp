@@ -78,6 +78,32 @@ void Throughput(const Kind& kind, int results) {
                                          sample.result.score + i, "{}", NOW});
   }
   const double checked = results / Seconds(Clock::now() - start);
+  // The two halves apart: the rules' check of the same result, and the store's part of it.
+  const auto checkStart = Clock::now();
+  for (int i = 0; i < results; ++i) games::CheckResult(sample.deal, sample.result, NOW, 1000);
+  const double checks = results / Seconds(Clock::now() - checkStart);
+  std::vector<std::int64_t> more;
+  for (int i = 0; i < results; ++i)
+    more.push_back(
+        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
+  const auto storeStart = Clock::now();
+  for (int i = 0; i < results; ++i)
+    store.ScoreRound(games::CheckedRound{more[static_cast<std::size_t>(i)],
+                                         players[static_cast<std::size_t>(i / 10)], 1,
+                                         sample.result.score + results + i, "{}", NOW});
+  const double stored = results / Seconds(Clock::now() - storeStart);
+  // Each of those beat the player's best on every span, the store's costliest result; most
+  // rounds beat none, and change no board row.
+  std::vector<std::int64_t> lower;
+  for (int i = 0; i < results; ++i)
+    lower.push_back(
+        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
+  const auto lowerStart = Clock::now();
+  for (int i = 0; i < results; ++i)
+    store.ScoreRound(games::CheckedRound{lower[static_cast<std::size_t>(i)],
+                                         players[static_cast<std::size_t>(i / 10)], 1,
+                                         sample.result.score, "{}", NOW});
+  const double storedLower = results / Seconds(Clock::now() - lowerStart);
   // The raw INSERT of the same rows, one transaction each, on the same kind of database.
   auto pool = kind.open();
   pool->With([&](games::SqlConnection& c) {
@@ -98,6 +124,10 @@ void Throughput(const Kind& kind, int results) {
   const double raw = results / Seconds(Clock::now() - rawStart);
   std::printf("%-8s results checked and stored: %8.0f/s   raw INSERT: %8.0f/s   ratio %.2f\n",
               kind.name.c_str(), checked, raw, checked / raw);
+  std::printf("%-8s   of which the check alone: %8.0f/s, the store alone: %8.0f/s (%.2f of raw)\n",
+              kind.name.c_str(), checks, stored, stored / raw);
+  std::printf("%-8s   the store alone, a result under the player's best: %8.0f/s (%.2f of raw)\n",
+              kind.name.c_str(), storedLower, storedLower / raw);
 }
 
 void Boards(const Kind& kind, int players) {
@@ -125,7 +155,7 @@ void Boards(const Kind& kind, int players) {
     }
     std::map<std::pair<int, std::int64_t>, std::int64_t> counts;
     for (std::int64_t v : values) {
-      ++counts[{0, v >> 12}];
+      ++counts[{0, v >> 9}];
       ++counts[{1, v}];
     }
     for (const auto& [key, n] : counts)

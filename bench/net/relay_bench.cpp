@@ -523,7 +523,7 @@ void IdleSessionMemory(const Settings& settings, std::size_t sessions) {
     auto decoded = net::Decode(data, size, net::Direction::TO_CLIENT);
     if (!decoded.message || std::holds_alternative<net::Welcome>(*decoded.message)) return;
     if (const auto* move = std::get_if<net::Move>(&*decoded.message)) {
-      load.Move(c, static_cast<std::uint16_t>(move->port), starts[c]);
+      load.Move(c, static_cast<std::uint16_t>(move->port), bench::MovedStart(starts[c], *move));
       return;
     }
     ++answers;

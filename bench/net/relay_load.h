@@ -39,6 +39,16 @@ inline std::vector<std::uint8_t> Call(std::uint32_t rpc) {
 }
 
 // The send time a call's text carries.
+// An encoded start said again after a Move, with the ticket of the seat held where it moved.
+inline std::vector<std::uint8_t> MovedStart(const std::vector<std::uint8_t>& start,
+                                            const net::Move& move) {
+  auto decoded = net::Decode(start.data(), start.size(), net::Direction::TO_SERVER);
+  auto* game = decoded.message ? std::get_if<net::StartGame>(&*decoded.message) : nullptr;
+  if (!game) return start;
+  game->ticket = move.ticket;
+  return net::Encode(*game);
+}
+
 inline std::int64_t SentAt(const std::string& text) {
   return std::atoll(text.c_str());
 }
@@ -72,7 +82,7 @@ void SetUpMatches(Load& load, std::size_t first, std::size_t matches, std::size_
     // A server of several loops sends the start where its session lives.
     if (const auto* move = std::get_if<net::Move>(&*decoded.message)) {
       if constexpr (requires { load.Move(c, 0, {}); }) {
-        load.Move(c, static_cast<std::uint16_t>(move->port), starts[c]);
+        load.Move(c, static_cast<std::uint16_t>(move->port), MovedStart(starts[c], *move));
       } else {
         throw Failure("this load cannot move to another port");
       }

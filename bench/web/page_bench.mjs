@@ -31,7 +31,7 @@ try {
     const page = await context.newPage();
     const mainShown = waitForConsole(page, "[BeforeLoad] name='Main'", 120000);
     const start = Date.now();
-    await page.goto(url);
+    await page.goto(`${url}?no-first-game=1`);
     await mainShown;
     // Interactive: the frame after the load has been drawn.
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));

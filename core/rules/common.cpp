@@ -18,6 +18,12 @@ bool& Common::GenerateGamesFlag(int level) {
   return generateGamesLevel0;
 }
 
+std::string Common::DisplayItem(int item) {
+  if (item == ToToken(OPERATOR::MULT)) return "\u00D7";
+  if (item == ToToken(OPERATOR::DIV)) return "\u00F7";
+  return ConvertItem(item);
+}
+
 std::string Common::ConvertItem(int item) {
   switch (item) {
     case ToToken(OPERATOR::EQUAL):

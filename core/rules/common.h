@@ -9,7 +9,8 @@
 #include "core/rules/tokens.h"
 #include "engine/random.h"
 
-enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2 };
+// PRACTICE is training without the clock; FIRST_GAME the coached game of a first start.
+enum class TYPE_OF_GAME { MATCH = 0, TRAIN = 1, VS1 = 2, DAILY = 3, PRACTICE = 4, FIRST_GAME = 5 };
 
 enum class LOG_CATEGORY { LOG = 0 };
 enum class LOG_ACTION { START = 0, CUSTOM = 1 };
@@ -27,6 +28,7 @@ class Common {
   static constexpr std::string_view SCENE_MULTIPLAYER = "Multiplayer";
   static constexpr std::string_view SCENE_HELP = "Help";
   static constexpr std::string_view SCENE_PLAYERINFO = "PlayerInfo";
+  static constexpr std::string_view SCENE_STATISTICS = "Statistics";
 
   // The games of each level, replaced whole by the remote configuration or the generator.
   static inline GameListPtr games0 = std::make_shared<GameList>();
@@ -55,6 +57,9 @@ class Common {
 
   // The token as the player sees it: ":" for division, digits for a number.
   static std::string ConvertItem(int item);
+  // The token as the screens draw it: the signs of arithmetic, × and ÷, where ConvertItem
+  // (and what the keyboard types, the files and the scripts) has * and :.
+  static std::string DisplayItem(int item);
 
   // Any of the five operators, EQUAL included, with the same chance.
   static OPERATOR GetRandomOperator();

@@ -15,8 +15,8 @@ class Logger {
   static constexpr std::string_view ERROR_PREFIX = "[Tallino]        *** ERRORE *** ";
 
   static void Log(std::string_view message);
-  // The line Log writes, with the message made by `Format(out, values)`: off the caller's thread
-  // when the log goes to a file (engine::Log::WriteDeferred). For lines logged in hot loops.
+  // The line Log writes, with the message made by `Format(out, values)` straight into the log's
+  // text (engine::Log::WriteDeferred). For lines logged in hot loops.
   template <auto Format, typename T>
   static void LogDeferred(std::span<const T> values) {
     engine::Log::WriteDeferred<Format>(engine::LogLevel::Info, LOG_PREFIX, values);

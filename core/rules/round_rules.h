@@ -19,17 +19,21 @@ struct RoundRules {
     Picture,             // the timeout picture, and "Play again" beside the way out
     Opponent,            // the opponent's name and score and the winner
     OpponentAndRematch,  // those, and a rematch in the same room beside the way out
+    Daily,               // the day's number, a mark per game, the rank, Share and Statistics
+    None,                // no card: the first game's coach says the last word and leads on
   };
   // What the headless bot reports when the round ends.
   enum class BotReport {
     Score,             // level, games solved and score
     ScoreAndMatchEnd,  // those, and whether the player won or the opponent left
+    ScoreAndDay,       // those, the day's number and the rank, or that it was practice
   };
   // The games service's boards the round's final score goes to.
   struct Boards {
     bool highScore;     // the level's high-score leaderboard
     bool totalMatches;  // the level's total-of-matches leaderboard
     bool firstMatch;    // the level's first-match achievement
+    bool daily;         // the day's board of the level, and the player's daily record
     bool operator==(const Boards&) const = default;
   };
 
@@ -37,6 +41,11 @@ struct RoundRules {
   std::string_view name;
   // The hint button is built, and H shows the next tile, at the price of a wrong answer.
   bool hintsAllowed;
+  // The clock counts the round down. An untimed round lasts until its games run out or the
+  // player leaves, and scores every right answer as at the round's first second.
+  bool timed;
+  // A coach lights the next tile of a true order and says in a line what to do, step by step.
+  bool coached;
   Boards boards;
   // The round's end is reported to the match (the player's timeout), which the opponent and
   // the winner are judged from.

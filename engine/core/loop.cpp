@@ -15,8 +15,9 @@
 //  9. deferred destroys (OnDisable, OnDestroy), then the waiting tasks tied to what went;
 // 10. pending scene loads: the old scene's objects go (kept ones stay), the new scene is built
 //     (Awake, OnEnable), then activeSceneChanged and sceneLoaded; its Start comes next frame;
-// 11. present, then wait for the target frame rate (real clock only), or, when idle frames are
-//     allowed and nothing changed, sleep until an event or the next timed wait.
+// 11. present, then wait for the target frame rate (real clock only, and not once quit was
+//     asked), or, when idle frames are allowed and nothing changed, sleep until an event or the
+//     next timed wait.
 // In deterministic mode the frame first waits for every worker job handed out before it.
 
 namespace engine {
@@ -124,7 +125,8 @@ void Runtime::StepUpdate() {
 }
 
 void Runtime::PaceFrame(double frameStart) {
-  if (clock_->IsManual()) return;
+  // The last frame: no next one to wait for.
+  if (clock_->IsManual() || quitRequested_) return;
   if (idleAllowed_ && host_ != nullptr && host_->FrameWasIdle()) {
     double wait = std::min(IDLE_WAIT, impl_->SecondsToNextWake(*this));
     if (wait > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/shape_outline.h"
 
@@ -134,12 +135,14 @@ FrameDiff::Change FrameDiff::Compare(std::initializer_list<const DrawList*> list
   changed_.clear();
   regions.clear();
   std::size_t index = 0;
+  firstChanged_ = SIZE_MAX;
   for (const DrawList* list : lists) {
     if (list == nullptr) continue;
     for (const DrawCommand& command : *list) {
       if (index == seen_.size()) seen_.emplace_back();
       Seen& before = seen_[index];
       if (index >= count_ || !before.Same(command)) {
+        firstChanged_ = std::min(firstChanged_, index);
         if (index < count_ && !everything) AddChange(before.bounds);
         before.Take(command, measure);
         if (!everything) AddChange(before.bounds);
@@ -149,6 +152,7 @@ FrameDiff::Change FrameDiff::Compare(std::initializer_list<const DrawList*> list
   }
   // Commands of the last frame that are gone.
   for (std::size_t i = index; i < count_ && !everything; ++i) AddChange(seen_[i].bounds);
+  firstChanged_ = std::min(firstChanged_, index);
   count_ = index;
   output_ = output;
   valid_ = true;

@@ -36,6 +36,10 @@ class FrameDiff {
   // The screen bounds of the command at this index of the lists last compared (counted across
   // the lists in order).
   Rect BoundsOf(std::size_t index) const { return seen_[index].bounds; }
+  // The index of the first command of the lists last compared that differs from the one at its
+  // place the time before (or that is new there); the number of commands when none differs. The
+  // commands before it drew the same as in the last frame, whatever Compare reported.
+  std::size_t FirstChanged() const { return firstChanged_; }
   // The next Compare reports Everything (the target's pixels were lost or drawn over).
   void Invalidate() { valid_ = false; }
 
@@ -66,6 +70,7 @@ class FrameDiff {
   std::vector<Seen> seen_;
   std::vector<Rect> changed_;
   std::size_t count_ = 0;
+  std::size_t firstChanged_ = 0;
   Vec2 output_;
   bool valid_ = false;
 };

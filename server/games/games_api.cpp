@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/rules/daily_draw.h"
+#include "core/rules/daily_stats.h"
 #include "core/rules/display_name.h"
 #include "server/games/credentials.h"
+#include "server/games/daily_seed.h"
 #include "server/games/registration.h"
 #include "server/games/round_check.h"
 
@@ -24,6 +27,43 @@ constexpr std::size_t MAX_ANSWER_TOKENS = 41;
 constexpr int BOARD_TOP = 10;
 // How long a one-time code for a second device lasts.
 constexpr std::int64_t LINK_CODE_MS = 10 * 60 * 1000;
+constexpr std::int64_t DAY_MS = 86'400'000;
+// The store's settings of the daily rounds: the draw's secret (never logged) and day #1.
+constexpr std::string_view DAILY_SECRET = "daily_secret";
+constexpr std::string_view DAILY_FIRST_DAY = "daily_first_day";
+
+// A moment in the middle of the day, for what is read "as of" a day.
+std::int64_t NoonOf(std::int64_t day) {
+  return day * DAY_MS + DAY_MS / 2;
+}
+
+std::optional<std::string> TodayParam(const httplib::Request& request) {
+  if (!request.has_param("today")) return std::nullopt;
+  return request.get_param_value("today");
+}
+
+int LevelParam(const httplib::Request& request) {
+  if (request.has_param("level")) {
+    const std::string text = request.get_param_value("level");
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '2') return text[0] - '0';
+  }
+  throw ApiError(ErrorCode::BAD_LEVEL, "level must be 0, 1 or 2");
+}
+
+// Each solved game's time from a round's checked answers: the tenths left before it, less the
+// tenths left after.
+std::vector<std::int64_t> SolveTenths(const std::string& answers, int durationSeconds) {
+  std::vector<std::int64_t> tenths;
+  const json parsed = json::parse(answers, nullptr, false);
+  if (parsed.is_discarded() || !parsed.contains("answers")) return tenths;
+  std::int64_t before = std::int64_t{durationSeconds} * 10;
+  for (const json& answer : parsed["answers"]) {
+    const std::int64_t left = answer.value("tenths", std::int64_t{0});
+    tenths.push_back(std::max<std::int64_t>(0, before - left));
+    before = left;
+  }
+  return tenths;
+}
 
 std::int64_t SystemMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -112,10 +152,11 @@ json RowJson(const BoardRow& row) {
 
 }  // namespace
 
-GamesApi::GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
-                   Clock clock)
+GamesApi::GamesApi(Store& store, MatchLedger& ledger, const SeatTickets& tickets, LevelLists levels,
+                   GamesOptions options, Clock clock)
     : store_(store),
       ledger_(ledger),
+      tickets_(tickets),
       levels_(std::move(levels)),
       options_(options),
       clock_(clock ? std::move(clock) : Clock(SystemMs)),
@@ -156,6 +197,7 @@ void GamesApi::Mount(httplib::Server& http) {
   http.Post("/v1/rounds", Guard("POST /v1/rounds", bind(&GamesApi::Deal)));
   http.Post(R"(/v1/rounds/(\d{1,18})/result)",
             Guard("POST /v1/rounds/{id}/result", bind(&GamesApi::Result)));
+  http.Post("/v1/matches/tickets", Guard("POST /v1/matches/tickets", bind(&GamesApi::SeatTicket)));
   http.Post("/v1/matches/result", Guard("POST /v1/matches/result", bind(&GamesApi::MatchResult)));
   http.Get(R"(/v1/boards/([a-z-]{1,32}))", Guard("GET /v1/boards", bind(&GamesApi::ReadBoard)));
   http.Get("/v1/achievements", Guard("GET /v1/achievements", bind(&GamesApi::ListAchievements)));
@@ -181,6 +223,8 @@ void GamesApi::Mount(httplib::Server& http) {
         response.set_header("Access-Control-Allow-Origin", origin);
         response.set_header("Vary", "Origin");
       });
+  http.Post("/v1/daily", Guard("POST /v1/daily", bind(&GamesApi::DealDaily)));
+  http.Get("/v1/daily/stats", Guard("GET /v1/daily/stats", bind(&GamesApi::DailyStats)));
   // Answers that httplib makes itself (no route, a body too large) get a JSON error too.
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [this](const httplib::Request& request,
@@ -309,11 +353,25 @@ void GamesApi::Result(const httplib::Request& request, httplib::Response& respon
   if (!scored) throw ApiError(ErrorCode::ALREADY_SCORED, "the round has its result");
   ++roundsScored_;
   spdlog::info("games: round {} of player {} scored {}", id, player.id, result.score);
-  Reply(response, 200,
-        json{{"round", id},
-             {"score", result.score},
-             {"best", scored->best},
-             {"achievements", scored->granted}});
+  json answer{{"round", id},
+              {"score", result.score},
+              {"best", scored->best},
+              {"achievements", scored->granted}};
+  // A daily round: its day and its rank on that day's board.
+  if (const std::optional<std::int64_t> day = store_.DailyDayOf(id)) {
+    const BoardPage page =
+        store_.ReadBoard(Board::DAILY, round->level, Span::DAY, NoonOf(*day), player.id, 0);
+    answer["daily"] = {{"day", daily::DayText(*day)},
+                       {"number", DayNumber(*day)},
+                       {"rank", page.me ? json(page.me->rank) : json(nullptr)}};
+  }
+  Reply(response, 200, answer);
+}
+
+void GamesApi::SeatTicket(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const std::int64_t expires = clock_() + SeatTickets::LIFETIME_MS;
+  Reply(response, 201, json{{"ticket", tickets_.Issue(player.id, expires)}, {"expires", expires}});
 }
 
 void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& response) {
@@ -329,14 +387,16 @@ void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& r
   const std::int64_t score =
       Integer(body, "score", 0, std::int64_t{1} << 50, ErrorCode::BAD_RESULT);
   MatchLedger::Final final;
-  switch (ledger_.Claim(session->get<std::string>(), seat, score, final)) {
-    case MatchLedger::Outcome::NOT_CARRIED:
+  switch (ledger_.Claim(session->get<std::string>(), seat, player.id, score, final)) {
+    case SeatClaim::NOT_CARRIED:
       throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried no score of that player there");
-    case MatchLedger::Outcome::OTHER_SCORE:
+    case SeatClaim::NOT_YOUR_SEAT:
+      throw ApiError(ErrorCode::NOT_YOUR_SEAT, "that seat of the match is another player's");
+    case SeatClaim::OTHER_SCORE:
       throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried another final score");
-    case MatchLedger::Outcome::CLAIMED_BEFORE:
+    case SeatClaim::CLAIMED_BEFORE:
       throw ApiError(ErrorCode::ALREADY_SCORED, "the match has its result");
-    case MatchLedger::Outcome::CLAIMED:
+    case SeatClaim::CLAIMED:
       break;
   }
   const bool won = final.score >= final.opponent;
@@ -359,18 +419,21 @@ void GamesApi::ReadBoard(const httplib::Request& request, httplib::Response& res
   if (!board) throw ApiError(ErrorCode::NOT_FOUND, "no board of that name");
   std::optional<Player> player;
   if (request.has_header("Authorization")) player = Authenticate(request);
-  int level = -1;
-  if (request.has_param("level")) {
-    const std::string text = request.get_param_value("level");
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '2') level = text[0] - '0';
-  }
-  if (level < 0) throw ApiError(ErrorCode::BAD_LEVEL, "level must be 0, 1 or 2");
-  const std::string spanName = request.has_param("span") ? request.get_param_value("span") : "all";
+  const int level = LevelParam(request);
+  const bool daily = *board == Board::DAILY;
+  const std::string spanName = request.has_param("span") ? request.get_param_value("span")
+                               : daily                   ? "day"
+                                                         : "all";
   const std::optional<Span> span = Registration::SpanNamed(spanName);
   if (!span) throw ApiError(ErrorCode::BAD_SPAN, "span must be all, week or day");
-  const BoardPage page =
-      store_.ReadBoard(*board, level, *span, clock_(),
-                       player ? std::optional<std::int64_t>(player->id) : std::nullopt, BOARD_TOP);
+  if (daily && *span != Span::DAY)
+    throw ApiError(ErrorCode::BAD_SPAN, "the daily board is a day's: its span is day");
+  const std::optional<std::int64_t> me =
+      player ? std::optional<std::int64_t>(player->id) : std::nullopt;
+  // The daily board is of the day the request is about; the others of the server's today.
+  const std::int64_t day = daily ? RequestDay(TodayParam(request)) : 0;
+  const std::int64_t now = daily ? NoonOf(day) : clock_();
+  const BoardPage page = store_.ReadBoard(*board, level, *span, now, me, BOARD_TOP);
   json body{{"board", Registration::NameOf(*board)},
             {"level", level},
             {"span", Registration::NameOf(*span)},
@@ -381,7 +444,101 @@ void GamesApi::ReadBoard(const httplib::Request& request, httplib::Response& res
     body["around"] = json::array();
     for (const BoardRow& row : page.around) body["around"].push_back(RowJson(row));
   }
+  if (daily) {
+    body["day"] = daily::DayText(day);
+    body["number"] = DayNumber(day);
+    const BoardPage before = store_.ReadBoard(*board, level, *span, NoonOf(day - 1), me, BOARD_TOP);
+    json yesterday{{"day", daily::DayText(day - 1)},
+                   {"number", DayNumber(day - 1)},
+                   {"entries", json::array()}};
+    for (const BoardRow& row : before.top) yesterday["entries"].push_back(RowJson(row));
+    body["yesterday"] = yesterday;
+  }
   Reply(response, 200, body);
+}
+
+std::int64_t GamesApi::RequestDay(const std::optional<std::string>& named) const {
+  if (!named) return daily::DayOfMillis(clock_());
+  if (!options_.testClock)
+    throw ApiError(ErrorCode::TEST_CLOCK_OFF,
+                   "this server takes no day from a request (it runs without --test-clock)");
+  const std::optional<daily::Day> day = daily::ParseDay(*named);
+  if (!day) throw ApiError(ErrorCode::BAD_DAY, "\"today\" must be a date YYYY-MM-DD");
+  return *day;
+}
+
+int GamesApi::DayNumber(std::int64_t day) {
+  const std::optional<daily::Day> first =
+      daily::ParseDay(store_.Setting(DAILY_FIRST_DAY, daily::DayText(day)));
+  return daily::DayNumber(day, first.value_or(day));
+}
+
+void GamesApi::DealDaily(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const json body = Body(request);
+  const int level = static_cast<int>(Integer(body, "level", 0, 2, ErrorCode::BAD_LEVEL));
+  std::optional<std::string> named;
+  if (const auto today = body.find("today"); today != body.end()) {
+    if (!today->is_string()) throw ApiError(ErrorCode::BAD_DAY, "\"today\" must be a date");
+    named = today->get<std::string>();
+  }
+  const std::int64_t day = RequestDay(named);
+  if (!levels_.Has(level))
+    throw ApiError(ErrorCode::NO_LEVELS, "this server has no games for that level");
+  const int number = DayNumber(day);
+  // The same games for every player of the day and level; without the secret nobody can
+  // draw tomorrow's.
+  const std::vector<TokenList>& list = levels_.games[static_cast<std::size_t>(level)];
+  const std::string secret = store_.Setting(DAILY_SECRET, NewToken());
+  json games = json::array();
+  for (std::size_t index :
+       daily::Draw(list.size(), options_.dailySize, DailySeed(secret, day, level)))
+    games.push_back(list[index]);
+  const int duration = levels_.durationSeconds[static_cast<std::size_t>(level)];
+  const DailyDealt dealt =
+      store_.DealDaily(player.id, level, day, games.dump(), duration, clock_());
+  if (dealt.scored) {
+    // The refusal names the round and the day, so that the game can say which day's practice
+    // it is.
+    ++refusals_[static_cast<std::size_t>(ErrorCode::ALREADY_PLAYED)];
+    json refusal = ErrorBody(ErrorCode::ALREADY_PLAYED, "the day's round at this level was played");
+    refusal["round"] = dealt.round;
+    refusal["day"] = daily::DayText(day);
+    refusal["number"] = number;
+    Reply(response, 409, refusal);
+    return;
+  }
+  if (dealt.fresh) ++roundsDealt_;
+  Reply(response, dealt.fresh ? 201 : 200,
+        json{{"round", dealt.round},
+             {"level", level},
+             {"day", daily::DayText(day)},
+             {"number", number},
+             {"games", json::parse(dealt.games)},
+             {"duration", dealt.durationSeconds}});
+}
+
+void GamesApi::DailyStats(const httplib::Request& request, httplib::Response& response) {
+  const Player player = Authenticate(request);
+  const std::int64_t today = RequestDay(TodayParam(request));
+  std::vector<daily::Played> played;
+  for (const DailyScored& round : store_.DailyRounds(player.id))
+    played.push_back(daily::Played{round.day, round.level, round.score,
+                                   SolveTenths(round.answers, round.durationSeconds)});
+  const daily::Stats stats = daily::CountStats(played, today);
+  json levels = json::array();
+  for (const daily::Stats::Level& level : stats.levels)
+    levels.push_back({{"rounds", level.rounds},
+                      {"games", level.games},
+                      {"best", level.best},
+                      {"average_seconds", level.averageSeconds}});
+  Reply(response, 200,
+        json{{"day", daily::DayText(today)},
+             {"current_streak", stats.currentStreak},
+             {"longest_streak", stats.longestStreak},
+             {"levels", levels},
+             {"bar_limits", daily::Stats::BAR_LIMITS},
+             {"histogram", stats.histogram}});
 }
 
 void GamesApi::ListAchievements(const httplib::Request& request, httplib::Response& response) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "server/games/levels.h"
 #include "server/games/match_ledger.h"
 #include "server/games/rate_limit.h"
+#include "server/games/seat_ticket.h"
 #include "server/games/store.h"
 
 namespace httplib {
@@ -33,6 +35,10 @@ struct GamesOptions {
   double burst = 40;
   // Origins whose pages may call the API from a browser (CORS); none: no browser page may.
   std::vector<std::string> corsOrigins;
+  // Games in a day's round, drawn from the level's list.
+  std::size_t dailySize = 30;
+  // Requests may name the day they are about ("today"), for tests; refused otherwise.
+  bool testClock = false;
 };
 
 // The games service's HTTP JSON API under /v1/ (docs/api.md): sign-in, dealt rounds and their
@@ -42,8 +48,8 @@ class GamesApi {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
 
-  GamesApi(Store& store, MatchLedger& ledger, LevelLists levels, GamesOptions options,
-           Clock clock = {});
+  GamesApi(Store& store, MatchLedger& ledger, const SeatTickets& tickets, LevelLists levels,
+           GamesOptions options, Clock clock = {});
 
   // Adds the routes, and JSON errors for /v1/ answers that would have none.
   void Mount(httplib::Server& http);
@@ -63,12 +69,21 @@ class GamesApi {
   void ClaimLinkCode(const httplib::Request& request, httplib::Response& response);
   void Deal(const httplib::Request& request, httplib::Response& response);
   void Result(const httplib::Request& request, httplib::Response& response);
+  void SeatTicket(const httplib::Request& request, httplib::Response& response);
   void MatchResult(const httplib::Request& request, httplib::Response& response);
   void ReadBoard(const httplib::Request& request, httplib::Response& response);
+  void DealDaily(const httplib::Request& request, httplib::Response& response);
+  void DailyStats(const httplib::Request& request, httplib::Response& response);
+  // The UTC day a request is about: today by the server's clock, or the day it names (a body's
+  // or a query's "today") on a server with a test clock.
+  std::int64_t RequestDay(const std::optional<std::string>& named) const;
+  // The day's number: #1 is the first day the server dealt a daily round for.
+  int DayNumber(std::int64_t day);
   void ListAchievements(const httplib::Request& request, httplib::Response& response);
 
   Store& store_;
   MatchLedger& ledger_;
+  const SeatTickets& tickets_;
   LevelLists levels_;
   GamesOptions options_;
   Clock clock_;

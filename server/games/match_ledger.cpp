@@ -1,7 +1,11 @@
 #include "server/games/match_ledger.h"
 
-#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <spdlog/spdlog.h>
 
 namespace games {
 
@@ -26,42 +30,126 @@ std::optional<std::int64_t> RefreshedScore(std::string_view text) {
   return score;
 }
 
+std::int64_t SystemMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Scores that arrive close together go to the store in one batch.
+constexpr auto BATCH_WAIT = std::chrono::milliseconds(20);
+
 }  // namespace
+
+MatchLedger::MatchLedger(Store& store, Clock clock)
+    : store_(store), clock_(clock ? std::move(clock) : Clock(SystemMs)) {
+  // The relay numbers its sessions from 1 each run: the run's mark tells them apart.
+  std::random_device device;
+  char mark[17];
+  std::snprintf(mark, sizeof mark, "%08x%08x", device(), device());
+  run_ = mark;
+  writer_ = std::thread([this] { Run(); });
+}
+
+MatchLedger::~MatchLedger() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  heard_.notify_one();
+  writer_.join();
+}
 
 void MatchLedger::Carried(std::uint64_t id, const std::string& session, std::int32_t player,
                           std::string_view text) {
-  const std::optional<std::int64_t> score = RefreshedScore(text);
-  if (!score) return;
-  std::lock_guard lock(mutex_);
-  auto [it, made] = matches_.try_emplace(session);
-  if (made) {
-    order_.push_back(session);
-    if (order_.size() > MAX_MATCHES) {
-      matches_.erase(order_.front());
-      order_.pop_front();
-    }
-  }
-  Match& match = it->second;
-  // A later session under the same name (a friend room's code) starts afresh.
-  if (match.id != id) match = Match{id, {}};
-  Seat& seat = match.seats[player];
-  if (!seat.claimed) seat.score = *score;
+  if (const std::optional<std::int64_t> score = RefreshedScore(text))
+    Hear(id, session, player, score, std::nullopt);
 }
 
-MatchLedger::Outcome MatchLedger::Claim(const std::string& session, std::int32_t player,
-                                        std::int64_t score, Final& final) {
-  std::lock_guard lock(mutex_);
-  const auto match = matches_.find(session);
-  if (match == matches_.end()) return Outcome::NOT_CARRIED;
-  const auto seat = match->second.seats.find(player);
-  if (seat == match->second.seats.end()) return Outcome::NOT_CARRIED;
-  if (seat->second.claimed) return Outcome::CLAIMED_BEFORE;
-  if (seat->second.score != score) return Outcome::OTHER_SCORE;
-  seat->second.claimed = true;
-  final = Final{score, 0};
-  for (const auto& [other, otherSeat] : match->second.seats)
-    if (other != player) final.opponent = std::max(final.opponent, otherSeat.score);
-  return Outcome::CLAIMED;
+void MatchLedger::Seated(std::uint64_t id, const std::string& session, std::int32_t player,
+                         std::int64_t account) {
+  Hear(id, session, player, std::nullopt, account);
+}
+
+void MatchLedger::Hear(std::uint64_t id, const std::string& session, std::int32_t player,
+                       std::optional<std::int64_t> score, std::optional<std::int64_t> account) {
+  SeatNews news{session, run_ + ":" + std::to_string(id), player, score, account, clock_()};
+  {
+    std::lock_guard lock(mutex_);
+    if (account) {
+      bindings_.push_back(std::move(news));
+    } else {
+      // Only a seat's last score matters: a newer one replaces what waits.
+      pending_[{session, player}] = std::move(news);
+    }
+  }
+  heard_.notify_one();
+}
+
+bool MatchLedger::Write() {
+  std::lock_guard order(writing_);
+  std::vector<SeatNews> batch;
+  {
+    std::lock_guard lock(mutex_);
+    // A seat's account goes first: its score may come in the same batch.
+    batch = std::move(bindings_);
+    bindings_.clear();
+    for (auto& [key, news] : pending_) batch.push_back(std::move(news));
+    pending_.clear();
+  }
+  const std::int64_t now = clock_();
+  try {
+    store_.KeepSeats(batch);
+    if (now >= nextForget_) {
+      store_.ForgetSeats(now - KEEP_MS);
+      nextForget_ = now + 60'000;
+    }
+    return true;
+  } catch (const std::exception& error) {
+    spdlog::error("games: the match ledger could not keep {} seats: {}", batch.size(),
+                  error.what());
+    // Kept for the next batch, unless newer news of the seat came meanwhile.
+    std::lock_guard lock(mutex_);
+    std::vector<SeatNews> bindings;
+    for (SeatNews& news : batch) {
+      if (news.player)
+        bindings.push_back(std::move(news));
+      else
+        pending_.try_emplace({news.session, news.seat}, std::move(news));
+    }
+    bindings.insert(bindings.end(), std::make_move_iterator(bindings_.begin()),
+                    std::make_move_iterator(bindings_.end()));
+    bindings_ = std::move(bindings);
+    return false;
+  }
+}
+
+void MatchLedger::Flush() {
+  Write();
+}
+
+void MatchLedger::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    heard_.wait(lock, [&] { return stopping_ || !pending_.empty() || !bindings_.empty(); });
+    const bool last = stopping_;
+    if (!last) heard_.wait_for(lock, BATCH_WAIT, [&] { return stopping_; });
+    lock.unlock();
+    const bool written = Write();
+    lock.lock();
+    if (last) return;
+    // A store that fails is tried again a second later.
+    if (!written) heard_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; });
+  }
+}
+
+SeatClaim MatchLedger::Claim(const std::string& session, std::int32_t player, std::int64_t account,
+                             std::int64_t score, Final& final) {
+  // What the relay told before the claim is in the store first.
+  Write();
+  const SeatClaimed claimed = store_.ClaimSeat(session, player, account, score);
+  final = Final{score, claimed.opponent};
+  return claimed.outcome;
 }
 
 }  // namespace games

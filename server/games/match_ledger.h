@@ -1,50 +1,76 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
+#include <utility>
+
+#include "server/games/store.h"
 
 namespace games {
 
 // The running scores the relay carried in each match, as the REFRESHSCORE messages
-// ("REFRESHSCORE:count;score") told them: a player's final score is the last one the relay
-// carried for that player in that session, and nothing else. The relay hands over every text it
-// carried; this reads only those. Safe from the relay's thread and the API's at once; holds the
-// newest matches only.
+// ("REFRESHSCORE:count;score") told them, and the accounts bound to the seats: a player's final
+// score is the last one the relay carried for that seat in that session, claimed once by the
+// seat's account. The relay hands over every text it carried; this reads only those. What it
+// hears it keeps in the store (a thread of its own writes it, so the relay never waits on the
+// store), and a claim reads the store, so a restart of the server keeps the check. Safe from the
+// relay's thread and the API's at once.
 class MatchLedger {
  public:
-  static constexpr std::size_t MAX_MATCHES = 100000;
+  using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
+  // How long the store keeps a seat no news came for.
+  static constexpr std::int64_t KEEP_MS = 7LL * 86'400'000;
 
-  // A text the relay carried from `player` of the session `id` named `session`.
+  explicit MatchLedger(Store& store, Clock clock = {});
+  // Writes what it still holds.
+  ~MatchLedger();
+  MatchLedger(const MatchLedger&) = delete;
+  MatchLedger& operator=(const MatchLedger&) = delete;
+
+  // A text the relay carried from seat `player` of the session `id` named `session`.
   void Carried(std::uint64_t id, const std::string& session, std::int32_t player,
                std::string_view text);
+  // The seat `player` of the session was taken by the account `account`.
+  void Seated(std::uint64_t id, const std::string& session, std::int32_t player,
+              std::int64_t account);
 
   struct Final {
     std::int64_t score = 0;
     std::int64_t opponent = 0;  // the best last score of the others, 0 when none was carried
   };
-  enum class Outcome { NOT_CARRIED, OTHER_SCORE, CLAIMED_BEFORE, CLAIMED };
-  // Claims the player's final `score` once: only when it is the last one carried.
-  Outcome Claim(const std::string& session, std::int32_t player, std::int64_t score, Final& final);
+  // Claims the final `score` of seat `player` for the account `account`, once: only when it is
+  // the last one carried and the seat is the account's.
+  SeatClaim Claim(const std::string& session, std::int32_t player, std::int64_t account,
+                  std::int64_t score, Final& final);
+
+  // Writes what it holds now.
+  void Flush();
 
  private:
-  struct Seat {
-    std::int64_t score = 0;
-    bool claimed = false;
-  };
-  struct Match {
-    std::uint64_t id = 0;
-    std::map<std::int32_t, Seat> seats;
-  };
+  using Key = std::pair<std::string, std::int32_t>;
+  void Hear(std::uint64_t id, const std::string& session, std::int32_t player,
+            std::optional<std::int64_t> score, std::optional<std::int64_t> account);
+  // False when the store failed; what it held waits for the next try.
+  bool Write();
+  void Run();
 
+  Store& store_;
+  Clock clock_;
+  std::string run_;     // this server run's mark, beside the relay's session numbers
+  std::mutex writing_;  // one batch at a time, in the order heard
   std::mutex mutex_;
-  std::unordered_map<std::string, Match> matches_;
-  std::deque<std::string> order_;  // oldest first, for the bound
+  std::condition_variable heard_;
+  std::map<Key, SeatNews> pending_;
+  std::vector<SeatNews> bindings_;  // accounts that joined, in order
+  std::int64_t nextForget_ = 0;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace games

@@ -8,26 +8,12 @@
 
 namespace games {
 
-// The names of the boards in the API's paths and the achievements the server grants, by the
-// identifiers the game registered them under (the game's list of them is checked against this
-// one by a test).
+// The names of the boards and spans in the API's paths. The achievements the server grants are
+// the rules library's AchievementIds, the game's own list.
 struct Registration {
-  static constexpr std::array<std::string_view, 3> BOARD_NAMES{"high-score", "total-matches",
-                                                               "ranking"};
+  static constexpr std::array<std::string_view, 4> BOARD_NAMES{"high-score", "total-matches",
+                                                               "ranking", "daily"};
   static constexpr std::array<std::string_view, 3> SPAN_NAMES{"all", "week", "day"};
-
-  static constexpr std::string_view WELCOME = "achievement_welcome";
-  // By level: the first match played, the first score posted, a match won.
-  static constexpr std::array<std::string_view, 3> FIRST_MATCH{"achievement_baby_challenger",
-                                                               "achievement_student_competitor",
-                                                               "achievement_genius_contender"};
-  static constexpr std::array<std::string_view, 3> FIRST_SCORE{"achievement_babys_first_points",
-                                                               "achievement_students_first_score",
-                                                               "achievement_genius_awakens"};
-  static constexpr std::array<std::string_view, 3> WINNER{
-      "achievement_baby_champion", "achievement_student_victory", "achievement_genius_grandmaster"};
-
-  static constexpr int LEVELS = 3;
 
   static constexpr std::optional<Board> BoardNamed(std::string_view name) {
     for (std::size_t i = 0; i < BOARD_NAMES.size(); ++i)

@@ -15,7 +15,7 @@ struct Migration {
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 2> MIGRATIONS{{
+inline constexpr std::array<Migration, 5> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -67,6 +67,44 @@ CREATE TABLE link_codes (
   code_hash TEXT PRIMARY KEY,
   player_id BIGINT NOT NULL REFERENCES players (id),
   expires_at BIGINT NOT NULL);
+)"},
+    // The daily rounds: one a player, day and level, each a dealt round; the service's own
+    // settings (the daily draw's secret, its first day).
+    {3, R"(
+CREATE TABLE daily_rounds (
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  day BIGINT NOT NULL,
+  level INTEGER NOT NULL,
+  round_id BIGINT NOT NULL UNIQUE REFERENCES rounds (id),
+  PRIMARY KEY (player_id, day, level));
+CREATE TABLE service_settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+)"},
+    // The match ledger: each seat's last running score the relay carried, the account bound to
+    // the seat when it joined, and whether its result was claimed, so that a restart of the
+    // server between a match's end and its result keeps the check. `relay` tells a later
+    // session under the same name (a friend room's code) from the one before.
+    {4, R"(
+CREATE TABLE match_seats (
+  session TEXT NOT NULL,
+  seat INTEGER NOT NULL,
+  relay TEXT NOT NULL,
+  score BIGINT,
+  player_id BIGINT REFERENCES players (id),
+  claimed INTEGER NOT NULL DEFAULT 0,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (session, seat));
+CREATE INDEX match_seats_by_age ON match_seats (updated_at);
+CREATE INDEX match_seats_by_player ON match_seats (session, player_id);
+)"},
+    // A board's coarse counts of players hold 512 values each rather than 4096: a rank then
+    // sums a few hundred counts of each tier rather than up to 4096 of the finer one.
+    {5, R"(
+DELETE FROM board_counts WHERE tier = 0;
+INSERT INTO board_counts (board, level, period, tier, bucket, players)
+  SELECT board, level, period, 0, bucket >> 9, SUM(players) FROM board_counts WHERE tier = 1
+  GROUP BY board, level, period, bucket >> 9;
 )"},
 }};
 

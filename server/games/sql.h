@@ -38,6 +38,9 @@ class SqlConnection {
   // Holds a lock on `key` until the transaction ends, so that writers of the same records take
   // turns; with one writer at a time (SQLite) there is nothing to do.
   virtual void Lock(std::int64_t key) { (void)key; }
+  // Whether an INSERT may run inside another statement's WITH (PostgreSQL): two writes then
+  // cost one round trip.
+  virtual bool ChainsWrites() const { return false; }
   // The form of an integer key that numbers itself, for the schema's {id}.
   virtual std::string_view IdColumn() const = 0;
 };

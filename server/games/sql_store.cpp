@@ -1,23 +1,26 @@
 #include "server/games/sql_store.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
+#include "core/rules/achievement_ids.h"
 #include "core/rules/display_name.h"
 #include "server/games/periods.h"
-#include "server/games/registration.h"
 #include "server/games/schema.h"
 
 namespace games {
 
 namespace {
 
-constexpr int COARSE_SHIFT = 12;
+constexpr int COARSE_SHIFT = 9;
 // Keys of the locks writers take turns on: the schema, the names, each player's records.
 constexpr std::int64_t MIGRATIONS_LOCK = 1;
 constexpr std::int64_t NAMES_LOCK = 2;
 constexpr std::int64_t PLAYER_LOCKS = std::int64_t{1} << 40;
 constexpr std::array<Span, 3> SPANS{Span::ALL, Span::WEEK, Span::DAY};
+constexpr std::int64_t DAY_MS = 86'400'000;
 
 // Names are unique without regard to the case of Latin letters: "ada" is taken by "Ada".
 std::string NameKey(std::string_view name) {
@@ -49,70 +52,186 @@ std::int64_t Kind(Board board) {
   return static_cast<std::int64_t>(board);
 }
 
-void CountPlayers(SqlConnection& c, Board board, int level, const std::string& period,
-                  std::int64_t value, std::int64_t delta) {
-  static constexpr std::string_view UPSERT =
-      "INSERT INTO board_counts (board, level, period, tier, bucket, players) "
-      "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (board, level, period, tier, bucket) "
-      "DO UPDATE SET players = board_counts.players + excluded.players";
-  c.Run(UPSERT, {Kind(board), Level(level), period, std::int64_t{0}, value >> COARSE_SHIFT, delta});
-  c.Run(UPSERT, {Kind(board), Level(level), period, std::int64_t{1}, value, delta});
+// "$first, $first+1, ..." for `count` values.
+std::string Places(std::size_t first, std::size_t count) {
+  std::string places;
+  for (std::size_t i = 0; i < count; ++i)
+    places.append(i == 0 ? "$" : ", $").append(std::to_string(first + i));
+  return places;
 }
 
-// 1 + the number of players above `value` on the board.
-std::int64_t RankOf(SqlConnection& c, Board board, int level, const std::string& period,
-                    std::int64_t value) {
-  const std::int64_t coarse = value >> COARSE_SHIFT;
-  const SqlResult above = c.Run(
-      "SELECT (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND "
-      "level = $2 AND period = $3 AND tier = 0 AND bucket > $4) + (SELECT COALESCE(SUM(players), "
-      "0) FROM board_counts WHERE board = $1 AND level = $2 AND period = $3 AND tier = 1 AND "
-      "bucket > $5 AND bucket < $6)",
-      {Kind(board), Level(level), period, coarse, value, (coarse + 1) << COARSE_SHIFT});
-  return 1 + above.Int(0, 0);
-}
+// A player's row of one board and period.
+struct Cell {
+  Board board;
+  std::string period;
+  bool had = false;
+  std::int64_t value = 0, entries = 0;
+};
 
-// Brings the player's row of one board and period up to date with a new round or match.
-void Record(SqlConnection& c, Board board, int level, const std::string& period,
-            std::int64_t player, std::int64_t score) {
-  const SqlResult old = c.Run(
-      "SELECT value, entries FROM board_values WHERE board = $1 AND level = $2 AND period = $3 "
-      "AND player_id = $4",
-      {Kind(board), Level(level), period, player});
-  const bool had = !old.rows.empty();
-  const std::int64_t oldValue = had ? old.Int(0, 0) : 0;
-  const std::int64_t entries = (had ? old.Int(0, 1) : 0) + 1;
-  std::int64_t value = oldValue;
-  switch (board) {
-    case Board::HIGH_SCORE:
-      // Only a strictly higher score counts, and no entry stands at 0.
-      if (score <= oldValue) return;
-      value = score;
-      break;
-    case Board::TOTAL_MATCHES:
-      value = oldValue + 1;
-      break;
-    case Board::RANKING: {
-      // The running average of the match scores; a missing or zero ranking reads as 1.
-      const std::int64_t current = oldValue == 0 ? 1 : oldValue;
-      value = (score + current * (entries - 1)) / entries;
-      break;
+// What a result or match changes: the player's rows of some boards and periods, read in one
+// statement with the achievements the player already holds of those it may earn; then written
+// back, the rows in one statement and the counts of players per value in another.
+class Changes {
+ public:
+  Changes(int level, std::int64_t player) : level_(level), player_(player) {}
+
+  // Reads the rows of every board in `boards` for every period in `periods`.
+  void Read(SqlConnection& c, const std::vector<Board>& boards,
+            const std::vector<std::string>& periods,
+            const std::vector<std::string_view>& earnable) {
+    std::vector<SqlValue> params{Level(level_), player_};
+    for (Board board : boards) params.emplace_back(Kind(board));
+    for (const std::string& period : periods) params.emplace_back(period);
+    for (std::string_view achievement : earnable) params.emplace_back(std::string(achievement));
+    std::string sql =
+        "SELECT board, period, value, entries FROM board_values WHERE level = $1 AND player_id = "
+        "$2 AND board IN (" +
+        Places(3, boards.size()) + ") AND period IN (" + Places(3 + boards.size(), periods.size()) +
+        ")";
+    if (!earnable.empty())
+      sql +=
+          " UNION ALL SELECT -1, achievement, 0, 0 FROM achievements WHERE player_id = $2 AND "
+          "achievement IN (" +
+          Places(3 + boards.size() + periods.size(), earnable.size()) + ")";
+    const SqlResult rows = c.Run(sql, params);
+    for (Board board : boards)
+      for (const std::string& period : periods) cells_.push_back(Cell{board, period});
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+      if (rows.Int(i, 0) < 0) {
+        held_.push_back(rows.Text(i, 1));
+        continue;
+      }
+      Cell& cell = At(static_cast<Board>(rows.Int(i, 0)), rows.Text(i, 1));
+      cell.had = true;
+      cell.value = rows.Int(i, 2);
+      cell.entries = rows.Int(i, 3);
     }
   }
-  if (had) {
-    c.Run(
-        "UPDATE board_values SET value = $1, entries = $2 WHERE board = $3 AND level = $4 AND "
-        "period = $5 AND player_id = $6",
-        {value, entries, Kind(board), Level(level), period, player});
-    if (value == oldValue) return;
-    CountPlayers(c, board, level, period, oldValue, -1);
-  } else {
-    c.Run(
-        "INSERT INTO board_values (board, level, period, player_id, value, entries) "
-        "VALUES ($1, $2, $3, $4, $5, $6)",
-        {Kind(board), Level(level), period, player, value, entries});
+
+  // The row as read, or as recorded since.
+  Cell& At(Board board, const std::string& period) {
+    for (Cell& cell : cells_)
+      if (cell.board == board && cell.period == period) return cell;
+    throw std::logic_error("games store: a board row that was not read");
   }
-  CountPlayers(c, board, level, period, value, 1);
+
+  // Brings the row up to date with a new round or match.
+  void Record(Board board, const std::string& period, std::int64_t score) {
+    Cell& cell = At(board, period);
+    const std::int64_t oldValue = cell.had ? cell.value : 0;
+    const std::int64_t entries = cell.entries + 1;
+    std::int64_t value = oldValue;
+    switch (board) {
+      case Board::HIGH_SCORE:
+        // Only a strictly higher score counts, and no entry stands at 0.
+        if (score <= oldValue) return;
+        value = score;
+        break;
+      case Board::TOTAL_MATCHES:
+        value = oldValue + 1;
+        break;
+      case Board::DAILY:
+        // One attempt a day: its score stands, whatever it is.
+        if (cell.had) return;
+        value = score;
+        break;
+      case Board::RANKING: {
+        // The running average of the match scores; a missing or zero ranking reads as 1.
+        const std::int64_t current = oldValue == 0 ? 1 : oldValue;
+        value = (score + current * (entries - 1)) / entries;
+        break;
+      }
+    }
+    if (cell.had && value != oldValue) Count(board, period, oldValue, -1);
+    if (!cell.had || value != oldValue) Count(board, period, value, 1);
+    cell.had = true;
+    cell.value = value;
+    cell.entries = entries;
+    written_.push_back(&cell - cells_.data());
+  }
+
+  bool Holds(std::string_view achievement) const {
+    return std::find(held_.begin(), held_.end(), achievement) != held_.end();
+  }
+
+  // Writes what Record changed.
+  void Write(SqlConnection& c) {
+    std::sort(written_.begin(), written_.end());
+    written_.erase(std::unique(written_.begin(), written_.end()), written_.end());
+    std::string rows;
+    std::vector<SqlValue> params;
+    if (!written_.empty()) {
+      rows = "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES ";
+      for (std::ptrdiff_t index : written_) {
+        const Cell& cell = cells_[static_cast<std::size_t>(index)];
+        rows.append(params.empty() ? "(" : ", (").append(Places(params.size() + 1, 6)).append(")");
+        params.insert(params.end(), {Kind(cell.board), Level(level_), cell.period, player_,
+                                     cell.value, cell.entries});
+      }
+      rows +=
+          " ON CONFLICT (board, level, period, player_id) DO UPDATE SET value = "
+          "excluded.value, entries = excluded.entries";
+    }
+    std::string counts;
+    std::vector<SqlValue> countParams;
+    // Where the database runs writes inside WITH, the counts go in the rows' statement.
+    const bool chained = c.ChainsWrites() && !rows.empty();
+    const std::size_t first = chained ? params.size() + 1 : 1;
+    for (const auto& [key, delta] : counts_) {
+      if (delta == 0) continue;
+      const auto& [board, period, tier, bucket] = key;
+      counts.append(countParams.empty() ? "(" : ", (")
+          .append(Places(first + countParams.size(), 6))
+          .append(")");
+      countParams.insert(countParams.end(), {board, Level(level_), period, tier, bucket, delta});
+    }
+    if (!counts.empty())
+      counts = "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES " +
+               counts +
+               " ON CONFLICT (board, level, period, tier, bucket) DO UPDATE SET players = "
+               "board_counts.players + excluded.players";
+    if (chained && !counts.empty()) {
+      params.insert(params.end(), countParams.begin(), countParams.end());
+      c.Run("WITH rows_written AS (" + rows + " RETURNING 1) " + counts, params);
+      return;
+    }
+    if (!rows.empty()) c.Run(rows, params);
+    if (!counts.empty()) c.Run(counts, countParams);
+  }
+
+ private:
+  // The count of players at the value and in its coarse bucket; the deltas of one key add up
+  // here, since one statement may touch a row once only.
+  void Count(Board board, const std::string& period, std::int64_t value, std::int64_t delta) {
+    counts_[{Kind(board), period, 0, value >> COARSE_SHIFT}] += delta;
+    counts_[{Kind(board), period, 1, value}] += delta;
+  }
+
+  int level_;
+  std::int64_t player_;
+  std::vector<Cell> cells_;
+  std::vector<std::ptrdiff_t> written_;
+  std::vector<std::string> held_;
+  std::map<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>, std::int64_t> counts_;
+};
+
+// Grants those of `achievements` the player does not hold yet, in one statement; the ones it
+// granted.
+std::vector<std::string> GrantNew(SqlConnection& c, const Changes& changes, std::int64_t player,
+                                  const std::vector<std::string_view>& achievements,
+                                  std::int64_t nowMs) {
+  std::vector<std::string> granted;
+  std::string sql = "INSERT INTO achievements (player_id, achievement, unlocked_at) VALUES ";
+  std::vector<SqlValue> params;
+  for (std::string_view achievement : achievements) {
+    if (changes.Holds(achievement)) continue;
+    granted.emplace_back(achievement);
+    sql.append(params.empty() ? "(" : ", (").append(Places(params.size() + 1, 3)).append(")");
+    params.insert(params.end(), {player, std::string(achievement), nowMs});
+  }
+  if (params.empty()) return granted;
+  c.Run(sql + " ON CONFLICT (player_id, achievement) DO NOTHING", params);
+  return granted;
 }
 
 bool Grant(SqlConnection& c, std::int64_t player, std::string_view achievement,
@@ -122,10 +241,6 @@ bool Grant(SqlConnection& c, std::int64_t player, std::string_view achievement,
               "$3) ON CONFLICT (player_id, achievement) DO NOTHING",
               {player, std::string(achievement), nowMs})
              .changed == 1;
-}
-
-BoardRow RowAt(const SqlResult& result, std::size_t row) {
-  return BoardRow{0, result.Int(row, 0), result.Text(row, 1), result.Int(row, 2)};
 }
 
 }  // namespace
@@ -203,7 +318,7 @@ Player SqlStore::CreatePlayer(std::string_view name, std::string_view tokenHash,
         "RETURNING id",
         {chosen, NameKey(chosen), std::string(tokenHash), nowMs});
     player = Player{made.Int(0, 0), chosen};
-    Grant(c, player.id, Registration::WELCOME, nowMs);
+    Grant(c, player.id, AchievementIds::WELCOME, nowMs);
   });
   return player;
 }
@@ -289,28 +404,106 @@ std::optional<DealtRound> SqlStore::Round(std::int64_t id) {
   return round;
 }
 
+DailyDealt SqlStore::DealDaily(std::int64_t player, int level, std::int64_t day,
+                               std::string_view games, int durationSeconds, std::int64_t nowMs) {
+  DailyDealt dealt;
+  Transaction([&](SqlConnection& c) {
+    c.Lock(PLAYER_LOCKS + player);
+    const SqlResult earlier = c.Run(
+        "SELECT r.id, r.scored_at, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
+        "rounds r ON r.id = d.round_id WHERE d.player_id = $1 AND d.day = $2 AND d.level = $3",
+        {player, day, Level(level)});
+    if (!earlier.rows.empty()) {
+      dealt = DailyDealt{earlier.Int(0, 0),
+                         false,
+                         !earlier.IsNull(0, 1),
+                         earlier.Text(0, 2),
+                         static_cast<int>(earlier.Int(0, 3)),
+                         earlier.Int(0, 4)};
+      return;
+    }
+    const std::int64_t id =
+        c.Run(
+             "INSERT INTO rounds (player_id, level, games, duration_s, dealt_at) VALUES ($1, $2, "
+             "$3, $4, $5) RETURNING id",
+             {player, Level(level), std::string(games), std::int64_t{durationSeconds}, nowMs})
+            .Int(0, 0);
+    c.Run("INSERT INTO daily_rounds (player_id, day, level, round_id) VALUES ($1, $2, $3, $4)",
+          {player, day, Level(level), id});
+    dealt = DailyDealt{id, true, false, std::string(games), durationSeconds, nowMs};
+  });
+  return dealt;
+}
+
+std::optional<std::int64_t> SqlStore::DailyDayOf(std::int64_t round) {
+  std::optional<std::int64_t> day;
+  pool_->With([&](SqlConnection& c) {
+    const SqlResult found = c.Run("SELECT day FROM daily_rounds WHERE round_id = $1", {round});
+    if (!found.rows.empty()) day = found.Int(0, 0);
+  });
+  return day;
+}
+
+std::vector<DailyScored> SqlStore::DailyRounds(std::int64_t player) {
+  std::vector<DailyScored> rounds;
+  pool_->With([&](SqlConnection& c) {
+    const SqlResult rows = c.Run(
+        "SELECT d.day, d.level, r.score, r.answers, r.duration_s FROM daily_rounds d JOIN rounds "
+        "r ON r.id = d.round_id WHERE d.player_id = $1 AND r.scored_at IS NOT NULL ORDER BY "
+        "d.day, d.level",
+        {player});
+    for (std::size_t i = 0; i < rows.rows.size(); ++i)
+      rounds.push_back(DailyScored{rows.Int(i, 0), static_cast<int>(rows.Int(i, 1)), rows.Int(i, 2),
+                                   rows.Text(i, 3), static_cast<int>(rows.Int(i, 4))});
+  });
+  return rounds;
+}
+
+std::string SqlStore::Setting(std::string_view name, std::string_view fresh) {
+  std::string value;
+  Transaction([&](SqlConnection& c) {
+    c.Run(
+        "INSERT INTO service_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING",
+        {std::string(name), std::string(fresh)});
+    value =
+        c.Run("SELECT value FROM service_settings WHERE name = $1", {std::string(name)}).Text(0, 0);
+  });
+  return value;
+}
+
 std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
   std::optional<Scored> scored;
   Transaction([&](SqlConnection& c) {
     c.Lock(PLAYER_LOCKS + round.player);
+    // The round is scored once; the day it is the daily round of comes with it.
     const SqlResult marked = c.Run(
         "UPDATE rounds SET scored_at = $1, score = $2, answers = $3 WHERE id = $4 AND "
-        "player_id = $5 AND scored_at IS NULL",
+        "player_id = $5 AND scored_at IS NULL RETURNING (SELECT day FROM daily_rounds WHERE "
+        "round_id = $4)",
         {round.atMs, round.score, round.answers, round.round, round.player});
-    if (marked.changed != 1) return;
+    if (marked.rows.empty()) return;
+    const bool daily = !marked.IsNull(0, 0);
+    const bool known = round.level >= 0 && round.level < AchievementIds::LEVELS;
+    std::vector<std::string_view> earnable;
+    if (known)
+      earnable.push_back(AchievementIds::FIRST_SCORE[static_cast<std::size_t>(round.level)]);
+    const std::string all = PeriodKey(Span::ALL, 0);
+    Changes changes(round.level, round.player);
+    if (daily) {
+      const std::string day = PeriodKey(Span::DAY, marked.Int(0, 0) * DAY_MS);
+      changes.Read(c, {Board::DAILY, Board::HIGH_SCORE}, {day, all}, earnable);
+      changes.Record(Board::DAILY, day, round.score);
+    } else {
+      std::vector<std::string> periods;
+      for (Span span : SPANS) periods.push_back(PeriodKey(span, round.atMs));
+      changes.Read(c, {Board::HIGH_SCORE}, periods, earnable);
+      for (const std::string& period : periods)
+        changes.Record(Board::HIGH_SCORE, period, round.score);
+    }
+    changes.Write(c);
     Scored result;
-    for (Span span : SPANS)
-      Record(c, Board::HIGH_SCORE, round.level, PeriodKey(span, round.atMs), round.player,
-             round.score);
-    if (round.level >= 0 && round.level < Registration::LEVELS &&
-        Grant(c, round.player, Registration::FIRST_SCORE[static_cast<std::size_t>(round.level)],
-              round.atMs))
-      result.granted.emplace_back(Registration::FIRST_SCORE[static_cast<std::size_t>(round.level)]);
-    const SqlResult best = c.Run(
-        "SELECT value FROM board_values WHERE board = $1 AND level = $2 AND period = $3 AND "
-        "player_id = $4",
-        {Kind(Board::HIGH_SCORE), Level(round.level), PeriodKey(Span::ALL, 0), round.player});
-    result.best = best.rows.empty() ? 0 : best.Int(0, 0);
+    result.granted = GrantNew(c, changes, round.player, earnable, round.atMs);
+    result.best = changes.At(Board::HIGH_SCORE, all).value;
     scored = std::move(result);
   });
   return scored;
@@ -320,79 +513,111 @@ MatchRecorded SqlStore::RecordMatch(const CheckedMatch& match) {
   MatchRecorded recorded;
   Transaction([&](SqlConnection& c) {
     c.Lock(PLAYER_LOCKS + match.player);
-    auto allTime = [&](Board board) {
-      const SqlResult row = c.Run(
-          "SELECT value FROM board_values WHERE board = $1 AND level = $2 AND period = $3 AND "
-          "player_id = $4",
-          {Kind(board), Level(match.level), PeriodKey(Span::ALL, 0), match.player});
-      return row.rows.empty() ? std::int64_t{0} : row.Int(0, 0);
-    };
-    recorded.totalBefore = allTime(Board::TOTAL_MATCHES);
-    recorded.rankingBefore = allTime(Board::RANKING);
-    for (Span span : SPANS) {
-      const std::string period = PeriodKey(span, match.atMs);
-      Record(c, Board::TOTAL_MATCHES, match.level, period, match.player, match.score);
-      Record(c, Board::RANKING, match.level, period, match.player, match.score);
-      Record(c, Board::HIGH_SCORE, match.level, period, match.player, match.score);
+    std::vector<std::string_view> earnable;
+    if (match.level >= 0 && match.level < AchievementIds::LEVELS) {
+      const auto level = static_cast<std::size_t>(match.level);
+      earnable = {AchievementIds::FIRST_MATCH[level], AchievementIds::FIRST_SCORE[level]};
+      if (match.won) earnable.push_back(AchievementIds::WINNER[level]);
     }
-    recorded.totalAfter = allTime(Board::TOTAL_MATCHES);
-    recorded.rankingAfter = allTime(Board::RANKING);
-    if (match.level < 0 || match.level >= Registration::LEVELS) return;
-    const auto level = static_cast<std::size_t>(match.level);
-    for (std::string_view achievement :
-         {Registration::FIRST_MATCH[level], Registration::FIRST_SCORE[level]})
-      if (Grant(c, match.player, achievement, match.atMs))
-        recorded.granted.emplace_back(achievement);
-    if (match.won && Grant(c, match.player, Registration::WINNER[level], match.atMs))
-      recorded.granted.emplace_back(Registration::WINNER[level]);
+    std::vector<std::string> periods;
+    for (Span span : SPANS) periods.push_back(PeriodKey(span, match.atMs));
+    const std::string& all = periods.front();
+    Changes changes(match.level, match.player);
+    changes.Read(c, {Board::TOTAL_MATCHES, Board::RANKING, Board::HIGH_SCORE}, periods, earnable);
+    recorded.totalBefore = changes.At(Board::TOTAL_MATCHES, all).value;
+    recorded.rankingBefore = changes.At(Board::RANKING, all).value;
+    for (const std::string& period : periods) {
+      changes.Record(Board::TOTAL_MATCHES, period, match.score);
+      changes.Record(Board::RANKING, period, match.score);
+      changes.Record(Board::HIGH_SCORE, period, match.score);
+    }
+    changes.Write(c);
+    recorded.totalAfter = changes.At(Board::TOTAL_MATCHES, all).value;
+    recorded.rankingAfter = changes.At(Board::RANKING, all).value;
+    recorded.granted = GrantNew(c, changes, match.player, earnable, match.atMs);
   });
   return recorded;
 }
 
 BoardPage SqlStore::ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                               std::optional<std::int64_t> player, int count) {
+  // One statement: the best rows (part 0), then the player's row (2) with the rows above (1)
+  // and below (3). The player's rank comes from the counts of players per value: the players in
+  // coarse buckets above the value's, and at values above it within its own. Each neighbour is
+  // the next row in the board's order, so its rank follows from the player's and the count of
+  // players at one value.
+  static constexpr std::string_view SQL = R"(
+WITH listed AS NOT MATERIALIZED (
+  SELECT player_id, value FROM board_values WHERE board = $1 AND level = $2 AND period = $3),
+me AS (SELECT player_id, value FROM listed WHERE player_id = $4),
+best AS (SELECT player_id, value FROM listed ORDER BY value DESC, player_id DESC LIMIT $5),
+above AS (
+  SELECT player_id, value FROM listed
+  WHERE (value, player_id) > ((SELECT value FROM me), $4) ORDER BY value, player_id LIMIT 1),
+below AS (
+  SELECT player_id, value FROM listed
+  WHERE (value, player_id) < ((SELECT value FROM me), $4)
+  ORDER BY value DESC, player_id DESC LIMIT 1),
+shown AS (
+  SELECT 0 AS part, player_id, value FROM best
+  UNION ALL SELECT 1, player_id, value FROM above
+  UNION ALL SELECT 2, player_id, value FROM me
+  UNION ALL SELECT 3, player_id, value FROM below)
+SELECT s.part, s.player_id, p.name, s.value,
+  CASE WHEN s.part = 2 THEN 1 +
+    (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
+      period = $3 AND tier = 0 AND bucket > (s.value >> 9)) +
+    (SELECT COALESCE(SUM(players), 0) FROM board_counts WHERE board = $1 AND level = $2 AND
+      period = $3 AND tier = 1 AND bucket > s.value AND bucket < (((s.value >> 9) + 1) << 9))
+  ELSE 0 END,
+  CASE WHEN s.part IN (1, 2) THEN
+    (SELECT players FROM board_counts WHERE board = $1 AND level = $2 AND period = $3 AND
+      tier = 1 AND bucket = s.value)
+  ELSE 0 END
+FROM shown s JOIN players p ON p.id = s.player_id
+ORDER BY s.part, s.value DESC, s.player_id DESC)";
+  static_assert(COARSE_SHIFT == 9, "the board statement's buckets");
   BoardPage page;
-  const std::string period = PeriodKey(span, nowMs);
-  static constexpr std::string_view ROWS =
-      "SELECT v.player_id, p.name, v.value FROM board_values v JOIN players p ON p.id = "
-      "v.player_id WHERE v.board = $1 AND v.level = $2 AND v.period = $3 ";
+  const std::string period = PeriodKey(board == Board::DAILY ? Span::DAY : span, nowMs);
+  SqlResult rows;
   pool_->With([&](SqlConnection& c) {
-    const SqlResult top =
-        c.Run(std::string(ROWS) + "ORDER BY v.value DESC, v.player_id DESC LIMIT $4",
-              {Kind(board), Level(level), period, std::int64_t{count}});
-    for (std::size_t i = 0; i < top.rows.size(); ++i) {
-      BoardRow row = RowAt(top, i);
-      const bool tie = i > 0 && row.value == page.top.back().value;
-      row.rank = tie ? page.top.back().rank : static_cast<std::int64_t>(i) + 1;
-      page.top.push_back(std::move(row));
-    }
-    if (!player) return;
-    const SqlResult own = c.Run(std::string(ROWS) + "AND v.player_id = $4",
-                                {Kind(board), Level(level), period, *player});
-    if (own.rows.empty()) return;
-    BoardRow me = RowAt(own, 0);
-    me.rank = RankOf(c, board, level, period, me.value);
-    const SqlResult above =
-        c.Run(std::string(ROWS) +
-                  "AND (v.value, v.player_id) > ($4, $5) ORDER BY v.value, v.player_id LIMIT 1",
-              {Kind(board), Level(level), period, me.value, me.player});
-    const SqlResult below = c.Run(std::string(ROWS) +
-                                      "AND (v.value, v.player_id) < ($4, $5) ORDER BY v.value "
-                                      "DESC, v.player_id DESC LIMIT 1",
-                                  {Kind(board), Level(level), period, me.value, me.player});
-    if (!above.rows.empty()) {
-      BoardRow row = RowAt(above, 0);
-      row.rank = RankOf(c, board, level, period, row.value);
-      page.around.push_back(std::move(row));
-    }
-    page.around.push_back(me);
-    if (!below.rows.empty()) {
-      BoardRow row = RowAt(below, 0);
-      row.rank = RankOf(c, board, level, period, row.value);
-      page.around.push_back(std::move(row));
-    }
-    page.me = std::move(me);
+    rows = c.Run(SQL, {Kind(board), Level(level), period, player.value_or(0), std::int64_t{count}});
   });
+  std::optional<BoardRow> above, below;
+  std::int64_t atAbove = 0, atMine = 0;  // players at the row above's value, at the player's
+  for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+    BoardRow row{rows.Int(i, 4), rows.Int(i, 1), rows.Text(i, 2), rows.Int(i, 3)};
+    switch (rows.Int(i, 0)) {
+      case 0: {
+        const bool tie = !page.top.empty() && row.value == page.top.back().value;
+        row.rank = tie ? page.top.back().rank : static_cast<std::int64_t>(page.top.size()) + 1;
+        page.top.push_back(std::move(row));
+        break;
+      }
+      case 1:
+        atAbove = rows.Int(i, 5);
+        above = std::move(row);
+        break;
+      case 2:
+        atMine = rows.Int(i, 5);
+        page.me = std::move(row);
+        break;
+      default:
+        below = std::move(row);
+    }
+  }
+  if (!page.me) return page;
+  // Nothing lies between a row and the next: the one above ranks ahead of the player by the
+  // players at its value, the one below behind by those at the player's.
+  if (above) {
+    above->rank = above->value == page.me->value ? page.me->rank : page.me->rank - atAbove;
+    page.around.push_back(*above);
+  }
+  page.around.push_back(*page.me);
+  if (below) {
+    below->rank = below->value == page.me->value ? page.me->rank : page.me->rank + atMine;
+    page.around.push_back(*below);
+  }
   return page;
 }
 
@@ -407,6 +632,72 @@ std::vector<Unlocked> SqlStore::Achievements(std::int64_t player) {
       unlocked.push_back(Unlocked{rows.Text(i, 0), rows.Int(i, 1)});
   });
   return unlocked;
+}
+
+void SqlStore::KeepSeats(const std::vector<SeatNews>& news) {
+  if (news.empty()) return;
+  Transaction([&](SqlConnection& c) {
+    for (const SeatNews& item : news) {
+      c.Run("DELETE FROM match_seats WHERE session = $1 AND relay <> $2",
+            {item.session, item.relay});
+      // A claimed seat keeps the score it was claimed with; the first account bound stays.
+      c.Run(
+          "INSERT INTO match_seats (session, seat, relay, score, player_id, updated_at) VALUES "
+          "($1, $2, $3, $4, NULL, $5) ON CONFLICT (session, seat) DO UPDATE SET score = CASE WHEN "
+          "match_seats.claimed = 0 AND excluded.score IS NOT NULL THEN excluded.score ELSE "
+          "match_seats.score END, updated_at = excluded.updated_at",
+          {item.session, std::int64_t{item.seat}, item.relay,
+           item.score ? SqlValue(*item.score) : SqlValue(nullptr), item.atMs});
+      if (item.player)
+        c.Run(
+            "UPDATE match_seats SET player_id = $1 WHERE session = $2 AND seat = $3 AND player_id "
+            "IS NULL AND NOT EXISTS (SELECT 1 FROM match_seats WHERE session = $2 AND player_id = "
+            "$1)",
+            {*item.player, item.session, std::int64_t{item.seat}});
+    }
+  });
+}
+
+SeatClaimed SqlStore::ClaimSeat(const std::string& session, std::int32_t seat, std::int64_t player,
+                                std::int64_t score) {
+  SeatClaimed claimed;
+  Transaction([&](SqlConnection& c) {
+    const SqlResult seats = c.Run(
+        "SELECT seat, score, player_id, claimed FROM match_seats WHERE session = $1", {session});
+    std::optional<std::size_t> own;
+    bool holdsOther = false;
+    for (std::size_t i = 0; i < seats.rows.size(); ++i) {
+      if (seats.Int(i, 0) == seat) {
+        own = i;
+        continue;
+      }
+      if (!seats.IsNull(i, 2) && seats.Int(i, 2) == player) holdsOther = true;
+      if (!seats.IsNull(i, 1)) claimed.opponent = std::max(claimed.opponent, seats.Int(i, 1));
+    }
+    if (!own || seats.IsNull(*own, 1)) {
+      claimed = SeatClaimed{SeatClaim::NOT_CARRIED, 0};
+    } else if (seats.IsNull(*own, 2) ? holdsOther : seats.Int(*own, 2) != player) {
+      claimed.outcome = SeatClaim::NOT_YOUR_SEAT;
+    } else if (seats.Int(*own, 3) != 0) {
+      claimed.outcome = SeatClaim::CLAIMED_BEFORE;
+    } else if (seats.Int(*own, 1) != score) {
+      claimed.outcome = SeatClaim::OTHER_SCORE;
+    } else {
+      // A free seat becomes the claimer's.
+      const SqlResult marked = c.Run(
+          "UPDATE match_seats SET claimed = 1, player_id = $1 WHERE session = $2 AND seat = $3 "
+          "AND claimed = 0",
+          {player, session, std::int64_t{seat}});
+      claimed.outcome = marked.changed == 1 ? SeatClaim::CLAIMED : SeatClaim::CLAIMED_BEFORE;
+    }
+  });
+  return claimed;
+}
+
+void SqlStore::ForgetSeats(std::int64_t beforeMs) {
+  pool_->With([&](SqlConnection& c) {
+    c.Run("DELETE FROM match_seats WHERE updated_at < $1", {beforeMs});
+  });
 }
 
 }  // namespace games

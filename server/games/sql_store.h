@@ -9,7 +9,7 @@ namespace games {
 
 // The store over SQL: the same statements on SQLite and on PostgreSQL, through the pool's
 // connections. A board keeps one row per player and period, and a count of players per value
-// in two tiers (4096 values to a coarse bucket), so a rank is a sum over at most a few
+// in two tiers (512 values to a coarse bucket), so a rank is a sum over at most a few
 // thousand buckets whatever the number of players, never a walk over the board.
 class SqlStore final : public Store {
  public:
@@ -28,11 +28,20 @@ class SqlStore final : public Store {
   std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
                            int durationSeconds, std::int64_t nowMs) override;
   std::optional<DealtRound> Round(std::int64_t id) override;
+  DailyDealt DealDaily(std::int64_t player, int level, std::int64_t day, std::string_view games,
+                       int durationSeconds, std::int64_t nowMs) override;
+  std::optional<std::int64_t> DailyDayOf(std::int64_t round) override;
+  std::vector<DailyScored> DailyRounds(std::int64_t player) override;
+  std::string Setting(std::string_view name, std::string_view fresh) override;
   std::optional<Scored> ScoreRound(const CheckedRound& round) override;
   MatchRecorded RecordMatch(const CheckedMatch& match) override;
   BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                       std::optional<std::int64_t> player, int count) override;
   std::vector<Unlocked> Achievements(std::int64_t player) override;
+  void KeepSeats(const std::vector<SeatNews>& news) override;
+  SeatClaimed ClaimSeat(const std::string& session, std::int32_t seat, std::int64_t player,
+                        std::int64_t score) override;
+  void ForgetSeats(std::int64_t beforeMs) override;
 
  private:
   // Runs `work` in one transaction, rolled back when it throws.

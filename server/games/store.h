@@ -8,8 +8,9 @@
 
 namespace games {
 
-// The three boards of each level.
-enum class Board { HIGH_SCORE, TOTAL_MATCHES, RANKING };
+// The boards of each level: the three of all rounds and matches, and the day's board of the
+// daily rounds (its period is the day the round was dealt for).
+enum class Board { HIGH_SCORE, TOTAL_MATCHES, RANKING, DAILY };
 // How far back a board looks: all time, this week (from Monday, UTC) or today (UTC).
 enum class Span { ALL, WEEK, DAY };
 
@@ -74,6 +75,43 @@ struct BoardPage {
   std::vector<BoardRow> around;  // the row above the player's, the player's, the row below
 };
 
+// A player's daily round of a day and level as the store holds it.
+struct DailyDealt {
+  std::int64_t round = 0;
+  bool fresh = false;   // dealt by this call; else the day's earlier deal
+  bool scored = false;  // the round has its result
+  std::string games;    // the round's games as compact JSON
+  int durationSeconds = 0;
+  std::int64_t dealtAtMs = 0;
+};
+
+// A daily round with its result, for the player's record.
+struct DailyScored {
+  std::int64_t day = 0;
+  int level = 0;
+  std::int64_t score = 0;
+  std::string answers;  // the checked answers as JSON
+  int durationSeconds = 0;
+};
+
+// What the relay told of a seat of a match: a running score it carried, or the account that
+// joined the seat, or both.
+struct SeatNews {
+  std::string session;  // the session's name
+  std::string relay;    // the session's identity on the relay that carried it
+  std::int32_t seat = 0;
+  std::optional<std::int64_t> score;
+  std::optional<std::int64_t> player;
+  std::int64_t atMs = 0;
+};
+
+enum class SeatClaim { NOT_CARRIED, NOT_YOUR_SEAT, OTHER_SCORE, CLAIMED_BEFORE, CLAIMED };
+
+struct SeatClaimed {
+  SeatClaim outcome = SeatClaim::NOT_CARRIED;
+  std::int64_t opponent = 0;  // the best last score of the other seats, 0 when none was carried
+};
+
 struct Unlocked {
   std::string id;
   std::int64_t atMs = 0;
@@ -111,8 +149,21 @@ class Store {
   virtual std::int64_t CreateRound(std::int64_t player, int level, std::string_view games,
                                    int durationSeconds, std::int64_t nowMs) = 0;
   virtual std::optional<DealtRound> Round(std::int64_t id) = 0;
+  // The day's daily round of the player at the level: the one dealt earlier that day, or a new
+  // round of these games. One a player, day and level, however many ask at once.
+  virtual DailyDealt DealDaily(std::int64_t player, int level, std::int64_t day,
+                               std::string_view games, int durationSeconds, std::int64_t nowMs) = 0;
+  // The day a dealt round is the daily round of, if it is one.
+  virtual std::optional<std::int64_t> DailyDayOf(std::int64_t round) = 0;
+  // The player's daily rounds that have a result, oldest first.
+  virtual std::vector<DailyScored> DailyRounds(std::int64_t player) = 0;
+  // The service's setting of that name; `fresh` becomes it when it has none yet (the first
+  // caller's value wins when several ask at once).
+  virtual std::string Setting(std::string_view name, std::string_view fresh) = 0;
+
   // Records the result and everything it earns, all at once; none when the round already has a
-  // result (nothing changes then).
+  // result (nothing changes then). A daily round goes to the day's board of its level (the day
+  // it was dealt for), not to the high scores.
   virtual std::optional<Scored> ScoreRound(const CheckedRound& round) = 0;
 
   // Counts the match on the level's total-matches, ranking and high-score boards and grants
@@ -120,11 +171,24 @@ class Store {
   virtual MatchRecorded RecordMatch(const CheckedMatch& match) = 0;
 
   // The board of a level over a span as it stands at `nowMs`: the best `count` rows and, when
-  // `player` is given and has a row, that row and its neighbours.
+  // `player` is given and has a row, that row and its neighbours. The daily board reads the day
+  // that `nowMs` falls in, whatever the span.
   virtual BoardPage ReadBoard(Board board, int level, Span span, std::int64_t nowMs,
                               std::optional<std::int64_t> player, int count) = 0;
 
   virtual std::vector<Unlocked> Achievements(std::int64_t player) = 0;
+
+  // The match ledger. Keeps what the relay told, in order: a seat's score is its last carried
+  // one, until the seat is claimed; a seat is bound to the first account that joined it, and an
+  // account to one seat of a session. News of a session under another relay identity drops
+  // the seats of the one before.
+  virtual void KeepSeats(const std::vector<SeatNews>& news) = 0;
+  // Claims the seat's final `score` for `player` once. A seat bound to another account, or a
+  // free seat when the player holds another seat of the session, is not the player's.
+  virtual SeatClaimed ClaimSeat(const std::string& session, std::int32_t seat, std::int64_t player,
+                                std::int64_t score) = 0;
+  // Drops the seats no news came for since `beforeMs`.
+  virtual void ForgetSeats(std::int64_t beforeMs) = 0;
 };
 
 }  // namespace games

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,12 @@ class AppProgram : public testing::Test {
     fs::create_directories(data);
   }
 
-  // The game headless on the small fixture, a fixed seed and this test's data folder.
+  // The game headless on the small fixture, a fixed seed and this test's data folder; past the
+  // first game unless the test is about a first start.
   ProgramResult Run(std::vector<std::string> extra,
                     const std::string& config = FIXTURES + "/small-config.json") {
     std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--seed", "7"};
+    if (!firstStart) args.push_back("--no-first-game");
     if (!config.empty()) {
       args.push_back("--config");
       args.push_back(config);
@@ -45,6 +48,7 @@ class AppProgram : public testing::Test {
   }
 
   fs::path data;
+  bool firstStart = false;
 };
 
 testing::AssertionResult Passed(const ProgramResult& result) {
@@ -64,11 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppScript,
                          testing::Values("train_level0.txt", "train_level1.txt",
                                          "train_level2_keyboard.txt", "menus.txt",
                                          "interruption.txt", "window_focus.txt", "back_key.txt",
-                                         "result_card.txt"),
+                                         "result_card.txt", "practice.txt"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// The first start walks through the first game before "Main"; the next start does not, and
+// Help plays it again.
+TEST_F(AppProgram, AFirstStartWalksThroughTheFirstGameOnce) {
+  firstStart = true;
+  ASSERT_TRUE(Passed(Script("first_game.txt")));
+  EXPECT_TRUE(Passed(Script("first_game_again.txt")));
+}
 
 TEST_F(AppProgram, FriendRoomScreenSharesJoinsAndLetsGo) {
   // No server answers on port 1: the screen shows what it does while it waits.
@@ -184,6 +196,37 @@ TEST_F(AppProgram, ABotAloneRunsOnTheVirtualClock) {
   EXPECT_NE(timed.err.find("Bot: playing on real time"), std::string::npos) << timed.err;
 }
 
+// Without a games service the day's round is drawn here and not ranked; the card shares it and
+// leads to the statistics, which "Main" reaches too.
+TEST_F(AppProgram, TheDaysRoundOfflineIsNotRankedAndShared) {
+  EXPECT_TRUE(Passed(Script("daily_offline.txt", {"--today", "2026-12-24"})));
+}
+
+// One attempt a day and level: the second round of the day is practice, the next day's is that
+// day's, and the record survives each restart. Offline nothing is ranked.
+TEST_F(AppProgram, BotPlaysTheDaysRoundThenPracticeThenTheNextDay) {
+  auto daily = [&](const char* day) {
+    ProgramResult result =
+        Run({"--bot", "--bot-delay", "0.02", "--mode", "daily", "--level", "0", "--today", day},
+            FIXTURES + "/five-games-config.json");
+    EXPECT_TRUE(Passed(result));
+    return result.out;
+  };
+  std::string first = daily("2026-12-24");
+  EXPECT_EQ(first.substr(0, 32), "level 0, day 24, games solved 5,") << first;
+  EXPECT_EQ(first.find("rank"), std::string::npos) << first;
+  EXPECT_EQ(first.find("practice"), std::string::npos) << first;
+  std::string second = daily("2026-12-24");
+  EXPECT_NE(second.find(", practice\n"), std::string::npos) << second;
+  std::string next = daily("2026-12-25");
+  EXPECT_EQ(next.substr(0, 16), "level 0, day 25,") << next;
+  EXPECT_EQ(next.find("practice"), std::string::npos) << next;
+  std::ifstream record(data / "daily.json");
+  std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"2026-12-24\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"2026-12-25\""), std::string::npos) << text;
+}
+
 TEST_F(AppProgram, BadCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> cases{
       {"--headless", "--bot", "--level", "3"},
@@ -192,6 +235,8 @@ TEST_F(AppProgram, BadCommandLinesAreRefused) {
       {"--headless", "--seed", "18446744073709551616"},
       {"--headless", "--seed", "1e23"},
       {"--headless", "--mode", "chess"},
+      {"--headless", "--today", "2026-02-30"},
+      {"--headless", "--today", "tomorrow"},
       {"--no-such-flag"},
   };
   for (const auto& args : cases) {

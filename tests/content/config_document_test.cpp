@@ -44,6 +44,19 @@ TEST(ConfigDocument, BadDocumentsNameTheSourceAndTheKey) {
   EXPECT_THROW(ConfigDocument::Load("/no/such/config.json"), ConfigError);
 }
 
+TEST(ConfigDocument, TheListsOfLevelsLeftOutAreNeitherKeptNorChecked) {
+  // A run that regenerates level 2 replaces its list: a bad one there doesn't stop it.
+  const std::string text =
+      R"({"Level0_min": 1, "Level0": [[1, -1, 2, -5, 3]], "Level2": [["x"]], "Level2_max": 9})";
+  EXPECT_THROW(ConfigDocument::Parse(text, "in.json"), ConfigError);
+  const int regenerated[] = {2};
+  ConfigDocument doc = ConfigDocument::Parse(text, "in.json", regenerated);
+  EXPECT_TRUE(doc.Games(2).empty());
+  EXPECT_FALSE(doc.Has("Level2"));
+  EXPECT_EQ(doc.Games(0), (std::vector<TokenList>{{1, -1, 2, -5, 3}}));
+  EXPECT_EQ(doc.GetInt("Level2_max", 0), 9);
+}
+
 TEST(ConfigDocument, WriteGivesEveryKeyAndRoundTrips) {
   ConfigDocument doc =
       ConfigDocument::Parse(R"({"Level0_duration": 90, "extra": [1], "Level0": [[9]]})", "in.json");

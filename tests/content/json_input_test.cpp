@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,37 @@ TEST(JsonInput, ErrorsAreOneShortLineWithTheSourceAndKey) {
   EXPECT_EQ(ShortText("\xC3\xA8\xC3\xA8", 3), "\"\xC3\xA8\"...") << "never half a character";
   EXPECT_EQ(ShortJson(nlohmann::json::parse("[1,2,3,4,5,6]"), 6), "[1,2,3...");
   EXPECT_EQ(ShortJson(nlohmann::json("tab\there")), "\"tab\\there\"");
+}
+
+TEST(JsonInput, KeysLeftOutAreReadButNotKept) {
+  const std::vector<std::string> leftOut = {"Level2", "note"};
+  // Whatever the left-out values hold, the keys around them keep theirs, in order.
+  const std::pair<std::string, std::string> kept[] = {
+      {R"({"a":1,"Level2":[[1,-1,2],[3]],"b":[2]})", R"({"a":1,"b":[2]})"},
+      {R"({"Level2":7,"a":{"Level2":1}})", R"({"a":{"Level2":1}})"},
+      {R"({"note":{"x":[{},[]]},"Level2":"s","c":null})", R"({"c":null})"},
+      {R"({"Level2":[]})", R"({})"},
+  };
+  for (const auto& [text, expected] : kept) {
+    EXPECT_EQ(
+        ParseJsonInput<nlohmann::ordered_json>(text, "src.json", MAX_JSON_DEPTH, leftOut).dump(),
+        expected)
+        << text;
+  }
+  // Left out is not unchecked: bad JSON or too deep a value inside one is still refused.
+  const std::pair<std::string, std::string> refused[] = {
+      {R"({"Level2":[[1,]],"a":1})", "src.json: \"Level2\" is not JSON"},
+      {"{\"Level2\":" + Nested(65) + "}", "src.json: \"Level2\" nests arrays"},
+  };
+  for (const auto& [text, start] : refused) {
+    std::string message;
+    try {
+      ParseJsonInput<nlohmann::json>(text, "src.json", MAX_JSON_DEPTH, leftOut);
+    } catch (const JsonInputError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+  }
 }
 
 TEST(JsonInput, FilesMustBeRegularAndUnderTheCap) {

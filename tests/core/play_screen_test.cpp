@@ -60,11 +60,11 @@ TEST_F(PlayTest, TheEqualComesWithOneTileLeftAndTheLastTapTests) {
   PlayScreen screen = BuildPlayScreen();
   Frame();
   for (const char* text : {"6", "*", "2", "-", "4", "+", "1"}) Tap(screen, text);
-  EXPECT_EQ(screen.solution->GetText(), "6*2-4+1=");
+  EXPECT_EQ(screen.solution->GetText(), "6\u00D72-4+1=");
   EXPECT_EQ(screen.manager->playerGameCounter, 0);
   Tap(screen, "9");
   EXPECT_EQ(screen.manager->playerGameCounter, 1);
-  EXPECT_EQ(screen.effect->GetText(), "6*2-4+1=9");
+  EXPECT_EQ(screen.effect->GetText(), "6\u00D72-4+1=9");
   EXPECT_EQ(screen.solution->GetText(), "");
 }
 
@@ -78,7 +78,7 @@ TEST_F(PlayTest, ARightAnswerScoresByTheTimeLeftAndLaysOutTheNextGame) {
   PostIt* last = screen.manager->FindTile("11");
   ASSERT_NE(last, nullptr);
   last->SetIsTaken();
-  EXPECT_EQ(screen.effect->GetText(), "3+4*2=11");
+  EXPECT_EQ(screen.effect->GetText(), "3+4\u00D72=11");
   EXPECT_EQ(MultiplayerManager::Instance().Match->player->GetScore(), expected);
   EXPECT_TRUE(
       log.Contains("GameUIManager: SolutionRight adding score of " + std::to_string(expected)));
@@ -87,7 +87,7 @@ TEST_F(PlayTest, ARightAnswerScoresByTheTimeLeftAndLaysOutTheNextGame) {
   EXPECT_FALSE(last->isTaken());
   EXPECT_EQ(last->image->color.a, 1.0f);
   EXPECT_FALSE(last->mark->ActiveSelf());
-  EXPECT_EQ(screen.list->EntryText(28)->GetText(), "3+4*2=11");
+  EXPECT_EQ(screen.list->EntryText(28)->GetText(), "3+4\u00D72=11");
 }
 
 TEST_F(PlayTest, AWrongAnswerReshufflesTheSameGameAndKeepsTheCounter) {

@@ -183,6 +183,61 @@ TEST_F(FileTest, ASetIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(Entries(), 3u);
 }
 
+TEST_F(FileTest, ASetWhoseThirdFileFailsLeavesEveryOldFile) {
+  for (const char* name : {"a", "b", "c"}) Put(dir / name, std::string("old ") + name);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Files of this process can't grow past 1000 bytes: the third file fails as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 1;
+    try {
+      // Gone, as an error leaves it, before the child ends.
+      engine::FileSet set;
+      set.Stage(dir / "a", "new a");
+      set.Stage(dir / "b", "new b");
+      set.Stage(dir / "c", std::string(5000, 'c'));
+      set.Commit();
+    } catch (const std::runtime_error& error) {
+      code = std::string(error.what()).find((dir / "c").string()) != std::string::npos ? 0 : 2;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the set was written; 2: no file name";
+  EXPECT_EQ(engine::ReadFile(dir / "a") + engine::ReadFile(dir / "b") + engine::ReadFile(dir / "c"),
+            "old aold bold c");
+  EXPECT_EQ(Entries(), 3u) << "a temporary was left behind";
+}
+
+TEST_F(FileTest, ASetLeavesAFileThatAlreadyHoldsItsBytes) {
+  // Same size, other bytes: compared, not only measured.
+  Put(dir / "same", "kept");
+  Put(dir / "other", "old!");
+  auto inode = [&](const char* name) {
+    struct stat info {};
+    EXPECT_EQ(stat((dir / name).c_str(), &info), 0);
+    return info.st_ino;
+  };
+  ino_t same = inode("same");
+  ino_t other = inode("other");
+  engine::FileSet set;
+  set.Stage(dir / "same", "kept");
+  set.Stage(dir / "other", "new!");
+  set.Stage(dir / "fresh", "made");
+  set.Commit();
+  EXPECT_EQ(inode("same"), same) << "a file holding its bytes was replaced";
+  EXPECT_NE(inode("other"), other);
+  EXPECT_EQ(engine::ReadFile(dir / "same") + engine::ReadFile(dir / "other") +
+                engine::ReadFile(dir / "fresh"),
+            "keptnew!made");
+  EXPECT_EQ(Entries(), 3u) << "a temporary or an old file was left behind";
+}
+
 TEST_F(FileTest, SameFileThroughOtherNames) {
   Put(dir / "a", "x");
   fs::create_hard_link(dir / "a", dir / "hard");

@@ -169,6 +169,27 @@ TEST(LogDeferred, AFileIsEmptiedWhenItBecomesTheDestination) {
   Log::ToFile(file);
   Log::Flush();
   EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  // The new lines go over an old file larger than they are: none of its lines stay, nor in the
+  // part that moves aside when the file is full.
+  for (std::size_t limit : {std::size_t{0}, std::size_t{4000}}) {
+    SCOPED_TRACE(limit);
+    {
+      std::ofstream old(file);
+      for (int i = 0; i < 5000; ++i) old << "2026-01-01 00:00:00.000 info    an old line\n";
+    }
+    std::filesystem::remove(file.string() + ".1");
+    Log::ToFile(file, limit);
+    for (std::size_t i = 0; i < 200; ++i) LogNumbered(i);
+    Log::Flush();
+    std::vector<std::string> lines = LinesOf(file);
+    if (limit != 0) {
+      std::vector<std::string> older = LinesOf(file.string() + ".1");
+      lines.insert(lines.begin(), older.begin(), older.end());
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "info    line 199");
+    for (const std::string& line : lines) ASSERT_EQ(line.find("old"), std::string::npos) << line;
+  }
   Log::Info("a");
   // The same file again: it starts over, after the earlier lines were written.
   Log::ToFile(file);

@@ -25,7 +25,7 @@ prefs=$HOME/.local/share/tallino/prefs.db
 
 start() {
   : >"$tmp/game.log"
-  "$game" --config "$config" >>"$tmp/game.log" 2>&1 &
+  "$game" --config "$config" --no-first-game >>"$tmp/game.log" 2>&1 &
   pid=$!
   wid=$(timeout 60 xdotool search --sync --pid "$pid" --name '^Tallino$' | head -1) || fail "no window"
   # Keys sent before the game reads its window's events are lost: wait for the main menu, which

@@ -41,6 +41,7 @@ TEST(MatchMessages, DecodeTakesTheFirstColonAndExactNames) {
       {"   ", MessageType::NULL_TYPE, ""},
       {"GAMES1:[1,2]", MessageType::GAMES1, "[1,2]"},
       {"NULL:x", MessageType::NULL_TYPE, ""},
+      {"REMATCH:", MessageType::REMATCH, ""},
   };
   for (const Case& c : cases) {
     auto [type, payload] = NexaRPCManager::DecodeMessage(c.text);

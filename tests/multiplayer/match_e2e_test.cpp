@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include "tests/multiplayer/bot_lines.h"
 #include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
 #include "tests/support/child_process.h"
@@ -26,46 +27,12 @@ namespace {
 
 const std::string CONFIG = std::string(TALLINO_FIXTURES) + "/match-config.json";
 
-// What a bot's one line says about its match.
-struct Line {
-  int level = 0;
-  int score = 0;
-  int opponent = 0;
-  bool won = false;
-  bool opponentLeft = false;
-};
-
-std::optional<Line> ParseLine(const std::string& out) {
-  static const std::regex line(
-      R"(level (\d), games solved \d+, score (\d+), opponent (\d+), winner (you|opponent)(, opponent left)?)");
-  std::smatch m;
-  if (!std::regex_search(out, m, line)) return std::nullopt;
-  return Line{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), m[4] == "you", m[5].matched};
-}
-
-// The games the bot played: the last list the session was given, each game as its tokens
-// without the "=" in order. The play screen reorders a game's tokens in place when it lays it
-// out, so a second match of the same run sees its games reordered: the same games all the same.
-std::vector<std::vector<int>> PlayedGames(const std::string& log) {
-  const std::string mark = "Updating GameManager.games: ";
-  std::size_t at = log.rfind(mark);
-  if (at == std::string::npos) return {};
-  std::size_t end = log.find('\n', at);
-  auto games = nlohmann::json::parse(log.substr(at + mark.size(), end - at - mark.size()))
-                   .get<std::vector<std::vector<int>>>();
-  for (auto& game : games) {
-    std::erase(game, -9);
-    std::sort(game.begin(), game.end());
-  }
-  return games;
-}
-
 class Matches : public testing::Test {
  protected:
   void SetUp() override {
     // A stopped server goes at once, with no drain: what the players see of a server gone.
     server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--link-timeout-ms", "1500", "--drain-timeout", "0"});
+        std::vector<std::string>{"--link-timeout-ms", "4000", "--drain-timeout", "0"});
     base = fs::path(testing::TempDir()) /
            ("match_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);
@@ -93,28 +60,6 @@ class Matches : public testing::Test {
     return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
   }
 
-  // Both finished the match of the level: the same 30 games in the same order, each saw the
-  // other's running score and decided the winner from its own two numbers (a tie wins).
-  void ExpectOneMatch(ChildProcess& a, ChildProcess& b, int level) {
-    ASSERT_EQ(a.Wait(), 0) << a.Err();
-    ASSERT_EQ(b.Wait(), 0) << b.Err();
-    std::optional<Line> first = ParseLine(a.Out());
-    std::optional<Line> second = ParseLine(b.Out());
-    ASSERT_TRUE(first && second) << a.Out() << b.Out();
-    auto games = PlayedGames(a.Err());
-    EXPECT_EQ(games.size(), 30u);
-    EXPECT_EQ(games, PlayedGames(b.Err()));
-    EXPECT_NE(a.Err().find("Bot: playing on real time"), std::string::npos);
-    for (const Line* line : {&*first, &*second}) {
-      EXPECT_EQ(line->level, level);
-      EXPECT_GT(line->opponent, 0);
-      EXPECT_EQ(line->won, line->score >= line->opponent);
-    }
-    // What each saw of the other never exceeds where the other ended.
-    EXPECT_LE(first->opponent, second->score);
-    EXPECT_LE(second->opponent, first->score);
-  }
-
   std::unique_ptr<ServerProcess> server;
   fs::path base;
   int bots = 0;
@@ -129,6 +74,40 @@ TEST_P(MatchAtLevel, BothPlayTheSameGamesAndEachDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MatchAtLevel, testing::Values(0, 1, 2));
+
+// What an operator's dashboard shows of one match: one session created and filled, its wait for
+// an opponent, its length, and every relayed call's time in the server.
+TEST_F(Matches, TheMetricsCountTheMatchItsRelaysAndItsLength) {
+  auto a = Bot("match", 1);
+  auto b = Bot("match", 1);
+  ExpectOneMatch(*a, *b, 1);
+  const auto value = [](const std::string& metrics, const std::string& sample) {
+    return MetricValue(metrics, sample).value_or(-1);
+  };
+  // Settled once the session's end is counted and every forward it relayed has been flushed.
+  std::string metrics;
+  for (int i = 0; i < 3000; ++i) {
+    metrics = server->Get("/metrics");
+    if (value(metrics, "tallino_session_length_seconds_count") == 1 &&
+        value(metrics, "tallino_relay_latency_seconds_count") ==
+            value(metrics, "tallino_messages_relayed_total"))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(value(metrics, "tallino_session_length_seconds_count"), 1) << metrics;
+  EXPECT_EQ(value(metrics, "tallino_sessions_created_total"), 1) << metrics;
+  EXPECT_EQ(value(metrics, "tallino_matches_made_total"), 1);
+  EXPECT_EQ(value(metrics, "tallino_time_to_match_seconds_count"), 1);
+  EXPECT_EQ(value(metrics, "tallino_time_to_match_seconds_bucket{le=\"+Inf\"}"), 1);
+  // The match's games and running scores crossed the relay, each forward timed.
+  const double relayed = value(metrics, "tallino_messages_relayed_total");
+  EXPECT_GT(relayed, 0);
+  EXPECT_EQ(value(metrics, "tallino_relay_latency_seconds_count"), relayed);
+  EXPECT_EQ(value(metrics, "tallino_relay_latency_seconds_bucket{le=\"+Inf\"}"), relayed);
+  EXPECT_GT(value(metrics, "tallino_relay_latency_seconds_sum"), 0);
+  EXPECT_GT(value(metrics, "tallino_received_bytes_total"), 0);
+  EXPECT_GT(value(metrics, "tallino_sent_bytes_total"), 0);
+}
 
 TEST_F(Matches, FriendsMeetByRoomCode) {
   // A typed 042 pads to itself; the host is whoever asks first.
@@ -258,7 +237,7 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
 }
 
 TEST_F(Matches, ADrainingServerLetsTheRoundEndNormallyThenExitsZero) {
-  server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "1500"});
+  server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "4000"});
   auto a = Bot("match", 0);
   auto b = Bot("match", 0);
   ASSERT_TRUE(a->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << a->Err();
@@ -282,9 +261,9 @@ TEST_F(Matches, ACodeOpenAtAnotherLevelOffersThatLevel) {
   fs::path data = base / "friend";
   fs::create_directories(data);
   ChildProcess game(TALLINO_PROGRAM,
-                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
-                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
-                     std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
+                    {"--headless", "--no-first-game", "--config", CONFIG, "--data-dir",
+                     data.string(), "--server", "127.0.0.1:" + std::to_string(server->Port()),
+                     "--script", std::string(TALLINO_SCRIPTS) + "/friend_other_level.txt"});
   ASSERT_EQ(game.Wait(), 0) << game.Err();
   const std::string log = game.Err();
   EXPECT_EQ(log.find("StartMatchmaking in room '9999'"), std::string::npos) << log;
@@ -298,9 +277,9 @@ TEST_F(Matches, AServerThatGoesAwayWhileAPlayerWaitsIsShown) {
   fs::path data = base / "waiting";
   fs::create_directories(data);
   ChildProcess game(TALLINO_PROGRAM,
-                    {"--headless", "--config", CONFIG, "--data-dir", data.string(), "--server",
-                     "127.0.0.1:" + std::to_string(server->Port()), "--script",
-                     std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
+                    {"--headless", "--no-first-game", "--config", CONFIG, "--data-dir",
+                     data.string(), "--server", "127.0.0.1:" + std::to_string(server->Port()),
+                     "--script", std::string(TALLINO_SCRIPTS) + "/match_server_gone.txt"});
   ASSERT_TRUE(game.WaitForText("StartGame started successfully", 120, true)) << game.Err();
   EXPECT_EQ(server->Stop(), 0);
   EXPECT_EQ(game.Wait(), 0) << game.Err();

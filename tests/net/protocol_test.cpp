@@ -53,7 +53,10 @@ std::vector<net::Message> EveryMessage() {
       net::QueryWaiting{"", {{{"Level", 2}}, {}}},
       net::WaitingCount{4294967295u},
       net::Notice{net::NoticeCode::INVALID_TEXT, "too long"},
-      net::Move{65535},
+      net::StartGame{"room", "", 2, {}, std::string(net::TICKET_MAX_BYTES, 't')},
+      net::Redirect{std::string(net::NAME_MAX_BYTES, 'h'), 65535, "17.0123456789abcdef"},
+      net::Move{65535, std::string(net::TICKET_MAX_BYTES, 'm')},
+      net::Move{1, ""},
   };
 }
 
@@ -151,6 +154,9 @@ TEST(Protocol, FieldsOutsideTheirRangesAreRefused) {
       {"seventeen calls", net::Spawn{{1, "T", 0, std::vector<net::RpcDecl>(17), {}}},
        "rpcs 17 over 16"},
       {"a session name of 65 bytes", net::StartGame{std::string(65, 'n'), "", 2, {}}, "over 64"},
+      {"a ticket of 65 bytes", net::StartGame{"", "", 2, {}, std::string(65, 't')}, "over 64"},
+      {"a redirect to port 0", net::Redirect{"127.0.0.1", 0, "1.ab"}, "port 0 under 1"},
+      {"a redirect past the ports", net::Redirect{"127.0.0.1", 65536, "1.ab"}, "over 65535"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,7 +179,15 @@ TEST(Protocol, MalformedPacketsAreRefusedWithAReason) {
   const std::vector<Case> cases = {
       {"empty", {}, Direction::TO_SERVER, "empty packet"},
       {"type 0", {0}, Direction::TO_SERVER, "unknown message type 0"},
-      {"type 23", {23}, Direction::TO_SERVER, "unknown message type 23"},
+      {"type 24", {24}, Direction::TO_SERVER, "unknown message type 24"},
+      {"a redirect from a client",
+       {static_cast<std::uint8_t>(net::MessageType::REDIRECT)},
+       Direction::TO_SERVER,
+       "sent the wrong way"},
+      {"a move from a client",
+       {static_cast<std::uint8_t>(net::MessageType::MOVE)},
+       Direction::TO_SERVER,
+       "sent the wrong way"},
       {"type 255", {255, 1}, Direction::TO_CLIENT, "unknown message type 255"},
       {"a server message sent to the server", net::Encode(net::Welcome{}), Direction::TO_SERVER,
        "wrong way"},

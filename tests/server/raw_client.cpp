@@ -37,7 +37,7 @@ void RawClient::SendBytes(const std::vector<std::uint8_t>& bytes) {
 void RawClient::Poll() {
   ENetEvent event;
   if (enet_host_service(host_, &event, 1) <= 0) return;
-  std::uint16_t movedTo = 0;
+  std::optional<net::Move> movedTo;
   do {
     if (event.type == ENET_EVENT_TYPE_CONNECT) up_ = true;
     if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -48,8 +48,9 @@ void RawClient::Poll() {
       auto decoded =
           net::Decode(event.packet->data, event.packet->dataLength, net::Direction::TO_CLIENT);
       if (decoded.message) {
-        if (const auto* move = std::get_if<net::Move>(&*decoded.message)) {
-          movedTo = static_cast<std::uint16_t>(move->port);
+        const auto* move = std::get_if<net::Move>(&*decoded.message);
+        if (move && followMoves_) {
+          movedTo = *move;
         } else {
           received_.push_back(*decoded.message);
         }
@@ -57,16 +58,17 @@ void RawClient::Poll() {
       enet_packet_destroy(event.packet);
     }
   } while (enet_host_check_events(host_, &event) > 0);
-  if (movedTo != 0) MoveTo(movedTo);
+  if (movedTo) MoveTo(*movedTo);
 }
 
-void RawClient::MoveTo(std::uint16_t port) {
+void RawClient::MoveTo(const net::Move& move) {
   // A server of several relay loops sends a start where its session lives: the client
-  // connects there and says again all it said, as a runner does.
+  // connects there and says again all it said, its start with the ticket of the seat held
+  // there, as a runner does.
   if (peer_) enet_peer_disconnect_now(peer_, 0);
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = port;
+  address.port = static_cast<std::uint16_t>(move.port);
   up_ = false;
   peer_ = enet_host_connect(host_, &address, 1, 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -74,7 +76,16 @@ void RawClient::MoveTo(std::uint16_t port) {
   if (!up_) return;
   const std::vector<std::vector<std::uint8_t>> said = std::move(said_);
   said_.clear();
-  for (const auto& bytes : said) SendBytes(bytes);
+  for (const auto& bytes : said) {
+    auto decoded = net::Decode(bytes.data(), bytes.size(), net::Direction::TO_SERVER);
+    auto* start = decoded.message ? std::get_if<net::StartGame>(&*decoded.message) : nullptr;
+    if (!start) {
+      SendBytes(bytes);
+      continue;
+    }
+    start->ticket = move.ticket;
+    SendBytes(net::Encode(*start));
+  }
 }
 
 bool RawClient::Join(const net::PropertySet& properties, std::uint32_t playerCount) {

@@ -48,6 +48,8 @@ class RawClient {
   // Polls until the server has let this client go; false if it never did within `limit`.
   bool WaitDisconnected(std::chrono::milliseconds limit = std::chrono::seconds(10));
   const std::vector<net::Message>& Received() const { return received_; }
+  // A Move is kept in Received() rather than followed: the client stays where it is.
+  void StayOnMoves() { followMoves_ = false; }
   std::int32_t Player() const { return player_; }
 
  private:
@@ -60,6 +62,7 @@ class RawClient {
   std::int32_t player_ = 0;
   // Everything sent on this connection, said again should a Move send it to another port.
   std::vector<std::vector<std::uint8_t>> said_;
+  bool followMoves_ = true;
 
-  void MoveTo(std::uint16_t port);
+  void MoveTo(const net::Move& move);
 };

@@ -2,6 +2,7 @@
 // on to the loop of its session; the runners follow, meet, and pass their calls there. Matching,
 // friend rooms, the waiting counts, the gauges and a drain span the loops as with one.
 #include <csignal>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/server/raw_client.h"
 #include "tests/server/server_process.h"
 #include "tests/server/session_support.h"
 
@@ -76,12 +78,12 @@ std::vector<Pair> MeetInPairs(std::uint16_t port, int pairs, bool byRoom) {
   return all;
 }
 
-// The loops the server's sessions were made on: loop i numbers its sessions i + 1, i + 4, ...
+// The loops the server's sessions were made on, as their creation's log line names them.
 std::set<long> LoopsOfSessions(const std::string& log) {
-  const std::regex created(R"(session created session=(\d+))");
+  const std::regex created(R"(session created session=\d+ .*loop=(\d+))");
   std::set<long> loops;
   for (std::sregex_iterator it(log.begin(), log.end(), created), end; it != end; ++it) {
-    loops.insert((std::stol((*it)[1]) - 1) % 3);
+    loops.insert(std::stol((*it)[1]));
   }
   return loops;
 }
@@ -141,6 +143,50 @@ TEST(RelayLoops, WaitingCountsAndGaugesAddEveryLoopUp) {
   EXPECT_TRUE(SampleBecomes(server, "tallino_peers", 6));
   EXPECT_TRUE(SampleBecomes(server, "tallino_sessions{state=\"full\"}", 3));
   EXPECT_TRUE(SampleBecomes(server, "tallino_sessions{state=\"open\"}", 0));
+}
+
+// The players waiting at the level, as a probe through the first loop reads them.
+std::optional<std::uint32_t> WaitingAt(std::uint16_t port, int level,
+                                       std::vector<net::SessionRunner*> runners) {
+  net::SessionRunner probe(TestTemplate(port));
+  auto counts = probe.ProbeWaiting({{{"Level", level}}});
+  runners.push_back(&probe);
+  if (!PumpUntil(runners, [&] { return counts.IsDone(); }) || counts.Value().size() != 1)
+    return std::nullopt;
+  return counts.Value().front();
+}
+
+TEST(RelayLoops, ASeatHeldForAMoveNobodyFollowsIsFreeAgain) {
+  ServerProcess server(THREE_LOOPS);
+  // The first new session stays on the first loop; the host's goes on to the second.
+  TestPeer first = StartPeer(server.Port(), {{"Level", 6}});
+  ASSERT_TRUE(StartAndWait(first));
+  TestPeer host = StartPeer(server.Port(), {{"Level", 7}});
+  ASSERT_TRUE(StartAndWait(host, {first.runner.get()}));
+  std::vector<net::SessionRunner*> runners{first.runner.get(), host.runner.get()};
+  ASSERT_EQ(WaitingAt(server.Port(), 7, runners), std::optional<std::uint32_t>(1));
+  // A guest claims the seat, is told where it is held, and never goes there.
+  RawClient guest(server.Port());
+  guest.StayOnMoves();
+  ASSERT_TRUE(guest.Greet());
+  net::PropertySet level;
+  level.ints = {{"Level", 7}};
+  guest.Send(net::StartGame{"", "", 2, level, ""});
+  const auto move = guest.WaitFor<net::Move>();
+  ASSERT_TRUE(move);
+  EXPECT_FALSE(move->ticket.empty());
+  EXPECT_EQ(WaitingAt(server.Port(), 7, runners), std::optional<std::uint32_t>(0));
+  // Once the hold runs out the seat is given back, and the next player takes it.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (WaitingAt(server.Port(), 7, runners) != std::optional<std::uint32_t>(1)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    PumpFor(runners, 200ms);
+  }
+  TestPeer next = StartPeer(server.Port(), {{"Level", 7}});
+  ASSERT_TRUE(StartAndWait(next, runners));
+  EXPECT_EQ(next->SessionName(), host->SessionName());
+  runners.push_back(next.runner.get());
+  EXPECT_TRUE(PumpUntil(runners, [&] { return host->ActivePlayers().size() == 2; }));
 }
 
 TEST(RelayLoops, ADrainLetsTheMatchesOfEveryLoopEndThenExitsZero) {

@@ -67,3 +67,14 @@ std::string ServerProcess::Get(const std::string& path, int* status,
   if (status) *status = result ? result->status : -1;
   return result ? result->body : std::string();
 }
+
+std::optional<double> MetricValue(const std::string& metrics, const std::string& sample) {
+  const std::string start = sample + " ";
+  for (std::size_t at = 0; at < metrics.size();) {
+    const std::size_t end = std::min(metrics.find('\n', at), metrics.size());
+    if (metrics.compare(at, start.size(), start) == 0)
+      return std::stod(metrics.substr(at + start.size(), end - at - start.size()));
+    at = end + 1;
+  }
+  return std::nullopt;
+}

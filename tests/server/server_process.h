@@ -40,3 +40,7 @@ class ServerProcess {
   std::uint16_t port_ = 0;
   std::uint16_t httpPort_ = 0;
 };
+
+// The value of one sample in a /metrics text, named as it appears with its labels
+// ("tallino_sessions{state=\"open\"}"); nothing when the text has no such sample.
+std::optional<double> MetricValue(const std::string& metrics, const std::string& sample);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/matchmaker.h"
+#include "server/local_matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
 #include "server/server.h"

@@ -425,13 +425,55 @@ TEST(SessionE2E, HttpServesHealthMetricsAndConfig) {
     EXPECT_NE(metrics.find("tallino_sessions{state=\"full\"} 1\n"), std::string::npos);
     EXPECT_NE(metrics.find("tallino_sessions{state=\"open\"} 0\n"), std::string::npos);
     EXPECT_EQ(metrics.find("tallino_messages_relayed_total 0\n"), std::string::npos);
-    EXPECT_EQ(metrics.find("tallino_bytes_in_total 0\n"), std::string::npos);
+    EXPECT_EQ(metrics.find("tallino_received_bytes_total 0\n"), std::string::npos);
     EXPECT_NE(metrics.find("tallino_refusals_total{kind=\"peer\",reason=\"server_full\"} 0"),
               std::string::npos);
   }
   ServerProcess bare;
   bare.Get("/config", &status);
   EXPECT_EQ(status, 404);
+}
+
+// What Prometheus's own checker says of a scrape taken after a match (names, types, units,
+// HELP), and the process's figures read right from /proc.
+TEST(SessionE2E, MetricsPassPromtoolAndTellTheBuildAndTheProcess) {
+  const double before =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  ServerProcess server;
+  {
+    Pair pair(server.Port());
+    auto object = pair.SpawnMatch();
+    object->Rpc("ToClient", "x");
+    ASSERT_TRUE(PumpUntil(pair.All(), [&] { return !pair.client.journal->calls.empty(); }));
+  }
+  // Once the session's end is counted, every histogram holds a sample.
+  std::string metrics;
+  for (int i = 0; i < 3000; ++i) {
+    metrics = server.Get("/metrics");
+    if (MetricValue(metrics, "tallino_session_length_seconds_count") == 1.0) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(MetricValue(metrics, "tallino_session_length_seconds_count"), 1.0) << metrics;
+  const std::string path = testing::TempDir() + "/tallino-metrics.txt";
+  std::ofstream(path) << metrics;
+  const ProgramResult check =
+      RunProgram("/bin/sh", {"-c", "promtool check metrics < \"$0\"", path});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err << metrics;
+
+  EXPECT_EQ(MetricValue(metrics, "tallino_build_info{version=\"" TALLINO_VERSION "\"}"), 1.0);
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // The boot time /proc gives and the wall clock may differ by a little.
+  const double started = MetricValue(metrics, "process_start_time_seconds").value_or(0);
+  EXPECT_GT(started, before - 300);
+  EXPECT_LT(started, now + 300);
+  const double resident = MetricValue(metrics, "process_resident_memory_bytes").value_or(0);
+  EXPECT_GT(resident, 1 << 20);
+  EXPECT_GE(MetricValue(metrics, "process_virtual_memory_bytes").value_or(0), resident);
+  const double fds = MetricValue(metrics, "process_open_fds").value_or(0);
+  EXPECT_GE(fds, 4) << "standard streams and the two ports";
+  EXPECT_LE(fds, MetricValue(metrics, "process_max_fds").value_or(0));
+  EXPECT_GE(MetricValue(metrics, "process_cpu_seconds_total").value_or(-1), 0);
 }
 
 namespace {

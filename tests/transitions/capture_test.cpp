@@ -1,6 +1,10 @@
 // Screen captures on the software renderer: the tagged rectangle read back upright, whatever its
 // rotation or place on the screen, and the page-turn book that shows the capture.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@
 #include "transitions/my_scene_manager_api.h"
 #include "transitions/page_curl_book.h"
 #include "transitions/scene_load_hooks.h"
+#include "transitions/screenshot_capture.h"
 #include "transitions/screenshot_manager.h"
 
 namespace {
@@ -217,6 +222,64 @@ TEST_F(CaptureTest, TheRippleShowsTheCaptureUnlessTheLastScreenSkippedIt) {
     EXPECT_EQ(image.texture == manager->capturedTexture, !skip);
   }
   Common::skipRipple = false;
+}
+
+// The capture's filter as its algorithm states it, pixel by pixel through Image's own colour
+// conversions: what any faster path must give, byte for byte.
+Image StraightenedByTheFormula(const Image& read, const std::array<engine::Vec2, 4>& corners,
+                               const screenshot::Bounds& bounds, bool transparent) {
+  const engine::Vec2 p = corners[0] - engine::Vec2{float(bounds.x0), float(bounds.y0)};
+  const engine::Vec2 u = corners[3] - corners[0], v = corners[1] - corners[0];
+  const int outW = std::max(1, static_cast<int>(std::nearbyint(std::hypot(u.x, u.y))));
+  const int outH = std::max(1, static_cast<int>(std::nearbyint(std::hypot(v.x, v.y))));
+  Image result(outW, outH);
+  for (int j = 0; j < outH; ++j) {
+    for (int k = 0; k < outW; ++k) {
+      engine::Vec2 s = p + u * ((k + 0.5f) / outW) + v * ((j + 0.5f) / outH);
+      if (s.x < 0 || s.y < 0 || s.x > bounds.width - 1 || s.y > bounds.height - 1) {
+        result.SetColor(k, j, transparent ? Color{0, 0, 0, 0} : Color{0, 0, 0, 1});
+        continue;
+      }
+      int xa = static_cast<int>(std::floor(s.x)), ya = static_cast<int>(std::floor(s.y));
+      int xb = std::min(xa + 1, bounds.width - 1), yb = std::min(ya + 1, bounds.height - 1);
+      float tx = std::clamp(s.x - xa, 0.0f, 1.0f), ty = std::clamp(s.y - ya, 0.0f, 1.0f);
+      auto mix = [](Color a, Color b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                     a.a + (b.a - a.a) * t};
+      };
+      Color rowA = mix(read.GetColor(xa, ya), read.GetColor(xb, ya), tx);
+      Color rowB = mix(read.GetColor(xa, yb), read.GetColor(xb, yb), tx);
+      result.SetColor(k, j, mix(rowA, rowB, ty));
+    }
+  }
+  return result;
+}
+
+TEST(Straighten, AnUprightRectangleAtAnyScaleAndOffsetIsTheBilinearFormulaByteForByte) {
+  struct Case {
+    engine::Rect rect;  // on screen, upright
+    bool transparent;
+  };
+  // Whole pixels (the page at its design size), a letterboxed page scaled by 1.125 from a
+  // fractional left edge, half-pixel edges, and a rectangle shrunk to under its read box.
+  for (const Case& c :
+       {Case{{0, 0, 54, 96}, true}, Case{{65.625f, 0, 60.75f, 108}, true},
+        Case{{10.5f, 3.5f, 30, 20}, false}, Case{{2.2f, 1.7f, 17.3f, 9.9f}, false}}) {
+    std::array<engine::Vec2, 4> corners = engine::DrawCommand::Quad(c.rect);
+    auto bounds = screenshot::ClampedBounds(corners, {0, 0, 200, 200});
+    ASSERT_TRUE(bounds.has_value());
+    Image read(bounds->width, bounds->height);
+    std::uint32_t noise = 12345;
+    for (std::uint8_t& byte : read.Bytes()) {
+      noise = noise * 1664525u + 1013904223u;
+      byte = static_cast<std::uint8_t>(noise >> 24);
+    }
+    Image fast = screenshot::Straighten(read, corners, *bounds, c.transparent);
+    Image expected = StraightenedByTheFormula(read, corners, *bounds, c.transparent);
+    ASSERT_EQ(fast.Width(), expected.Width()) << c.rect.x;
+    ASSERT_EQ(fast.Height(), expected.Height()) << c.rect.x;
+    EXPECT_TRUE(fast.Bytes() == expected.Bytes()) << "rect at " << c.rect.x << "," << c.rect.y;
+  }
 }
 
 TEST_F(CaptureTest, AnErrorInAHandlerIsLoggedAndTheLoadGoesOn) {

@@ -99,7 +99,7 @@ try {
   // Taps land once the page turn has ended: a screenshot that stays the same says so.
   const scratch = join(mkdtempSync(join(tmpdir(), 'tallino-web-')), 'settle.png');
   const ready = waitForConsole(player, "[BeforeLoad] name='Main'", ROUND_MS);
-  await loadPage(player, url);
+  await loadPage(player, `${url}?no-first-game=1`);
   await italian;
   await ready;
   await settledScreenshot(player, scratch);

@@ -5,6 +5,7 @@
 #   run.sh page                       page_test.mjs (screenshots to TALLINO_WEB_SHOTS, default
 #                                     build/web-shots)
 #   run.sh match TALLINO SERVER       match_test.mjs, with the native game and server given
+#   run.sh games SERVER               games_test.mjs, with the server given
 #   run.sh bench [RUNS]               bench/web/page_bench.mjs
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,5 +39,6 @@ cd "$node_dir"
 case "${1:-page}" in
   page) node page_test.mjs "$url" "$shots" ;;
   match) node match_test.mjs "$url" "$2" "$3" ;;
+  games) node games_test.mjs "$url" "$2" "$root/tests/fixtures/match-config.json" ;;
   bench) node page_bench.mjs "$url" "$root/build/web/site" "${2:-5}" ;;
 esac

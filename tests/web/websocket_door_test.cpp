@@ -142,11 +142,13 @@ TEST(WebSocketDoor, ABrowserFollowsItsSessionToTheRelayLoopThatServesIt) {
   const auto move = door.WaitFor<net::Move>();
   ASSERT_TRUE(move);
   EXPECT_NE(move->port, DoorPort(server));
+  EXPECT_FALSE(move->ticket.empty());
   EXPECT_TRUE(door.Closed());
   // The second loop's own WebSocket door takes the browser to the desktop's session.
   Browser browser(static_cast<std::uint16_t>(move->port));
   browser.Send(net::Hello{});
   ASSERT_TRUE(browser.WaitFor<net::Welcome>());
+  start.ticket = move->ticket;
   browser.Send(start);
   auto joined = browser.WaitFor<net::StartResult>();
   ASSERT_TRUE(joined && joined->ok);

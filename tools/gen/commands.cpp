@@ -1,9 +1,12 @@
 #include "tools/gen/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "content/config_document.h"
 #include "content/equation_util.h"
@@ -46,9 +49,9 @@ bool IsStandardStream(const fs::path& path) {
 }
 
 // The configuration document from its file, or from standard input for "-", under the same
-// size cap.
-ConfigDocument LoadConfig(const fs::path& file) {
-  if (!IsStandardStream(file)) return ConfigDocument::Load(file);
+// size cap, without the lists of `levelsLeftOut`.
+ConfigDocument LoadConfig(const fs::path& file, std::span<const int> levelsLeftOut = {}) {
+  if (!IsStandardStream(file)) return ConfigDocument::Load(file, levelsLeftOut);
   std::string text;
   char buffer[1 << 16];
   while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
@@ -58,17 +61,39 @@ ConfigDocument LoadConfig(const fs::path& file) {
                         std::to_string(engine::MAX_INPUT_BYTES >> 20) + " MiB");
     }
   }
-  return ConfigDocument::Parse(text, "standard input");
+  return ConfigDocument::Parse(text, "standard input", levelsLeftOut);
 }
 
-// Whether the two paths name one file, or will once the later of them is created.
+// A path as the checks compare it, looked up once: the file it names, if any, and its canonical
+// form.
+class Place {
+ public:
+  explicit Place(const fs::path& path) {
+    struct stat info {};
+    exists_ = stat(path.c_str(), &info) == 0;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    std::error_code error;
+    canonical_ = fs::weakly_canonical(path, error);
+    canonicalKnown_ = !error;
+  }
+
+  // Whether the two name one file, or will once the later of them is created.
+  bool Same(const Place& other) const {
+    if (exists_ && other.exists_ && device_ == other.device_ && inode_ == other.inode_) return true;
+    return canonicalKnown_ && other.canonicalKnown_ && canonical_ == other.canonical_;
+  }
+
+ private:
+  bool exists_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  fs::path canonical_;
+  bool canonicalKnown_ = false;
+};
+
 bool SamePath(const fs::path& a, const fs::path& b) {
-  if (engine::IsSameFile(a, b)) return true;
-  std::error_code error;
-  fs::path canonicalA = fs::weakly_canonical(a, error);
-  if (error) return false;
-  fs::path canonicalB = fs::weakly_canonical(b, error);
-  return !error && canonicalA == canonicalB;
+  return Place(a).Same(Place(b));
 }
 
 std::vector<fs::path> LevelFiles(const fs::path& directory) {
@@ -87,9 +112,12 @@ void CheckDestinations(const LevelsOptions& options) {
   if (fs::exists(options.out) && !fs::is_directory(options.out)) {
     throw std::runtime_error("--out " + options.out.string() + " is not a directory");
   }
+  const Place config(options.config);
   std::vector<fs::path> outputs = LevelFiles(options.out);
+  std::vector<Place> outputPlaces;
   for (const fs::path& output : outputs) {
-    if (SamePath(output, options.config)) {
+    outputPlaces.emplace_back(output);
+    if (outputPlaces.back().Same(config)) {
       throw std::runtime_error(output.string() +
                                " is the configuration file: it would be replaced");
     }
@@ -100,15 +128,16 @@ void CheckDestinations(const LevelsOptions& options) {
   fs::path older = options.log;
   older += ".1";
   for (const fs::path& log : {options.log, older}) {
-    if (SamePath(log, options.config)) {
+    const Place place(log);
+    if (place.Same(config)) {
       throw std::runtime_error("--log " + options.log.string() +
                                " would overwrite the configuration file " +
                                options.config.string());
     }
-    for (const fs::path& output : outputs) {
-      if (SamePath(log, output)) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (place.Same(outputPlaces[i])) {
         throw std::runtime_error("--log " + options.log.string() +
-                                 " would overwrite the level file " + output.string());
+                                 " would overwrite the level file " + outputs[i].string());
       }
     }
   }
@@ -130,7 +159,8 @@ void ReportLevels(const LevelsOptions& options, const char* done) {
 
 int RunLevels(const LevelsOptions& options) {
   try {
-    auto config = std::make_shared<ConfigDocument>(LoadConfig(options.config));
+    // The lists of the levels regenerated are replaced: they are not built.
+    auto config = std::make_shared<ConfigDocument>(LoadConfig(options.config, options.levels));
     for (int level : options.levels) ReadGeneratorBounds(*config, level, options.config.string());
     CheckDestinations(options);
     fs::create_directories(options.out);
@@ -144,7 +174,8 @@ int RunLevels(const LevelsOptions& options) {
 
     // The levels not regenerated keep the games the configuration holds.
     for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
-      Common::GamesOfLevel(level) = MakeGameList(config->Games(level));
+      if (std::find(options.levels.begin(), options.levels.end(), level) == options.levels.end())
+        Common::GamesOfLevel(level) = MakeGameList(config->Games(level));
     }
     for (int level : options.levels) Common::GenerateGamesFlag(level) = true;
     RemoteConfigService::SetInstance(config);

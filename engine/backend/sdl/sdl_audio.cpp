@@ -65,37 +65,85 @@ int MixVolume(float volume, float scale, bool muted) {
 
 }  // namespace
 
-SdlAudioBackend::SdlAudioBackend() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() +
-                 "); going on without sound");
-    return;
+SdlAudioBackend::SdlAudioBackend(Opening opening) {
+  if (opening == Opening::Now) {
+    device_ = Device::Opening;
+    Take(OpenDevice());
   }
-  if (Mix_OpenAudio(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, BUFFER_SAMPLES) != 0) {
-    Log::Warning(std::string("Audio: no sound device (") + Mix_GetError() +
-                 "); going on without sound");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  open_ = true;
-  owners_.resize(static_cast<std::size_t>(Mix_AllocateChannels(FIRST_CHANNELS)));
-  Log::Info(std::string("Audio: playing through ") + SDL_GetCurrentAudioDriver());
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-  if (!open_) return;
+  if (thread_ != nullptr) {
+    SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+    device_ = worker_->opened.open ? Device::Open : Device::Failed;
+  }
+  if (device_ != Device::Open) return;
   Mix_HaltChannel(-1);
   for (auto& [key, cached] : chunks_) Mix_FreeChunk(cached.chunk);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+SdlAudioBackend::Opened SdlAudioBackend::OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return {false, 0, std::string("no sound device (") + SDL_GetError() + ")"};
+  }
+  if (Mix_OpenAudio(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, BUFFER_SAMPLES) != 0) {
+    Opened failed{false, 0, std::string("no sound device (") + Mix_GetError() + ")"};
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return failed;
+  }
+  return {true, Mix_AllocateChannels(FIRST_CHANNELS), SDL_GetCurrentAudioDriver()};
+}
+
+int SdlAudioBackend::RunWorker(void* worker) {
+  auto* self = static_cast<Worker*>(worker);
+  self->opened = OpenDevice();
+  self->done.store(true, std::memory_order_release);
+  return 0;
+}
+
+void SdlAudioBackend::Open() {
+  if (device_ != Device::Unopened) return;
+  device_ = Device::Opening;
+  worker_ = std::make_unique<Worker>();
+  thread_ = SDL_CreateThread(&SdlAudioBackend::RunWorker, "audio-open", worker_.get());
+  // No thread to spare: opened here, as it would have been at the start.
+  if (thread_ == nullptr) Take(OpenDevice());
+}
+
+void SdlAudioBackend::Update() {
+  if (thread_ == nullptr || !worker_->done.load(std::memory_order_acquire)) return;
+  SDL_WaitThread(thread_, nullptr);
+  thread_ = nullptr;
+  Take(worker_->opened);
+}
+
+void SdlAudioBackend::Take(const Opened& opened) {
+  if (!opened.open) {
+    device_ = Device::Failed;
+    Log::Warning("Audio: " + opened.message + "; going on without sound");
+    for (auto& [source, state] : sources_) state.waiting.reset();
+    return;
+  }
+  device_ = Device::Open;
+  owners_.resize(static_cast<std::size_t>(opened.channels));
+  Log::Info("Audio: playing through " + opened.message);
+  for (auto& [source, state] : sources_) {
+    AudioClipRef clip = std::move(state.waiting);
+    if (clip && state.loop) Play(source, clip, true, state.volume, state.muted);
+  }
+}
+
 void SdlAudioBackend::Play(AudioSourceId source, const AudioClipRef& clip, bool loop, float volume,
                            bool muted) {
+  Update();
   Source& state = sources_[source];
   if (MainPlays(source, state)) Mix_HaltChannel(state.mainChannel);
-  state = {volume, muted, loop, -1};
-  if (!clip || !open_) return;
+  const bool later = device_ == Device::Unopened || device_ == Device::Opening;
+  state = {volume, muted, loop, -1, loop && later ? clip : nullptr};
+  if (!clip || !IsOpen()) return;
   Mix_Chunk* chunk = ChunkFor(clip);
   if (chunk == nullptr) return;
   AudioLock lock;
@@ -107,7 +155,8 @@ void SdlAudioBackend::Play(AudioSourceId source, const AudioClipRef& clip, bool 
 
 void SdlAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipRef& clip, float volume,
                                   bool muted) {
-  if (!clip || !open_) return;
+  Update();
+  if (!clip || !IsOpen()) return;
   Source& state = sources_[source];
   state.muted = muted;
   Mix_Chunk* chunk = ChunkFor(clip);
@@ -122,17 +171,20 @@ void SdlAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipRef& clip
 }
 
 void SdlAudioBackend::Stop(AudioSourceId source) {
+  Update();
   auto it = sources_.find(source);
   if (it == sources_.end()) return;
   it->second.mainChannel = -1;
   it->second.loop = false;
-  if (!open_) return;
+  it->second.waiting.reset();
+  if (!IsOpen()) return;
   for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
     if (ChannelPlays(channel, source)) Mix_HaltChannel(channel);
   }
 }
 
 void SdlAudioBackend::SetVolume(AudioSourceId source, float volume) {
+  Update();
   sources_[source].volume = volume;
   for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
     if (ChannelPlays(channel, source)) ApplyVolume(channel);
@@ -140,6 +192,7 @@ void SdlAudioBackend::SetVolume(AudioSourceId source, float volume) {
 }
 
 void SdlAudioBackend::SetMuted(AudioSourceId source, bool muted) {
+  Update();
   sources_[source].muted = muted;
   for (int channel = 0; channel < static_cast<int>(owners_.size()); ++channel) {
     if (ChannelPlays(channel, source)) ApplyVolume(channel);
@@ -149,7 +202,7 @@ void SdlAudioBackend::SetMuted(AudioSourceId source, bool muted) {
 bool SdlAudioBackend::IsPlaying(AudioSourceId source) const {
   auto it = sources_.find(source);
   if (it == sources_.end()) return false;
-  if (!open_) return it->second.loop;
+  if (!IsOpen()) return it->second.loop;
   return MainPlays(source, it->second);
 }
 
@@ -206,7 +259,7 @@ bool SdlAudioBackend::MainPlays(AudioSourceId source, const Source& state) const
 }
 
 bool SdlAudioBackend::ChannelPlays(int channel, AudioSourceId source) const {
-  return open_ && channel >= 0 && channel < static_cast<int>(owners_.size()) &&
+  return IsOpen() && channel >= 0 && channel < static_cast<int>(owners_.size()) &&
          owners_[channel].source == source && Mix_Playing(channel) != 0;
 }
 

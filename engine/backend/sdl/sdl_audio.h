@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace engine {
 
@@ -15,13 +18,24 @@ namespace engine {
 // playing until stopped. One per process; main thread only.
 class SdlAudioBackend final : public AudioBackend {
  public:
-  SdlAudioBackend();
+  // When the device is opened: in the constructor, or by Open() on a worker thread, so that
+  // probing the drivers (on a machine without sound it waits on ALSA's device scan) holds up no
+  // frame.
+  enum class Opening { Now, Later };
+
+  explicit SdlAudioBackend(Opening opening = Opening::Now);
   ~SdlAudioBackend() override;
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
   // A device is open and sound is heard.
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return device_ == Device::Open; }
+  // Starts opening the device on a worker, once (Opening::Later).
+  void Open();
+  // Takes the worker's outcome once it is there (every call does too; a window calls it every
+  // frame): the looping main clips asked for while the device was not open start then, at
+  // their source's volume and mute. One-shots asked for before are not heard.
+  void Update();
 
   void Play(AudioSourceId source, const AudioClipRef& clip, bool loop, float volume,
             bool muted) override;
@@ -38,6 +52,7 @@ class SdlAudioBackend final : public AudioBackend {
     bool muted = false;
     bool loop = false;
     int mainChannel = -1;
+    AudioClipRef waiting;  // a looping main clip asked for before the device was open
   };
   // Who started what last played on a mixer channel.
   struct ChannelOwner {
@@ -50,6 +65,22 @@ class SdlAudioBackend final : public AudioBackend {
     Mix_Chunk* chunk = nullptr;
   };
 
+  enum class Device { Unopened, Opening, Open, Failed };
+  // What opening the device came to; made on any thread, taken on the main one.
+  struct Opened {
+    bool open = false;
+    int channels = 0;
+    std::string message;  // the driver, or why there is no sound
+  };
+  // The worker's share: an SDL thread, so that SDL frees what it keeps for the thread.
+  struct Worker {
+    Opened opened;
+    std::atomic<bool> done{false};
+  };
+  static Opened OpenDevice();
+  static int RunWorker(void* worker);
+  void Take(const Opened& opened);
+
   Mix_Chunk* ChunkFor(const AudioClipRef& clip);
   void DropUnusedChunks();
   // Starts the chunk on a free channel, adding channels when all are busy; -1 when none.
@@ -59,7 +90,9 @@ class SdlAudioBackend final : public AudioBackend {
   // The source's main clip still sounds on its channel (a one-shot may have taken it since).
   bool MainPlays(AudioSourceId source, const Source& state) const;
 
-  bool open_ = false;
+  Device device_ = Device::Unopened;
+  SDL_Thread* thread_ = nullptr;  // the worker, until joined
+  std::unique_ptr<Worker> worker_;
   std::map<AudioSourceId, Source> sources_;
   std::vector<ChannelOwner> owners_;
   std::map<const AudioClip*, CachedChunk> chunks_;

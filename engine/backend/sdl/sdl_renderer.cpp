@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <SDL.h>
 
+#include "engine/backend/sdl/renderer_choice.h"
+#include "engine/backend/sdl/sdl_shape_cache.h"
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/log.h"
 #include "engine/render/shape_outline.h"
@@ -53,6 +56,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target)
   };
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  // A GPU fills triangles faster than it would switch textures.
+  if (software_) shapes_ = std::make_unique<SdlShapeCache>(renderer_);
+  if (target_ != nullptr) {
+    outputFormat_ = target_->format->format;
+  } else if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    outputFormat_ = SDL_GetWindowPixelFormat(window);
+  }
 }
 
 SDL_FRect SdlRenderer::SdlRect(const std::array<Vec2, 4>& corners) const {
@@ -62,6 +72,8 @@ SDL_FRect SdlRenderer::SdlRect(const std::array<Vec2, 4>& corners) const {
 
 SdlRenderer::~SdlRenderer() {
   text_.reset();
+  shapes_.reset();
+  if (layer_.texture != nullptr) SDL_DestroyTexture(layer_.texture);
   for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.texture);
   SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
@@ -85,11 +97,13 @@ void SdlRenderer::Present() {
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+  if (shapes_ != nullptr) shapes_->NextFrame();
   DrawCommands(list, nullptr);
   DropGoneTextures();
 }
 
-void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::size_t first) {
+void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::size_t first,
+                               std::size_t from, std::size_t to) {
   outputHeight_ = OutputSize().y;
   // Others drawing through the same SDL renderer (the immediate-mode UI) may change it.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -97,9 +111,9 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::si
   clippedOut_ = false;
   // A region redraw clips everything to it: the bottom of the clip stack.
   if (region != nullptr) PushClip(*region);
-  std::size_t index = first;
-  for (const DrawCommand& command : list) {
-    const std::size_t at = index++;
+  to = std::min(to, list.Size());
+  for (std::size_t i = from; i < to; ++i) {
+    const DrawCommand& command = list[i];
     switch (command.kind) {
       case DrawCommand::Kind::PushClip:
         PushClip(command.clip);
@@ -111,7 +125,7 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::si
         break;
     }
     if (clippedOut_) continue;
-    if (region != nullptr && !Overlaps(diff_.BoundsOf(at), *region)) continue;
+    if (region != nullptr && !Overlaps(diff_.BoundsOf(first + i), *region)) continue;
     if (command.kind == DrawCommand::Kind::Shape) DrawShape(command);
     if (command.kind == DrawCommand::Kind::Texture) DrawTexture(command);
     if (command.kind == DrawCommand::Kind::Text) DrawText(command);
@@ -122,6 +136,7 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::si
 }
 
 bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> lists, bool force) {
+  if (shapes_ != nullptr) shapes_->NextFrame();
   FrameDiff::Change change = diff_.Compare(lists, OutputSize(), measure_, regions_);
   lastChange_ = change;
   if (change == FrameDiff::Change::None && !force) return false;
@@ -130,11 +145,13 @@ bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> 
     change = FrameDiff::Change::Everything;
   }
   lastChange_ = change;
+  const DrawList* bottom = lists.size() > 0 ? *lists.begin() : nullptr;
+  UpdateLayer(clear, bottom);
   if (change == FrameDiff::Change::Everything) {
     regions_.clear();
-    Clear(clear);
+    if (!CopyLayer(nullptr)) Clear(clear);
     for (const DrawList* list : lists) {
-      if (list != nullptr) DrawCommands(*list, nullptr);
+      if (list != nullptr) DrawCommands(*list, nullptr, 0, list == bottom ? layer_.count : 0);
     }
   } else {
     for (const Rect& region : regions_) RedrawRegion(clear, lists, region);
@@ -150,15 +167,75 @@ void SdlRenderer::RedrawRegion(Color clear, std::initializer_list<const DrawList
   SDL_Rect rect{static_cast<int>(region.x), static_cast<int>(outputHeight_ - region.yMax()),
                 static_cast<int>(region.width), static_cast<int>(region.height)};
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRect(renderer_, &rect);
+  if (!CopyLayer(&rect)) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &rect);
+  }
   std::size_t first = 0;
+  const DrawList* bottom = lists.size() > 0 ? *lists.begin() : nullptr;
   for (const DrawList* list : lists) {
     if (list == nullptr) continue;
-    DrawCommands(*list, &region, first);
+    DrawCommands(*list, &region, first, list == bottom ? layer_.count : 0);
     first += list->Size();
   }
+}
+
+void SdlRenderer::UpdateLayer(Color clear, const DrawList* bottom) {
+  if (!software_ || bottom == nullptr || layer_.unsupported) return;
+  const Vec2 size = OutputSize();
+  const std::size_t same = std::min(diff_.FirstChanged(), bottom->Size());
+  if (layer_.count > 0 &&
+      (same < layer_.count || size != layer_.size || !(clear == layer_.clear))) {
+    layer_.count = 0;
+    layer_.stableFrames = 0;
+  }
+  if (same < MIN_LAYER_COMMANDS) {
+    layer_.stableFrames = 0;
+    return;
+  }
+  layer_.stablePrefix = layer_.stableFrames == 0 ? same : std::min(layer_.stablePrefix, same);
+  if (++layer_.stableFrames < LAYER_STABLE_FRAMES || layer_.count > 0) return;
+  layer_.stableFrames = 0;
+  // The layer ends outside every clip, so the commands after it start from an empty clip stack.
+  std::size_t count = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < layer_.stablePrefix; ++i) {
+    if (depth == 0) count = i;
+    const DrawCommand::Kind kind = (*bottom)[i].kind;
+    if (kind == DrawCommand::Kind::PushClip) ++depth;
+    if (kind == DrawCommand::Kind::PopClip && depth > 0) --depth;
+  }
+  if (depth == 0) count = layer_.stablePrefix;
+  if (count < MIN_LAYER_COMMANDS) return;
+  if (layer_.texture == nullptr || size != layer_.size) {
+    if (layer_.texture != nullptr) SDL_DestroyTexture(layer_.texture);
+    layer_.texture = SDL_CreateTexture(renderer_, outputFormat_, SDL_TEXTUREACCESS_TARGET,
+                                       static_cast<int>(size.x), static_cast<int>(size.y));
+    Uint32 format = 0;
+    // A texture of another format than the frame's would not hold the frame's pixels.
+    if (layer_.texture == nullptr ||
+        SDL_QueryTexture(layer_.texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != outputFormat_ || SDL_SetTextureBlendMode(layer_.texture, SDL_BLENDMODE_NONE)) {
+      if (layer_.texture != nullptr) SDL_DestroyTexture(layer_.texture);
+      layer_.texture = nullptr;
+      layer_.unsupported = true;
+      return;
+    }
+  }
+  if (SDL_SetRenderTarget(renderer_, layer_.texture) != 0) return;
+  Clear(clear);
+  DrawCommands(*bottom, nullptr, 0, 0, count);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  layer_.count = count;
+  layer_.size = size;
+  layer_.clear = clear;
+}
+
+bool SdlRenderer::CopyLayer(const SDL_Rect* rect) {
+  if (layer_.count == 0) return false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return SDL_RenderCopy(renderer_, layer_.texture, rect, rect) == 0;
 }
 
 void SdlRenderer::DrawShape(const DrawCommand& command) {
@@ -178,6 +255,8 @@ void SdlRenderer::DrawShape(const DrawCommand& command) {
   for (Vec2 p : outline_) AddVertex(p, color, {0, 0});
   int n = static_cast<int>(outline_.size());
   for (int i = 0; i < n; ++i) AddTriangle(first, first + 1 + i, first + 1 + (i + 1) % n);
+  if (!WithinReach()) return;
+  if (shapes_ != nullptr && shapes_->Draw(vertices_, indices_, 1)) return;
   // An opaque fill needs no blend, which the software rasterizer does far faster (same pixels:
   // a blend at full alpha writes the colour as it is).
   bool opaque = color.a == 255;
@@ -208,20 +287,24 @@ void SdlRenderer::AddTriangle(int a, int b, int c) {
   indices_.insert(indices_.end(), {a, b, c});
 }
 
-void SdlRenderer::SubmitGeometry(SDL_Texture* texture) {
+bool SdlRenderer::WithinReach() {
   // SDL's software rasterizer overruns its target on triangles reaching far beyond it.
-  if (software_) {
-    const Vec2 size = OutputSize();
-    const float reach = MAX_GEOMETRY_REACH * std::max(size.x, size.y);
-    for (const SDL_Vertex& v : vertices_) {
-      if (std::abs(v.position.x) <= reach && std::abs(v.position.y) <= reach) continue;
-      if (!warnedGeometry_) {
-        Log::Warning("A shape reaching far beyond the frame is not drawn");
-        warnedGeometry_ = true;
-      }
-      return;
+  if (!software_) return true;
+  const Vec2 size = OutputSize();
+  const float reach = MAX_GEOMETRY_REACH * std::max(size.x, size.y);
+  for (const SDL_Vertex& v : vertices_) {
+    if (std::abs(v.position.x) <= reach && std::abs(v.position.y) <= reach) continue;
+    if (!warnedGeometry_) {
+      Log::Warning("A shape reaching far beyond the frame is not drawn");
+      warnedGeometry_ = true;
     }
+    return false;
   }
+  return true;
+}
+
+void SdlRenderer::SubmitGeometry(SDL_Texture* texture) {
+  if (!WithinReach()) return;
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));
 }
@@ -439,14 +522,52 @@ std::unique_ptr<SdlRenderer> MakeOffscreenRenderer(int width, int height) {
   return std::make_unique<SdlRenderer>(renderer, surface);
 }
 
+namespace {
+
+// The GL_RENDERER of an OpenGL renderer's context (current once SDL has made the renderer);
+// empty for another kind.
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+  if (std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(GL_RENDERER_NAME) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : std::string();
+}
+
+SDL_Renderer* MakeSoftwareWindowRenderer(SDL_Window* window) {
+  // Without this SDL may show the software frame through an OpenGL texture, loading the GL
+  // driver it was chosen to avoid. SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
 std::unique_ptr<SdlRenderer> MakeWindowRenderer(SDL_Window* window, bool vsync) {
-  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!renderer) {
-    Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
-                 "); drawing in software");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // SDL_RENDER_DRIVER is the user's choice, taken as it is.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosen = asked != nullptr && *asked != '\0';
+  if (chosen && std::string_view(asked) == "software") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  SDL_Renderer* renderer = nullptr;
+  if (chosen || HasGpuDevice()) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) {
+      Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
+                   "); drawing in software");
+    } else if (std::string gl = GlRendererName(renderer); !chosen && IsSoftwareGl(gl)) {
+      // OpenGL on the CPU is slower to start and heavier than drawing in software.
+      Log::Info("OpenGL runs on the CPU (" + gl + "); drawing in software");
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+    }
+  }
+  if (!renderer) renderer = MakeSoftwareWindowRenderer(window);
   if (!renderer) {
     Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -17,19 +18,27 @@ struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Vertex;
 struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Color;
 struct SDL_FPoint;
 
 namespace engine {
 
+class SdlShapeCache;
 class SdlText;
 
 // The engine's renderer over an SDL_Renderer: a window's, or a software one drawing into an
 // offscreen surface. Draw converts screen space (origin bottom-left, y up) to SDL's rows from
 // the top. Textures are uploaded on first use and again when their Version() changes; entries
-// of textures that are gone are dropped at the next Draw.
+// of textures that are gone are dropped at the next Draw. On the software renderer, shapes that
+// stay as they were are blitted from textures (SdlShapeCache), with the same pixels.
 class SdlRenderer final : public Renderer {
  public:
+  // A layer is worth keeping from this many commands on, once they have stayed as they were
+  // for this many frames.
+  static constexpr std::size_t MIN_LAYER_COMMANDS = 8;
+  static constexpr int LAYER_STABLE_FRAMES = 8;
+
   // Takes ownership of `renderer`, and of `target`, the surface it draws into, when given.
   explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
   ~SdlRenderer() override;
@@ -59,6 +68,10 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* Native() const { return renderer_; }
   SdlText& Text() { return *text_; }
   std::size_t CachedTextures() const { return textures_.size(); }
+  // The filled shapes kept as textures (software only).
+  const SdlShapeCache* Shapes() const { return shapes_.get(); }
+  // How many of the bottom list's first commands DrawFrame copies from its layer; 0: none.
+  std::size_t LayerCommands() const { return layer_.count; }
 
  private:
   struct Uploaded {
@@ -68,14 +81,33 @@ class SdlRenderer final : public Renderer {
     int width = 0;
     int height = 0;
   };
+  // Software: the frame's first commands, drawn over the clear colour, kept in a texture of the
+  // frame's own format: a redraw copies their pixels instead of drawing them again.
+  struct Layer {
+    SDL_Texture* texture = nullptr;
+    std::size_t count = 0;  // the commands it holds; 0: none (not made, or changed since)
+    Vec2 size;
+    Color clear;
+    std::size_t stablePrefix = 0;  // the fewest commands unchanged over the frames counted
+    int stableFrames = 0;
+    bool unsupported = false;  // the renderer can't make such a texture
+  };
   // Pixels, origin bottom-left.
   struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
   };
 
-  // `first` is the index of the list's first command in the frame's diff, for its bounds.
-  void DrawCommands(const DrawList& list, const Rect* region, std::size_t first = 0);
+  // The list's commands from `from` up to `to`; `first` is the index of the list's first command
+  // in the frame's diff, for their bounds.
+  void DrawCommands(const DrawList& list, const Rect* region, std::size_t first = 0,
+                    std::size_t from = 0, std::size_t to = SIZE_MAX);
   void RedrawRegion(Color clear, std::initializer_list<const DrawList*> lists, const Rect& region);
+  // Drops the layer when its commands changed, and makes it of the bottom list's first
+  // commands once they have stayed as they were for LAYER_STABLE_FRAMES frames.
+  void UpdateLayer(Color clear, const DrawList* bottom);
+  // Copies the layer's pixels of the rectangle (SDL rows; null: all) to the target; false
+  // without a layer.
+  bool CopyLayer(const SDL_Rect* rect);
   void DrawShape(const DrawCommand& command);
   void DrawTexture(const DrawCommand& command);
   void DrawText(const DrawCommand& command);
@@ -86,6 +118,8 @@ class SdlRenderer final : public Renderer {
   int AddVertex(Vec2 screen, SDL_Color color, SDL_FPoint uv);
   void AddTriangle(int a, int b, int c);
   void SubmitGeometry(SDL_Texture* texture);
+  // False (warned once) when a vertex lies too far out for the software rasterizer.
+  bool WithinReach();
   // An axis-aligned quad as an SDL rectangle (rows from the top).
   SDL_FRect SdlRect(const std::array<Vec2, 4>& corners) const;
   void PushClip(Rect clip);
@@ -97,6 +131,7 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* renderer_;
   SDL_Surface* target_;
   std::unique_ptr<SdlText> text_;
+  std::unique_ptr<SdlShapeCache> shapes_;  // software only
   std::unordered_map<const Texture*, Uploaded> textures_;
   std::vector<Vec2> outline_;
   std::vector<SDL_Vertex> vertices_;
@@ -106,6 +141,8 @@ class SdlRenderer final : public Renderer {
   FrameDiff::TextMeasure measure_;
   FrameDiff::Change lastChange_ = FrameDiff::Change::None;
   std::vector<Rect> regions_;
+  Layer layer_;
+  std::uint32_t outputFormat_ = 0;  // the target's pixel format
   bool software_ = false;
   bool clippedOut_ = false;  // the current clip is empty: draw nothing until it is popped
   float outputHeight_ = 0;   // for the flip to SDL rows, taken at each Draw
@@ -116,8 +153,9 @@ class SdlRenderer final : public Renderer {
 // pixels on every machine. Null (logged) when it can't be made.
 std::unique_ptr<SdlRenderer> MakeOffscreenRenderer(int width, int height);
 
-// A window's renderer: hardware accelerated when there is one, else software. Null (logged)
-// when neither can be made.
+// A window's renderer: SDL_RENDER_DRIVER's when the user names one; else OpenGL (or another
+// accelerated one) on a GPU, and SDL's software renderer, framebuffer acceleration off, where
+// there is none or OpenGL would run on the CPU. Null (logged) when none can be made.
 std::unique_ptr<SdlRenderer> MakeWindowRenderer(SDL_Window* window, bool vsync);
 
 }  // namespace engine

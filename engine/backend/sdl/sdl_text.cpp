@@ -64,23 +64,45 @@ int PixelSize(float fontSize) {
   return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, float(MAX_FONT_PIXELS))));
 }
 
-std::vector<std::string> Candidates(FontFace face, const std::string& codePath,
-                                    const std::string& pattern, FcConfig*& fontconfig,
-                                    bool system) {
-  std::vector<std::string> files;
-  if (!codePath.empty()) files.push_back(codePath);
-  const char* env =
-      std::getenv(face == FontFace::Display ? "ENGINE_FONT_DISPLAY" : "ENGINE_FONT_PLAIN");
-  if (env && *env) files.emplace_back(env);
-  if (!system) return files;
-  std::string wanted = !pattern.empty()            ? pattern
-                       : face == FontFace::Display ? "sans-serif:bold"
-                                                   : "sans-serif";
-  std::string matched = FontconfigMatch(fontconfig, wanted);
-  if (!matched.empty()) files.push_back(std::move(matched));
-  files.emplace_back(face == FontFace::Display ? DEJAVU_SANS_BOLD : DEJAVU_SANS);
-  return files;
-}
+// The files a face may draw with, in order: the set path and the environment's first, then (with
+// system fonts) fontconfig's match for the pattern and the DejaVu file. fontconfig, which reads
+// its configuration and font cache, is asked only when the files before it do not open.
+class Candidates {
+ public:
+  Candidates(FontFace face, const std::string& codePath, const std::string& pattern,
+             FcConfig*& fontconfig, bool system)
+      : face_(face), pattern_(pattern), fontconfig_(fontconfig), system_(system) {
+    if (!codePath.empty()) files_.push_back(codePath);
+    const char* env =
+        std::getenv(face == FontFace::Display ? "ENGINE_FONT_DISPLAY" : "ENGINE_FONT_PLAIN");
+    if (env && *env) files_.emplace_back(env);
+  }
+
+  // The next file to try, or null when none is left.
+  const std::string* Next() {
+    if (next_ == files_.size() && system_ && !searched_) AddSystemFonts();
+    return next_ < files_.size() ? &files_[next_++] : nullptr;
+  }
+
+ private:
+  void AddSystemFonts() {
+    searched_ = true;
+    std::string wanted = !pattern_.empty()            ? pattern_
+                         : face_ == FontFace::Display ? "sans-serif:bold"
+                                                      : "sans-serif";
+    std::string matched = FontconfigMatch(fontconfig_, wanted);
+    if (!matched.empty()) files_.push_back(std::move(matched));
+    files_.emplace_back(face_ == FontFace::Display ? DEJAVU_SANS_BOLD : DEJAVU_SANS);
+  }
+
+  FontFace face_;
+  const std::string& pattern_;
+  FcConfig*& fontconfig_;
+  bool system_;
+  bool searched_ = false;
+  std::vector<std::string> files_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -148,13 +170,13 @@ TTF_Font* SdlText::OpenFirst(FontFace face, int size) {
   }
   state.searched = true;
   std::string tried;
-  for (const std::string& file :
-       Candidates(face, state.codePath, state.pattern, fontconfig_, systemFonts_)) {
-    if (TTF_Font* font = TTF_OpenFont(file.c_str(), size)) {
-      state.resolved = file;
+  Candidates candidates(face, state.codePath, state.pattern, fontconfig_, systemFonts_);
+  while (const std::string* file = candidates.Next()) {
+    if (TTF_Font* font = TTF_OpenFont(file->c_str(), size)) {
+      state.resolved = *file;
       return font;
     }
-    tried += (tried.empty() ? "" : ", ") + file + " (" + TTF_GetError() + ")";
+    tried += (tried.empty() ? "" : ", ") + *file + " (" + TTF_GetError() + ")";
   }
   state.failed = true;
   Log::Warning(std::string("No font opens for the ") + FaceName(face) +

@@ -20,8 +20,8 @@ namespace engine {
 // Text through SDL2_ttf for one SDL renderer. A face's font file is the first that opens of: the
 // path set here, the environment (ENGINE_FONT_DISPLAY, ENGINE_FONT_PLAIN), fontconfig's match
 // for the face's pattern (the one set here, else sans-serif, bold for Display), then DejaVu Sans
-// (Bold) where Debian puts it. With none, one warning is logged and the face measures and draws
-// as nothing.
+// (Bold) where Debian puts it; fontconfig is not loaded while a file before it opens. With none,
+// one warning is logged and the face measures and draws as nothing.
 class SdlText {
  public:
   // A line of text as a texture: white ink on transparent, rows from the top; tint it to colour.

@@ -84,7 +84,9 @@ SdlWindowHost::SdlWindowHost(const HostOptions& options) : options_(options) {
   imgui_->SetStyle(options_.guiStyle);
   InstallGui(imgui_.get());
   if (options_.audio) {
-    AudioBackend::SetCurrent(std::make_shared<SdlAudioBackend>());
+    // Opened on a worker once the first frame is shown: probing the drivers holds up no frame.
+    audio_ = std::make_shared<SdlAudioBackend>(SdlAudioBackend::Opening::Later);
+    AudioBackend::SetCurrent(audio_);
   } else {
     AudioBackend::SetCurrent(std::make_shared<NullAudioBackend>());
   }
@@ -99,6 +101,7 @@ SdlWindowHost::~SdlWindowHost() {
   InstallGui(nullptr);
   // Sound before video: the mixer's device belongs to SDL's audio subsystem, not the window.
   AudioBackend::SetCurrent(nullptr);
+  audio_.reset();
   sleep_.reset();
   imgui_.reset();
   renderer_.reset();
@@ -233,6 +236,10 @@ void SdlWindowHost::Present(Runtime&) {
   guiShown_ = gui;
   if (drew) renderer_->Present();
   idle_ = !drew && !hadEvents_;
+  if (audio_ != nullptr) {
+    audio_->Open();
+    audio_->Update();
+  }
 }
 
 void SdlWindowHost::WaitForEvents(double seconds) {

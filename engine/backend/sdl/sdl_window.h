@@ -11,17 +11,18 @@ union SDL_Event;
 
 namespace engine {
 
+class SdlAudioBackend;
 class SdlImGui;
 class SdlRenderer;
 
 // A resizable SDL2 window on real time: its renderer (hardware, else software), Dear ImGui for
-// OnGUI and SDL2_mixer sound. Each frame's SDL events become engine Input (keys, Escape as the
-// back key, mouse, touch, typed text); focus, minimise, hide and restore (or the app going to
-// the background) become Runtime::NotifyWindow, which leaves the keyboard's focus out, a resize
-// Screen::SetSize, and a close Application::Quit. F11 and Alt+Enter toggle Screen::FullScreen,
-// which the window follows (covering the display at its own resolution). A frame that looks as the
-// last one is neither drawn nor presented; a software renderer redraws only the region that
-// changed.
+// OnGUI and SDL2_mixer sound (its device opened on a worker once the first frame is shown). Each
+// frame's SDL events become engine Input (keys, Escape as the back key, mouse, touch, typed text);
+// focus, minimise, hide and restore (or the app going to the background) become
+// Runtime::NotifyWindow, which leaves the keyboard's focus out, a resize Screen::SetSize, and a
+// close Application::Quit. F11 and Alt+Enter toggle Screen::FullScreen, which the window follows
+// (covering the display at its own resolution). A frame that looks as the last one is neither drawn
+// nor presented; a software renderer redraws only the region that changed.
 class SdlWindowHost final : public AppHost {
  public:
   // Use MakeWindowHost; Ok() tells whether the window and its renderer were made.
@@ -60,6 +61,7 @@ class SdlWindowHost final : public AppHost {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlImGui> imgui_;
+  std::shared_ptr<SdlAudioBackend> audio_;  // opened after the first frame; null without sound
   std::unique_ptr<SdlSleepControl> sleep_;
   Subscription fullScreen_;
   DrawList bands_;

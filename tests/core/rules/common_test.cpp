@@ -16,6 +16,13 @@ TEST(Common, ConvertItemShowsDivisionAsColon) {
   for (auto [item, text] : cases) EXPECT_EQ(Common::ConvertItem(item), text) << item;
 }
 
+// The screens draw the signs a player reads; every other token as ConvertItem has it.
+TEST(Common, DisplayItemDrawsTimesAndDivideSigns) {
+  const std::pair<int, const char*> cases[] = {{-3, "\u00D7"}, {-4, "\u00F7"}, {-1, "+"},
+                                               {-2, "-"},      {-9, "="},      {12, "12"}};
+  for (auto [item, text] : cases) EXPECT_EQ(Common::DisplayItem(item), text) << item;
+}
+
 TEST(Common, GetRandomOperatorFromAList) {
   EXPECT_THROW(
       {

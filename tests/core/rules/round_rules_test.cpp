@@ -27,6 +27,8 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
   struct Case {
     TYPE_OF_GAME type;
     bool hints;
+    bool timed;
+    bool coached;
     RoundRules::Boards boards;
     bool countsAsMatch;
     bool opponentPanel;
@@ -37,7 +39,9 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
   const Case cases[] = {
       {TYPE_OF_GAME::MATCH,
        false,
-       {true, true, true},
+       true,
+       false,
+       {true, true, true, false},
        true,
        true,
        ResultCard::Opponent,
@@ -45,7 +49,9 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
        Meeting::RandomMatch},
       {TYPE_OF_GAME::TRAIN,
        true,
-       {true, false, false},
+       true,
+       false,
+       {true, false, false, false},
        false,
        false,
        ResultCard::Picture,
@@ -53,12 +59,44 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
        Meeting::Alone},
       {TYPE_OF_GAME::VS1,
        false,
-       {true, true, true},
+       true,
+       false,
+       {true, true, true, false},
        true,
        true,
        ResultCard::OpponentAndRematch,
        BotReport::ScoreAndMatchEnd,
        Meeting::FriendRoom},
+      {TYPE_OF_GAME::DAILY,
+       false,
+       true,
+       false,
+       {false, false, false, true},
+       false,
+       false,
+       ResultCard::Daily,
+       BotReport::ScoreAndDay,
+       Meeting::Alone},
+      {TYPE_OF_GAME::PRACTICE,
+       true,
+       false,
+       false,
+       {false, false, false, false},
+       false,
+       false,
+       ResultCard::Picture,
+       BotReport::Score,
+       Meeting::Alone},
+      {TYPE_OF_GAME::FIRST_GAME,
+       false,
+       false,
+       true,
+       {false, false, false, false},
+       false,
+       false,
+       ResultCard::None,
+       BotReport::Score,
+       Meeting::Alone},
   };
   for (const Case& c : cases) {
     const RoundRules& rules = RoundRules::Of(c.type);
@@ -66,6 +104,8 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
     EXPECT_EQ(rules.type, c.type);
     EXPECT_FALSE(rules.name.empty());
     EXPECT_EQ(rules.hintsAllowed, c.hints);
+    EXPECT_EQ(rules.timed, c.timed);
+    EXPECT_EQ(rules.coached, c.coached);
     EXPECT_EQ(rules.boards, c.boards);
     EXPECT_EQ(rules.countsAsMatch, c.countsAsMatch);
     EXPECT_EQ(rules.opponentPanel, c.opponentPanel);
@@ -78,16 +118,28 @@ TEST_F(RoundRulesTest, EachGameTypeHasItsRow) {
 }
 
 TEST_F(RoundRulesTest, RowsAgreeWithThemselves) {
-  for (TYPE_OF_GAME type : {TYPE_OF_GAME::MATCH, TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1}) {
+  for (TYPE_OF_GAME type :
+       {TYPE_OF_GAME::MATCH, TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::DAILY,
+        TYPE_OF_GAME::PRACTICE, TYPE_OF_GAME::FIRST_GAME}) {
     const RoundRules& rules = RoundRules::Of(type);
     SCOPED_TRACE(std::string(rules.name));
     bool alone = rules.meeting == Meeting::Alone;
     // Nobody to play against: no opponent on the board or the card, no match to report.
     EXPECT_EQ(rules.opponentPanel, !alone);
     EXPECT_EQ(rules.countsAsMatch, !alone);
-    EXPECT_EQ(rules.resultCard == ResultCard::Picture, alone);
+    EXPECT_EQ(rules.resultCard == ResultCard::Picture || rules.resultCard == ResultCard::Daily ||
+                  rules.resultCard == ResultCard::None,
+              alone);
+    // A score without the clock would beat every timed one: it goes to no board.
+    EXPECT_TRUE(rules.timed || rules.boards == RoundRules::Boards{});
+    // The coach walks through one game at the player's pace and has the last word.
+    EXPECT_EQ(rules.coached, rules.resultCard == ResultCard::None);
+    EXPECT_FALSE(rules.coached && (rules.timed || rules.hintsAllowed));
     EXPECT_EQ(rules.botReport == BotReport::ScoreAndMatchEnd, rules.countsAsMatch);
     EXPECT_FALSE(rules.boards.totalMatches && !rules.countsAsMatch);
+    // The day's board and its card go together, and a day's round is no match.
+    EXPECT_EQ(rules.boards.daily, rules.resultCard == ResultCard::Daily);
+    EXPECT_FALSE(rules.boards.daily && rules.countsAsMatch);
     // A rematch goes back to the same room, so only a friend's round offers it.
     EXPECT_EQ(rules.resultCard == ResultCard::OpponentAndRematch,
               rules.meeting == Meeting::FriendRoom);
@@ -95,7 +147,9 @@ TEST_F(RoundRulesTest, RowsAgreeWithThemselves) {
 }
 
 TEST_F(RoundRulesTest, CurrentFollowsTheSessionsGameType) {
-  for (TYPE_OF_GAME type : {TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::MATCH}) {
+  for (TYPE_OF_GAME type :
+       {TYPE_OF_GAME::TRAIN, TYPE_OF_GAME::VS1, TYPE_OF_GAME::DAILY, TYPE_OF_GAME::PRACTICE,
+        TYPE_OF_GAME::FIRST_GAME, TYPE_OF_GAME::MATCH}) {
     GameManager::Instance().GameType = type;
     GameManager::Renew();
     EXPECT_EQ(&RoundRules::Current(), &RoundRules::Of(type));
@@ -105,7 +159,7 @@ TEST_F(RoundRulesTest, CurrentFollowsTheSessionsGameType) {
 // A value that names no game type (a stored preference from another version, a cast int) is
 // refused and logged, never played as a match.
 TEST_F(RoundRulesTest, AGameTypeWithoutARowIsRefusedLoudly) {
-  for (int value : {3, -1, 99}) {
+  for (int value : {6, -1, 99}) {
     auto type = static_cast<TYPE_OF_GAME>(value);
     std::string expected = "RoundRules: no row for game type " + std::to_string(value);
     engine::LogCapture log;

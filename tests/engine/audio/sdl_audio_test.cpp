@@ -89,6 +89,61 @@ TEST_F(SdlAudioTest, AOneShotOnTheChannelAnEndedMainClipHadIsNotTheMainClip) {
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+// Opened later on a worker: what was asked before plays once the device is there.
+class LaterOpening : public SdlAudioTest {
+ protected:
+  // Updates until the worker's outcome is taken (a loaded machine may take a while).
+  static void Settle(SdlAudioBackend& audio, const LogCapture& log) {
+    for (int i = 0; i < 500 && !audio.IsOpen() && log.Count() == 0; ++i) {
+      audio.Update();
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+};
+
+TEST_F(LaterOpening, ALoopAskedForBeforeTheDevicePlaysOnceItIsOpen) {
+  UseDriver("dummy");
+  LogCapture log;
+  SdlAudioBackend audio(SdlAudioBackend::Opening::Later);
+  EXPECT_FALSE(audio.IsOpen());
+  audio.Play(1, music, true, 0.5f, false);
+  audio.PlayOneShot(2, beep, 1, false);
+  audio.Play(3, music, true, 1, false);
+  audio.Stop(3);
+  audio.Play(4, beep, false, 1, false);
+  EXPECT_TRUE(audio.IsPlaying(1)) << "a loop reads as playing while the device opens";
+  EXPECT_EQ(log.Count(), 0u) << "nothing is opened before Open";
+  audio.Open();
+  Settle(audio, log);
+  ASSERT_TRUE(audio.IsOpen());
+  EXPECT_TRUE(audio.IsPlaying(1));
+  EXPECT_FALSE(audio.IsPlaying(3)) << "a loop stopped before the device opened stays stopped";
+  EXPECT_FALSE(audio.IsPlaying(4)) << "only loops wait for the device";
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the one-shot asked for before is not heard late";
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "at the volume it was asked at";
+  audio.Stop(1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(LaterOpening, WithoutADeviceItWarnsOnceWhenTheWorkerHasTried) {
+  UseDriver("no-such-driver");
+  LogCapture log;
+  {
+    SdlAudioBackend audio(SdlAudioBackend::Opening::Later);
+    audio.Play(1, music, true, 1, false);
+    audio.Open();
+    audio.Open();
+    Settle(audio, log);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_FALSE(audio.IsOpen());
+    EXPECT_TRUE(audio.IsPlaying(1)) << "a loop still reads as playing without sound";
+  }
+  // Gone while the worker still tries: the backend waits for it.
+  SdlAudioBackend gone(SdlAudioBackend::Opening::Later);
+  gone.Open();
+}
+
 // The disk driver writes what the device would have played.
 std::vector<char> RecordOnDisk(bool muted) {
   std::string file =

@@ -1,11 +1,17 @@
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "engine/backend/sdl/renderer_choice.h"
 #include "engine/render/texture.h"
 #include "tests/engine/render/offscreen_fixture.h"
 
@@ -307,6 +313,61 @@ TEST(WindowRenderer, DrawsIntoTheWindowWithTheOriginBottomLeft) {
   }
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(WindowRenderer, WithoutAGpuItDrawsInSoftwareAndShowsTheFrameWithoutOpenGl) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  unsetenv("SDL_RENDER_DRIVER");
+  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    auto renderer = MakeWindowRenderer(window, true);
+    ASSERT_NE(renderer, nullptr);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(renderer->Native(), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    ASSERT_NE(acceleration, nullptr);
+    EXPECT_STREQ(acceleration, "0");
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+}
+
+TEST(RendererChoice, AGpuIsADrmCardOrRenderNode) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("dri-" + std::to_string(::getpid()));
+  struct Case {
+    std::vector<std::string> entries;
+    bool gpu;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{"by-path"}, false}, Case{{"card0"}, true},
+                        Case{{"by-path", "renderD128"}, true}}) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& entry : c.entries) std::ofstream(root / entry).put('\n');
+    EXPECT_EQ(HasGpuDevice(root), c.gpu) << ::testing::PrintToString(c.entries);
+  }
+  fs::remove_all(root);
+  EXPECT_FALSE(HasGpuDevice(root)) << "no folder at all";
+}
+
+TEST(RendererChoice, MesasCpuRasterizersAreSoftware) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  for (const Case& c :
+       {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+        Case{"Software Rasterizer", true}, Case{"Mesa X11 swrast", true},
+        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        Case{"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        Case{"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false}, Case{"", false}}) {
+    EXPECT_EQ(IsSoftwareGl(c.renderer), c.software) << c.renderer;
+  }
 }
 
 }  // namespace

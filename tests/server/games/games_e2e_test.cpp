@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "core/rules/achievement_ids.h"
 #include "core/rules/arrangement_solver.h"
 #include "core/rules/round_score.h"
-#include "server/games/registration.h"
 #include "services/gpg_slds.h"
 #include "tests/server/games/games_client.h"
 #include "tests/server/games/postgres_process.h"
 #include "tests/server/server_process.h"
+#include "tests/server/session_support.h"
 
 using nlohmann::json;
 
@@ -372,17 +373,83 @@ TEST_P(GamesServer, ServesHttpsWithACertificate) {
   EXPECT_EQ(api_->Get("/v1/boards/ranking?level=0").status, -1);
 }
 
-TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
-  std::vector<std::string_view> server = {games::Registration::WELCOME};
-  for (int level = 0; level < 3; ++level) {
-    server.push_back(games::Registration::FIRST_MATCH[static_cast<std::size_t>(level)]);
-    server.push_back(games::Registration::FIRST_SCORE[static_cast<std::size_t>(level)]);
-    server.push_back(games::Registration::WINNER[static_cast<std::size_t>(level)]);
+// A match on the relay: each player joins with a seat claim from the games service, the relay
+// carries their running scores, and the server restarts before either posts the result. The
+// check still holds, and a seat's result is its own account's alone.
+TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
+  const json ada = SignIn("Ada");
+  const json bob = SignIn("Bob");
+  const json eve = SignIn("Eve");
+  auto ticket = [&](const json& player) {
+    const ApiAnswer answer = api_->Post("/v1/matches/tickets", json::object(), player["token"]);
+    EXPECT_EQ(answer.status, 201) << answer.body;
+    return answer.body.value("ticket", std::string());
+  };
+  auto properties = [&](const json& player) {
+    return net::SessionProperties{
+        {"Level", net::SessionProperty(0)},
+        {"Room", net::SessionProperty(std::string("7788"))},
+        {std::string(net::SEAT_TICKET_PROPERTY), net::SessionProperty(ticket(player))}};
+  };
+  std::string session;
+  std::int32_t adaSeat = 0, bobSeat = 0;
+  {
+    TestPeer host = StartPeer(server_->Port(), properties(ada));
+    ASSERT_TRUE(StartAndWait(host));
+    TestPeer guest = StartPeer(server_->Port(), properties(bob));
+    ASSERT_TRUE(StartAndWait(guest, {host.runner.get()}));
+    const std::vector<net::SessionRunner*> both{host.runner.get(), guest.runner.get()};
+    ASSERT_TRUE(PumpUntil(both, [&] { return host->ActivePlayers().size() == 2; }));
+    auto hosts = host->Spawn("Match", guest->LocalPlayer()).lock();
+    ASSERT_TRUE(hosts);
+    ASSERT_TRUE(PumpUntil(both, [&] { return guest.journal->spawned.size() == 1; }));
+    auto guests = guest->FindObject(hosts->Id()).lock();
+    ASSERT_TRUE(guests);
+    EXPECT_EQ(hosts->Rpc("ToClient", "REFRESHSCORE:1;40"), net::RpcResult::SENT);
+    EXPECT_EQ(guests->Rpc("ToHost", "REFRESHSCORE:1;25"), net::RpcResult::SENT);
+    ASSERT_TRUE(PumpUntil(
+        both, [&] { return !host.journal->calls.empty() && !guest.journal->calls.empty(); }));
+    session = host->SessionName();
+    adaSeat = host->LocalPlayer().id;
+    bobSeat = guest->LocalPlayer().id;
   }
+  Start();
+  auto claim = [&](const json& player, std::int32_t seat, std::int64_t score) {
+    return api_->Post("/v1/matches/result",
+                      {{"session", session}, {"player", seat}, {"level", 0}, {"score", score}},
+                      player["token"]);
+  };
+  struct Case {
+    const char* what;
+    const json& player;
+    std::int32_t seat;
+    std::int64_t score;
+    int status;
+    const char* code;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"another account on Ada's seat", eve, adaSeat, 40, 403, "not_your_seat"},
+           {"Bob on Ada's seat", bob, adaSeat, 40, 403, "not_your_seat"},
+           {"a score the relay did not carry last", ada, adaSeat, 41, 422, "not_carried"},
+           {"Ada's own", ada, adaSeat, 40, 200, ""},
+           {"Ada's again", ada, adaSeat, 40, 409, "already_scored"},
+           {"Bob's own", bob, bobSeat, 25, 200, ""},
+       }) {
+    const ApiAnswer answer = claim(c.player, c.seat, c.score);
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+    EXPECT_EQ(answer.Code(), c.code) << c.what;
+  }
+  EXPECT_EQ(Entries(Board("total-matches?level=0")), (Rows{{"Bob", 1}, {"Ada", 1}}));
+  EXPECT_EQ(Entries(Board("ranking?level=0")), (Rows{{"Ada", 40}, {"Bob", 25}}));
+}
+
+// The server grants from the rules library's list; the game shows a title for each of them.
+TEST(GamesRegistration, TheServerGrantsTheGamesOwnAchievements) {
   std::vector<std::string_view> game;
   for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
     game.push_back(achievement.id);
-  EXPECT_EQ(server, game);
+  EXPECT_EQ(std::vector<std::string_view>(AchievementIds::ALL.begin(), AchievementIds::ALL.end()),
+            game);
 }
 
 }  // namespace

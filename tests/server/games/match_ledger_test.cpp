@@ -1,45 +1,111 @@
-// A match's final score is the last one the relay carried for that player in that session.
+// A match's final score is the last one the relay carried for that seat in that session,
+// claimed once by the seat's account; the ledger keeps it in the store, on every kind of store.
 #include "server/games/match_ledger.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/server/games/store_backends.h"
+
 namespace {
 
 using games::MatchLedger;
-using Outcome = MatchLedger::Outcome;
+using games::SeatClaim;
 
-TEST(MatchLedger, TakesTheLastCarriedScoreOnce) {
-  MatchLedger ledger;
-  ledger.Carried(7, "s1", 1, "REFRESHSCORE:1;40");
-  ledger.Carried(7, "s1", 2, "REFRESHSCORE:1;55");
-  ledger.Carried(7, "s1", 1, "REFRESHSCORE:2;93");
+class MatchLedgerTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  void SetUp() override {
+    backend_ = GetParam().make();
+    store_ = backend_->Open();
+    ada_ = store_->CreatePlayer("Ada", "hash of ada", 0).id;
+    bob_ = store_->CreatePlayer("Bob", "hash of bob", 0).id;
+    ledger_ = std::make_unique<MatchLedger>(*store_);
+  }
+  SeatClaim Claim(const std::string& session, std::int32_t seat, std::int64_t account,
+                  std::int64_t score) {
+    return ledger_->Claim(session, seat, account, score, final_);
+  }
+
+  std::unique_ptr<StoreBackend> backend_;
+  std::unique_ptr<games::Store> store_;
+  std::unique_ptr<MatchLedger> ledger_;
+  std::int64_t ada_ = 0, bob_ = 0;
+  MatchLedger::Final final_;
+};
+
+TEST_P(MatchLedgerTest, TakesTheLastCarriedScoreOnce) {
+  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried(7, "s1", 2, "REFRESHSCORE:1;55");
+  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:2;93");
   // Other texts, and malformed scores, are not running scores.
   for (const char* text : {"GAMEFINISHED:93", "REFRESHSCORE:3;x", "REFRESHSCORE:-1;500",
                            "REFRESHSCORE:4", "REFRESHSCORE:4;500;1", "refreshscore:4;500"})
-    ledger.Carried(7, "s1", 1, text);
-  MatchLedger::Final final;
-  EXPECT_EQ(ledger.Claim("s1", 1, 40, final), Outcome::OTHER_SCORE);  // not the last one
-  EXPECT_EQ(ledger.Claim("s1", 1, 500, final), Outcome::OTHER_SCORE);
-  EXPECT_EQ(ledger.Claim("s1", 3, 0, final), Outcome::NOT_CARRIED);
-  EXPECT_EQ(ledger.Claim("s2", 1, 93, final), Outcome::NOT_CARRIED);
-  ASSERT_EQ(ledger.Claim("s1", 1, 93, final), Outcome::CLAIMED);
-  EXPECT_EQ(final.score, 93);
-  EXPECT_EQ(final.opponent, 55);
-  EXPECT_EQ(ledger.Claim("s1", 1, 93, final), Outcome::CLAIMED_BEFORE);
+    ledger_->Carried(7, "s1", 1, text);
+  EXPECT_EQ(Claim("s1", 1, ada_, 40), SeatClaim::OTHER_SCORE);  // not the last one
+  EXPECT_EQ(Claim("s1", 1, ada_, 500), SeatClaim::OTHER_SCORE);
+  EXPECT_EQ(Claim("s1", 3, ada_, 0), SeatClaim::NOT_CARRIED);
+  EXPECT_EQ(Claim("s2", 1, ada_, 93), SeatClaim::NOT_CARRIED);
+  ASSERT_EQ(Claim("s1", 1, ada_, 93), SeatClaim::CLAIMED);
+  EXPECT_EQ(final_.score, 93);
+  EXPECT_EQ(final_.opponent, 55);
+  EXPECT_EQ(Claim("s1", 1, ada_, 93), SeatClaim::CLAIMED_BEFORE);
+  // A score carried after the claim changes nothing.
+  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:3;120");
+  EXPECT_EQ(Claim("s1", 1, ada_, 120), SeatClaim::CLAIMED_BEFORE);
   // The opponent claims its own, and sees the first player's as its opponent's.
-  ASSERT_EQ(ledger.Claim("s1", 2, 55, final), Outcome::CLAIMED);
-  EXPECT_EQ(final.opponent, 93);
+  ASSERT_EQ(Claim("s1", 2, bob_, 55), SeatClaim::CLAIMED);
+  EXPECT_EQ(final_.opponent, 93);
 }
 
-TEST(MatchLedger, ALaterSessionUnderTheSameNameStartsAfresh) {
-  MatchLedger ledger;
-  ledger.Carried(1, "room 123", 1, "REFRESHSCORE:1;40");
-  MatchLedger::Final final;
-  ASSERT_EQ(ledger.Claim("room 123", 1, 40, final), Outcome::CLAIMED);
-  ledger.Carried(2, "room 123", 1, "REFRESHSCORE:1;70");
-  EXPECT_EQ(ledger.Claim("room 123", 1, 40, final), Outcome::OTHER_SCORE);
-  EXPECT_EQ(ledger.Claim("room 123", 1, 70, final), Outcome::CLAIMED);
-  EXPECT_EQ(final.opponent, 0);
+TEST_P(MatchLedgerTest, ALaterSessionUnderTheSameNameStartsAfresh) {
+  ledger_->Carried(1, "room 123", 1, "REFRESHSCORE:1;40");
+  ASSERT_EQ(Claim("room 123", 1, ada_, 40), SeatClaim::CLAIMED);
+  ledger_->Carried(2, "room 123", 1, "REFRESHSCORE:1;70");
+  EXPECT_EQ(Claim("room 123", 1, ada_, 40), SeatClaim::OTHER_SCORE);
+  EXPECT_EQ(Claim("room 123", 1, ada_, 70), SeatClaim::CLAIMED);
+  EXPECT_EQ(final_.opponent, 0);
+  // The relay of a later run numbers its sessions afresh: its session 2 is another one.
+  ledger_ = std::make_unique<MatchLedger>(*store_);
+  ledger_->Carried(2, "room 123", 1, "REFRESHSCORE:1;80");
+  EXPECT_EQ(Claim("room 123", 1, ada_, 80), SeatClaim::CLAIMED);
 }
+
+TEST_P(MatchLedgerTest, ASeatIsItsAccountsAndAnAccountHoldsOneSeat) {
+  ledger_->Seated(3, "s", 1, ada_);
+  ledger_->Seated(3, "s", 2, bob_);
+  // A second account on a bound seat, and a second seat for a bound account, change nothing.
+  ledger_->Seated(3, "s", 1, bob_);
+  ledger_->Seated(3, "s", 3, ada_);
+  ledger_->Carried(3, "s", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried(3, "s", 2, "REFRESHSCORE:1;30");
+  ledger_->Carried(3, "s", 3, "REFRESHSCORE:1;20");
+  EXPECT_EQ(Claim("s", 1, bob_, 40), SeatClaim::NOT_YOUR_SEAT);
+  EXPECT_EQ(Claim("s", 2, ada_, 30), SeatClaim::NOT_YOUR_SEAT);
+  // A seat no account joined goes to the first that claims it, if it holds no other seat.
+  EXPECT_EQ(Claim("s", 3, ada_, 20), SeatClaim::NOT_YOUR_SEAT);
+  EXPECT_EQ(Claim("s", 1, ada_, 40), SeatClaim::CLAIMED);
+  EXPECT_EQ(Claim("s", 2, bob_, 30), SeatClaim::CLAIMED);
+}
+
+TEST_P(MatchLedgerTest, ARestartedServerKeepsTheCheck) {
+  ledger_->Seated(5, "s", 1, ada_);
+  ledger_->Carried(5, "s", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried(5, "s", 2, "REFRESHSCORE:1;60");
+  ASSERT_EQ(Claim("s", 2, bob_, 60), SeatClaim::CLAIMED);
+  // What the ledger heard is written when it goes, and read again by a new store.
+  ledger_->Carried(5, "s", 1, "REFRESHSCORE:2;90");
+  ledger_.reset();
+  store_ = backend_->Open();
+  ledger_ = std::make_unique<MatchLedger>(*store_);
+  EXPECT_EQ(Claim("s", 1, bob_, 90), SeatClaim::NOT_YOUR_SEAT);
+  EXPECT_EQ(Claim("s", 1, ada_, 40), SeatClaim::OTHER_SCORE);
+  EXPECT_EQ(Claim("s", 2, bob_, 60), SeatClaim::CLAIMED_BEFORE);
+  ASSERT_EQ(Claim("s", 1, ada_, 90), SeatClaim::CLAIMED);
+  EXPECT_EQ(final_.opponent, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MatchLedgerTest,
+                         ::testing::Values(BackendKind{"Sqlite", MakeSqliteBackend},
+                                           BackendKind{"Postgres", MakePostgresBackend}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

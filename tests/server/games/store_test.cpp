@@ -140,14 +140,18 @@ TEST_P(StoreTest, RanksHoldAcrossManyPlayersAndBuckets) {
     players.push_back(Player("P" + std::to_string(i)));
     Play(players.back(), 1 + (i % 20) * 1500);
   }
-  for (int i = 0; i < 60; ++i) {
-    const std::int64_t value = 1 + (i % 20) * 1500;
+  auto rankOf = [](std::int64_t value) {
     std::int64_t above = 0;
     for (int j = 0; j < 60; ++j) above += 1 + (j % 20) * 1500 > value ? 1 : 0;
+    return above + 1;
+  };
+  for (int i = 0; i < 60; ++i) {
     const games::BoardPage page =
         store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, players[i], 10);
     ASSERT_TRUE(page.me);
-    EXPECT_EQ(page.me->rank, above + 1) << i;
+    EXPECT_EQ(page.me->rank, rankOf(1 + (i % 20) * 1500)) << i;
+    // The neighbours, at the player's value or the next one each way, rank by theirs.
+    for (const games::BoardRow& row : page.around) EXPECT_EQ(row.rank, rankOf(row.value)) << i;
   }
   // Improving moves a player up and leaves no trace at the old value.
   Play(players[0], 40000);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
+#include "engine/event.h"
+#include "engine/ui/text.h"
+
+// A small note that slides down from the top of the page when an achievement is earned, stays
+// a moment and slides back up; several earned at once come one after the other. It lives across
+// scenes, so it shows mid-round as on a menu, and takes no pointer.
+class AchievementToast final : public engine::Behaviour {
+ public:
+  engine::Handle<engine::GameObject> card;
+  engine::Handle<engine::ui::Text> title;
+  // The card's centre, in page units from the top, while shown; it slides from above the page.
+  float shownCentreY = 50;
+  float hiddenCentreY = -60;
+
+  static constexpr float SLIDE_SECONDS = 0.3f;  // real time, in and out each
+  static constexpr float SHOWN_SECONDS = 3.5f;  // real time, from the start of the slide in
+
+  // Queues a note (the achievement's title), as an earned achievement does.
+  void Earned(const std::string& achievement);
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Place(float centreY);
+
+  std::deque<std::string> waiting_;
+  float shownFor_ = -1;  // seconds the note on the card has shown; below 0 while none does
+  engine::Subscription subscription_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "server/matchmaker.h"
+
+struct redisContext;
+
+namespace server {
+
+// Where a shared directory lives and how this server shows in it.
+struct RedisSettings {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 6379;
+  std::string address;           // HOST:PORT players reach this server's ENet door at
+  std::string webSocketAddress;  // HOST:PORT of its WebSocket door; empty: none
+  std::string prefix = "tallino:";
+  // A listing lives this long unless its server refreshes it (Keep, every second): the
+  // sessions of a server gone vanish within it.
+  std::chrono::milliseconds listingTtl{5000};
+  // How long a seat this server claims in another's session waits for the player to get there.
+  std::chrono::milliseconds ticketTtl{10000};
+  std::chrono::milliseconds timeout{500};  // of one command; then the directory counts as down
+};
+
+// The directory that several servers share, in Redis. Every change of seats is one Lua script,
+// so that servers racing for one seat see one winner. Calls block the caller for one round trip.
+class RedisMatchmaker final : public Matchmaker {
+ public:
+  explicit RedisMatchmaker(RedisSettings settings);
+  ~RedisMatchmaker() override;
+  RedisMatchmaker(const RedisMatchmaker&) = delete;
+  RedisMatchmaker& operator=(const RedisMatchmaker&) = delete;
+
+  // HOST and PORT of redis://HOST:PORT; none for anything else.
+  static std::optional<std::pair<std::string, std::uint16_t>> ParseUrl(const std::string& url);
+
+  // The doors this server shows in its listings (RedisSettings' address and webSocketAddress),
+  // once its ports are bound.
+  void Advertise(std::string address, std::string webSocketAddress);
+  // Connects now; false with the reason when Redis does not answer.
+  bool Connect(std::string& error);
+
+  SeatClaim Claim(const SeatRequest& request, bool webSocket) override;
+  std::optional<SessionId> Redeem(const std::string& ticket) override;
+  void UpdateFlags(const SessionListing& listing) override;
+  void Release(SessionId id) override;
+  void Withdraw(SessionId id) override;
+  std::uint32_t CountWaiting(const std::string& lobby,
+                             const net::SessionProperties& properties) override;
+  void Keep(const std::vector<SessionListing>& own) override;
+
+ private:
+  struct Reply;
+  // Runs a script; an empty reply when Redis does not answer (logged once per outage).
+  Reply Eval(const char* script, const std::vector<std::string>& args);
+
+  RedisSettings settings_;
+  std::string instance_;  // this process, in the listings it owns
+  redisContext* context_ = nullptr;
+  std::chrono::steady_clock::time_point retryAt_{};
+  bool down_ = false;
+};
+
+}  // namespace server

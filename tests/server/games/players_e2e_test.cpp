@@ -76,7 +76,7 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     for (const std::string& line : lines) out << line << "\n";
     out.close();
     ChildProcess game(TALLINO_PROGRAM,
-                      {"--headless", "--script", script.string(), "--config",
+                      {"--headless", "--no-first-game", "--script", script.string(), "--config",
                        (base_ / "config.json").string(), "--data-dir", (base_ / folder).string(),
                        "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)});
     const int code = game.Wait();

@@ -26,13 +26,7 @@ TokenList TileTokens(GameUIManager& screen) {
 }
 
 TokenList TakenTokens() {
-  TokenList taken;
-  const auto& solution = GameManager::Instance().solution;
-  if (!solution) return taken;
-  for (int token : *solution) {
-    if (token != ToToken(OPERATOR::EQUAL)) taken.push_back(token);
-  }
-  return taken;
+  return GameManager::Instance().TakenTokens();
 }
 
 std::optional<TokenList> Arrangement(GameUIManager& screen) {

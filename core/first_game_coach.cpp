@@ -22,15 +22,6 @@ void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
   if (engine::GameObject* live = object.Get()) live->SetActive(shown);
 }
 
-TokenList Taken() {
-  TokenList taken;
-  if (const auto& solution = GameManager::Instance().solution) {
-    std::copy_if(solution->begin(), solution->end(), std::back_inserter(taken),
-                 [](int token) { return token != EQUAL; });
-  }
-  return taken;
-}
-
 std::string WithTile(const std::string& text, int next) {
   return LocalizationManager::Filled(text, "{tile}", Common::DisplayItem(next));
 }
@@ -113,7 +104,7 @@ void FirstGameCoach::Coach() {
     Show(reset, false);
     Show(onward, true);
   } else {
-    step_ = StepFor(screen->TilesOnScreen(), Taken(), order, &next);
+    step_ = StepFor(screen->TilesOnScreen(), GameManager::Instance().TakenTokens(), order, &next);
     for (const auto& handle : screen->PostIts) {
       if (PostIt* tile = handle.Get()) tile->ClearHighlight();
     }

@@ -21,15 +21,6 @@ bool HintsAllowed() {
   return RoundRules::Current().hintsAllowed;
 }
 
-TokenList Taken() {
-  TokenList taken;
-  if (const auto& solution = GameManager::Instance().solution) {
-    std::copy_if(solution->begin(), solution->end(), std::back_inserter(taken),
-                 [](int token) { return token != EQUAL; });
-  }
-  return taken;
-}
-
 // The hint costs what a wrong answer would: the match's current penalty.
 void Charge() {
   MultiplayerManager& manager = MultiplayerManager::Instance();
@@ -53,7 +44,7 @@ void HintButton::Update() {
 bool HintButton::ShowHint() {
   GameUIManager* screen = game.Get();
   if (screen == nullptr || !HintsAllowed() || screen->RoundEnded()) return false;
-  TokenList taken = Taken();
+  TokenList taken = GameManager::Instance().TakenTokens();
   std::optional<TokenList> arrangement = ArrangementSolver::Solve(screen->TilesOnScreen(), taken);
   if (!arrangement) {
     // The tiles taken lead to no true equation: the hint starts from a fresh game.

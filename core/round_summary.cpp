@@ -11,24 +11,16 @@
 #include "shell/localization_manager.h"
 #include "shell/player_prefs_manager.h"
 
-namespace {
-
-std::string Word(const std::string& key, const char* english) {
-  std::string found;
-  LocalizationManager* words = LocalizationManager::instance();
-  if (words != nullptr && words->GetLocalizedValue(key, found) && !found.empty()) return found;
-  return english;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string RoundSummary::Lines(int solved, int wrong, const float* bestSeconds) {
-  std::string text = Word("game_solved", "Solved") + " " + std::to_string(solved) + "  ·  " +
-                     Word("game_wrong", "Wrong") + " " + std::to_string(wrong);
+  std::string text =
+      LocalizationManager::TextOr("game_solved", "Solved") + " " + std::to_string(solved) +
+      "  ·  " + LocalizationManager::TextOr("game_wrong", "Wrong") + " " + std::to_string(wrong);
   if (bestSeconds != nullptr) {
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%.1f s", static_cast<double>(*bestSeconds));
-    text += "  ·  " + Word("game_best_time", "Best") + " " + seconds;
+    text += "  ·  " + LocalizationManager::TextOr("game_best_time", "Best") + " " + seconds;
   }
   return text;
 }

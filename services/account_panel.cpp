@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string Word(const std::string& key, const char* english) {
-  std::string found;
-  LocalizationManager* words = LocalizationManager::instance();
-  if (words != nullptr && words->GetLocalizedValue(key, found) && !found.empty()) return found;
-  return english;
-}
-
 void Show(const engine::Handle<engine::GameObject>& handle, bool on) {
   if (engine::GameObject* object = handle.Get()) object->SetActive(on);
 }
@@ -38,8 +31,9 @@ void AccountPanel::Refresh() {
   Show(rename, shared && in);
   Show(device, shared && in);
   if (engine::ui::Text* text = who.Get())
-    text->SetText(in ? Word("profile_signed_in_as", "Signed in as") + " " + games.PlayerName()
-                     : Word("profile_not_signed_in", "Not signed in"));
+    text->SetText(in ? LocalizationManager::TextOr("profile_signed_in_as", "Signed in as") + " " +
+                           games.PlayerName()
+                     : LocalizationManager::TextOr("profile_not_signed_in", "Not signed in"));
 }
 
 void AccountPanel::SignIn() {

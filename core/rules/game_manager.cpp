@@ -88,6 +88,15 @@ void GameManager::AddSolutionItem(int item) {
   OnSolutionChanged.Raise(*this);
 }
 
+TokenList GameManager::TakenTokens() const {
+  TokenList taken;
+  if (!solution) return taken;
+  for (int token : *solution) {
+    if (token != ToToken(OPERATOR::EQUAL)) taken.push_back(token);
+  }
+  return taken;
+}
+
 void GameManager::ResetSolution() {
   solution.emplace();
   OnSolutionChanged.Raise(*this);

@@ -37,6 +37,8 @@ class GameManager {
 
   void AddSolutionItem(int item);
   void ResetSolution();
+  // The tokens taken so far, without the "=".
+  TokenList TakenTokens() const;
   // Whether the finished solution (..., EQUAL, result) is right. When the tokens alternate
   // properly, the EQUAL and the result are removed from the solution first.
   bool CheckSolution();

@@ -37,7 +37,7 @@ class Community : public testing::Test {
 
   // A server of the community; a stopped one goes at once unless `drain`.
   ServerProcess& AddServer(bool drain = false) {
-    std::vector<std::string> args{"--matchmaker", redis.Url(), "--link-timeout-ms", "4000"};
+    std::vector<std::string> args{"--matchmaker", redis.Url(), "--link-timeout-ms", "1500"};
     if (!drain) args.insert(args.end(), {"--drain-timeout", "0"});
     servers.push_back(std::make_unique<ServerProcess>(args));
     return *servers.back();

@@ -32,7 +32,7 @@ class Matches : public testing::Test {
   void SetUp() override {
     // A stopped server goes at once, with no drain: what the players see of a server gone.
     server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--link-timeout-ms", "4000", "--drain-timeout", "0"});
+        std::vector<std::string>{"--link-timeout-ms", "1500", "--drain-timeout", "0"});
     base = fs::path(testing::TempDir()) /
            ("match_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(base);
@@ -237,7 +237,8 @@ TEST_F(Matches, AStoppedServerLetsBothFinishTheirRounds) {
 }
 
 TEST_F(Matches, ADrainingServerLetsTheRoundEndNormallyThenExitsZero) {
-  server = std::make_unique<ServerProcess>(std::vector<std::string>{"--link-timeout-ms", "4000"});
+  // Nobody is killed here: the server's own link time-out, which a loaded machine keeps.
+  server = std::make_unique<ServerProcess>(std::vector<std::string>{});
   auto a = Bot("match", 0);
   auto b = Bot("match", 0);
   ASSERT_TRUE(a->WaitForText("NexaConnector OnUpdateScore:", 120, true)) << a->Err();

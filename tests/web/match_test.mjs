@@ -43,8 +43,9 @@ function startServer() {
 // The native bot's run: resolves with its exit code and what it printed.
 function nativeBot(udpPort) {
   const data = mkdtempSync(join(tmpdir(), 'tallino-native-'));
+  // It waits as long as the page may take to load on a loaded machine.
   const bot = spawn(program, ['--headless', '--bot', '--bot-delay', '0.1', '--mode', 'match',
-                              '--level', String(LEVEL), '--data-dir', data,
+                              '--level', String(LEVEL), '--bot-wait', '600', '--data-dir', data,
                               '--server', `127.0.0.1:${udpPort}`],
                     { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';

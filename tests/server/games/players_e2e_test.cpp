@@ -76,7 +76,7 @@ class SharedBoards : public testing::TestWithParam<std::string> {
     for (const std::string& line : lines) out << line << "\n";
     out.close();
     ChildProcess game(TALLINO_PROGRAM,
-                      {"--headless", "--script", script.string(), "--config",
+                      {"--headless", "--no-first-game", "--script", script.string(), "--config",
                        (base_ / "config.json").string(), "--data-dir", (base_ / folder).string(),
                        "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)});
     const int code = game.Wait();
@@ -87,18 +87,9 @@ class SharedBoards : public testing::TestWithParam<std::string> {
   // and then checks what they show, once requests waiting before them (a result the server
   // missed, tried again after 0.5, 1 and 2 s of the script's clock) are through; its exit code.
   int CheckLeaderboards(const std::string& folder, const std::vector<std::string>& checks) {
-    const fs::path script = base_ / (folder + "-boards.txt");
-    std::ofstream out(script);
-    out << "wait 1.6\nexpect-scene Main\nframes 40\ntap ShowLeaderboards\nwait 5\n";
-    for (const std::string& check : checks) out << check << "\n";
-    out.close();
-    ChildProcess game(TALLINO_PROGRAM,
-                      {"--headless", "--no-first-game", "--script", script.string(), "--config",
-                       (base_ / "config.json").string(), "--data-dir", (base_ / folder).string(),
-                       "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)});
-    const int code = game.Wait();
-    EXPECT_EQ(code, 0) << game.Err();
-    return code;
+    std::vector<std::string> lines{"tap ShowLeaderboards", "wait 5"};
+    lines.insert(lines.end(), checks.begin(), checks.end());
+    return RunScript(folder, "boards", lines);
   }
 
   // A bot's daily round of that day.

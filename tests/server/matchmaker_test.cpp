@@ -319,12 +319,16 @@ TEST(SharedMatchmaker, RacingServersNeverSeatAPairTwiceNorAThirdPlayerInARoom) {
   std::mutex mutex;
   std::map<server::SessionId, int> seats;  // by session, every seat any claim took
   std::map<Outcome, int> roomOutcomes;
+  // The room carries its number, as the game's rooms do: with the level alone it would be
+  // listed among the level's sessions, and a start without a name could take its second seat.
+  server::SeatRequest roomRequest = Named("7777");
+  roomRequest.properties = {{"Level", 1}, {"Room", "7777"}};
   std::vector<std::thread> threads;
   for (server::Matchmaker* directory : servers) {
     threads.emplace_back([&, directory] {
       for (int i = 0; i < STARTS; ++i) {
         const server::SeatClaim match = directory->Claim(Request(LEVEL_ONE), false);
-        const server::SeatClaim room = directory->Claim(Named("7777"), false);
+        const server::SeatClaim room = directory->Claim(roomRequest, false);
         std::lock_guard lock(mutex);
         if (match.outcome != Outcome::UNAVAILABLE) ++seats[match.id];
         ++roomOutcomes[room.outcome];

@@ -175,7 +175,28 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
   return child;
 }
 
-// Receive-buffer drops of the UDP sockets that process `pid` holds (/proc/net/udp's last column).
+// A socket's row of /proc/net/udp, split at blanks.
+using Row = std::vector<std::string>;
+
+// The receive-buffer drops (the rows' last column) of the UDP sockets whose rows `chosen` picks.
+template <class Chosen>
+std::uint64_t DropsOfSockets(Chosen chosen) {
+  std::uint64_t drops = 0;
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      Row f;
+      for (std::string field; fields >> field;) f.push_back(field);
+      if (f.size() >= 13 && chosen(f)) drops += std::stoull(f[12]);
+    }
+  }
+  return drops;
+}
+
+// Receive-buffer drops of the UDP sockets that process `pid` holds.
 std::uint64_t UdpDrops(pid_t pid) {
   std::set<std::string> inodes;
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -192,40 +213,15 @@ std::uint64_t UdpDrops(pid_t pid) {
     }
     closedir(dir);
   }
-  std::uint64_t drops = 0;
-  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::vector<std::string> f;
-      for (std::string field; fields >> field;) f.push_back(field);
-      if (f.size() >= 13 && inodes.count(f[9]) != 0) drops += std::stoull(f[12]);
-    }
-  }
-  return drops;
+  return DropsOfSockets([&](const Row& f) { return inodes.count(f[9]) != 0; });
 }
 
 // Receive-buffer drops of the UDP sockets bound to `port`, whatever their address.
 std::uint64_t UdpDropsAt(std::uint16_t port) {
   char hex[8];
   std::snprintf(hex, sizeof hex, ":%04X", static_cast<unsigned>(port));
-  std::uint64_t drops = 0;
-  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::vector<std::string> f;
-      for (std::string field; fields >> field;) f.push_back(field);
-      if (f.size() >= 13 && f[1].size() > 5 && f[1].compare(f[1].size() - 5, 5, hex) == 0) {
-        drops += std::stoull(f[12]);
-      }
-    }
-  }
-  return drops;
+  return DropsOfSockets(
+      [&](const Row& f) { return f[1].size() > 5 && f[1].compare(f[1].size() - 5, 5, hex) == 0; });
 }
 
 long RssKiB(pid_t pid) {

@@ -2,11 +2,13 @@
 // made later from the values, and with those in a batch (as the generator logs). To a file the
 // figure is the slower of the caller's thread and the file's own threads.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +19,19 @@ namespace {
 
 constexpr std::array<int, 10> SOLVED = {103, 16, -2, 3, -1, 30, -1, 6, -3, 10};
 
-void AppendSolved(std::string& out, std::span<const int> values) {
-  out.append("EquationSolver: equation solved: ");
-  char digits[12];
+char* WriteSolved(char* out, std::span<const int> values) {
+  constexpr std::string_view TEXT = "EquationSolver: equation solved: ";
+  out = std::copy(TEXT.begin(), TEXT.end(), out);
   for (std::size_t i = 1; i < values.size(); ++i) {
-    if (i > 1) out += ' ';
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, values[i]).ptr);
+    if (i > 1) *out++ = ' ';
+    out = std::to_chars(out, out + 11, values[i]).ptr;
   }
-  out.append(" = ");
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, values[0]).ptr);
+  out = std::copy_n(" = ", 3, out);
+  return std::to_chars(out, out + 11, values[0]).ptr;
+}
+
+std::size_t SolvedBytes(std::span<const int> values) {
+  return 33 + 12 * values.size() + 3 + 11;
 }
 
 std::filesystem::path LogFile() {
@@ -42,7 +48,7 @@ BENCHMARK(LineToFile);
 
 void DeferredLineToFile(benchmark::State& state) {
   engine::Log::ToFile(LogFile());
-  for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+  for (auto _ : state) Logger::LogDeferred<WriteSolved, SolvedBytes>(std::span<const int>(SOLVED));
   engine::Log::ToNothing();
   std::filesystem::remove(LogFile());
 }
@@ -52,7 +58,8 @@ void BatchedDeferredLineToFile(benchmark::State& state) {
   engine::Log::ToFile(LogFile());
   {
     engine::LogBatch batch;
-    for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+    for (auto _ : state)
+      Logger::LogDeferred<WriteSolved, SolvedBytes>(std::span<const int>(SOLVED));
   }
   engine::Log::ToNothing();
   std::filesystem::remove(LogFile());
@@ -62,7 +69,7 @@ BENCHMARK(BatchedDeferredLineToFile);
 void BatchedDeferredLineToNothing(benchmark::State& state) {
   engine::Log::ToNothing();
   engine::LogBatch batch;
-  for (auto _ : state) Logger::LogDeferred<AppendSolved>(std::span<const int>(SOLVED));
+  for (auto _ : state) Logger::LogDeferred<WriteSolved, SolvedBytes>(std::span<const int>(SOLVED));
 }
 BENCHMARK(BatchedDeferredLineToNothing);
 

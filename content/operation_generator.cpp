@@ -1,6 +1,7 @@
 #include "content/operation_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -74,17 +75,20 @@ class Draws {
   std::span<const OPERATOR> disponibili_;
 };
 
-void AppendCreatingLine(std::string& out, std::span<const std::size_t> created) {
-  constexpr std::string_view TEXT = "Creating operation number ";
-  char line[TEXT.size() + 20];
-  std::memcpy(line, TEXT.data(), TEXT.size());
-  char* end = std::to_chars(line + TEXT.size(), line + sizeof line, created[0]).ptr;
-  out.append(line, end);
+constexpr std::string_view CREATING = "Creating operation number ";
+
+char* WriteCreatingLine(char* out, std::span<const std::size_t> created) {
+  std::memcpy(out, CREATING.data(), CREATING.size());
+  return std::to_chars(out + CREATING.size(), out + CREATING.size() + 20, created[0]).ptr;
+}
+
+std::size_t CreatingLineBytes(std::span<const std::size_t>) {
+  return CREATING.size() + 20;  // the digits of any 64-bit count
 }
 
 }  // namespace
 
-std::size_t OperationGenerator::KeyHash::operator()(const TokenList& key) const noexcept {
+std::size_t OperationGenerator::KeyHash::operator()(std::span<const int> key) const noexcept {
   std::size_t hash = 1469598103934665603ULL;
   for (int token : key) hash = (hash ^ static_cast<std::uint32_t>(token)) * 1099511628211ULL;
   return hash;
@@ -105,10 +109,20 @@ bool OperationGenerator::ShortenForStudentLevel(TokenList& operators) {
 
 bool OperationGenerator::IsUniqueUpToPermutation(const GameKeys& generatedResults,
                                                  const TokenList& gameKey) {
-  thread_local TokenList sorted;  // reused: the check runs for most candidates
-  sorted.assign(gameKey.begin(), gameKey.end());
+  // The check runs for most candidates: a game's few tokens are sorted on the stack.
+  constexpr std::size_t ON_STACK = 32;
+  std::array<int, ON_STACK> few;
+  thread_local TokenList many;
+  std::span<int> sorted;
+  if (gameKey.size() <= ON_STACK) {
+    sorted = std::span<int>(few).first(gameKey.size());
+  } else {
+    many.resize(gameKey.size());
+    sorted = many;
+  }
+  std::copy(gameKey.begin(), gameKey.end(), sorted.begin());
   std::sort(sorted.begin(), sorted.end());
-  return generatedResults.count(sorted) == 0;
+  return !generatedResults.contains(std::span<const int>(sorted));
 }
 
 bool OperationGenerator::HasConsecutiveAny(std::span<const int> values) {
@@ -163,7 +177,8 @@ GameListPtr OperationGenerator::CreateOperations(int numNumbers, int numOperator
     }
     if (std::ssize(*result) >= totalOperations) return result;
     std::size_t created = result->size();
-    Logger::LogDeferred<AppendCreatingLine>(std::span<const std::size_t>(&created, 1));
+    Logger::LogDeferred<WriteCreatingLine, CreatingLineBytes>(
+        std::span<const std::size_t>(&created, 1));
 
     operators.resize(static_cast<std::size_t>(std::max(numOperators, 0)));
     for (int& op : operators) op = draws.Operator();

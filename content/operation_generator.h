@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -33,11 +34,19 @@ class OperationGenerator {
   // True when the game must then use one operator and one number less.
   static bool ShortenForStudentLevel(TokenList& operators);
 
+  // A key is looked up by its tokens wherever they are, without a list of its own.
   struct KeyHash {
-    std::size_t operator()(const TokenList& key) const noexcept;
+    using is_transparent = void;
+    std::size_t operator()(std::span<const int> key) const noexcept;
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::span<const int> a, std::span<const int> b) const noexcept {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
   };
   // The accepted games, each by its sorted tokens: a game and its permutations share a key.
-  using GameKeys = std::unordered_set<TokenList, KeyHash>;
+  using GameKeys = std::unordered_set<TokenList, KeyHash, KeyEqual>;
 
   // False when an accepted game has the same tokens as the candidate in some order.
   static bool IsUniqueUpToPermutation(const GameKeys& generatedResults, const TokenList& gameKey);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -104,18 +103,14 @@ void AllAtOnce(std::size_t count, Work work) {
 #endif
 }
 
-// Starts `sync` on a thread of its own where one is to be had, else runs it here.
-template <class Sync>
-std::future<int> SyncSoon(Sync sync) {
-#ifndef __EMSCRIPTEN__
-  try {
-    return std::async(std::launch::async, sync);
-  } catch (const std::system_error&) {
-  }
+// Starts writing the file's dirty pages to the disk without waiting for them: they are on their
+// way while the next files are made, before the syncs that wait for them.
+void StartWriteback(int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
 #endif
-  std::promise<int> done;
-  done.set_value(sync());
-  return done.get_future();
 }
 
 // Swaps the two names' files; false when the file system can't, or `to` doesn't exist.
@@ -227,7 +222,7 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 
 FileSet::~FileSet() {
   for (Staged& staged : staged_) {
-    if (staged.synced.valid()) staged.synced.wait();
+    if (staged.fd >= 0) close(staged.fd);
     unlink(staged.temporary.c_str());
   }
 }
@@ -235,7 +230,7 @@ FileSet::~FileSet() {
 void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
   // A name of its own for each write, so two writers of one file never share a temporary.
   static std::atomic<unsigned> writes{0};
-  Staged staged{file, WriteTarget(file), {}, {}};
+  Staged staged{file, WriteTarget(file), {}, -1};
   struct stat existing {};
   bool exists = ReplaceableTarget(file, staged.target, existing);
   // A file that already holds the bytes is left alone: the set ends the same with or without it,
@@ -255,22 +250,25 @@ void FileSet::Stage(const std::filesystem::path& file, std::string_view bytes) {
     unlink(staged.temporary.c_str());
     throw FileError("cannot write", file, error);
   }
-  // On a thread of its own: the file goes to the disk while the next ones are made, and the
-  // waits of the set's files overlap instead of adding up.
-  auto sync = [fd] {
-    int syncError = fsync(fd) == 0 ? 0 : errno;
-    int closeError = close(fd) == 0 ? 0 : errno;
-    return syncError != 0 ? syncError : closeError;
-  };
-  staged.synced = SyncSoon(sync);
+  StartWriteback(fd);
+  staged.fd = fd;
   staged_.push_back(std::move(staged));
 }
 
 void FileSet::SyncAll() {
   // On disk before any rename: a crash must leave the old files or the new ones, never an empty
   // one.
-  std::vector<int> errors;
-  for (Staged& staged : staged_) errors.push_back(staged.synced.get());
+  // The syncs at once, one on this thread and each other on a thread of its own: their waits on
+  // the disk's journal overlap instead of adding up, and one thread fewer waits for a processor
+  // on a busy machine.
+  std::vector<int> errors(staged_.size());
+  AllAtOnce(staged_.size(), [&](std::size_t i) {
+    int& fd = staged_[i].fd;
+    int syncError = fsync(fd) == 0 ? 0 : errno;
+    int closeError = close(fd) == 0 ? 0 : errno;
+    fd = -1;
+    errors[i] = syncError != 0 ? syncError : closeError;
+  });
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     if (errors[i] != 0) throw FileError("cannot write", staged_[i].named, errors[i]);
   }

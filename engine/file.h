@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +35,9 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // can fail before it starts.
 void CheckReplaceable(const std::filesystem::path& file);
 
-// Files replaced as one set: Stage writes each to a temporary beside its destination and begins
-// its sync (a destination that already holds exactly the bytes is left as it is); Commit waits
-// once for all the syncs, then renames each into place and syncs their folders once. A set
+// Files replaced as one set: Stage writes each to a temporary beside its destination and starts
+// its way to the disk (a destination that already holds exactly the bytes is left as it is);
+// Commit syncs them all at once, then renames each into place and syncs their folders once. A set
 // destroyed without Commit, or whose Commit fails before the renames, removes its temporaries and
 // leaves every destination as it was. Destinations follow the rules of WriteFileAtomically.
 class FileSet {
@@ -60,9 +59,8 @@ class FileSet {
     std::filesystem::path named;  // as the caller named it, for messages
     std::filesystem::path target;
     std::filesystem::path temporary;
-    // The temporary's sync, begun once it is written: 0 once it is on disk and closed, else the
-    // error.
-    std::future<int> synced;
+    // The temporary, open from its write until its sync; -1 once closed.
+    int fd = -1;
   };
   // Waits until every temporary is on disk; throws naming the first that isn't.
   void SyncAll();

@@ -18,7 +18,7 @@ struct LogCapture::Store {
 // A MiB of the thread's lines, laid out as the file will hold them, handed over together.
 struct LogBatch::Lines {
   detail::LogLines lines;
-  Lines() { lines.Text().reserve(detail::LogLines::CAPACITY); }
+  Lines() : lines(detail::LogLines::CAPACITY) {}
 };
 
 namespace {
@@ -62,11 +62,11 @@ struct Channel {
   }
 
   // `format` null: `payload` is the message text.
-  void Write(LogLevel level, std::string_view prefix, DeferredFormat format,
+  void Write(LogLevel level, std::string_view prefix, DeferredFormat format, std::size_t mostBytes,
              std::span<const std::byte> payload) {
     std::lock_guard lock(mutex);
-    WriteNow(level, prefix, format, payload);
-    if (file) file->Append(level, prefix, format, payload);
+    WriteNow(level, prefix, format, mostBytes, payload);
+    if (file) file->Append(level, prefix, format, mostBytes, payload);
   }
 
   void Take(LogLines& lines) {
@@ -74,7 +74,7 @@ struct Channel {
     if (!captures.empty() || !file) {
       for (std::size_t i = 0; i < lines.Lines().size(); ++i) {
         std::string_view message = lines.Message(i);
-        WriteNow(lines.Lines()[i].level, {}, nullptr,
+        WriteNow(lines.Lines()[i].level, {}, nullptr, message.size(),
                  std::as_bytes(std::span(message.data(), message.size())));
       }
     }
@@ -88,16 +88,13 @@ struct Channel {
   // The captures and the console get the line's text at once; the file makes its own later.
   // Called with the lock held.
   void WriteNow(LogLevel level, std::string_view prefix, DeferredFormat format,
-                std::span<const std::byte> payload) {
+                std::size_t mostBytes, std::span<const std::byte> payload) {
     bool toConsole = !file && console;
     if (captures.empty() && !toConsole) return;
     thread_local std::string text;
-    text.assign(prefix);
-    if (format != nullptr) {
-      format(text, payload);
-    } else {
-      text.append(reinterpret_cast<const char*>(payload.data()), payload.size());
-    }
+    text.resize(prefix.size() + mostBytes);
+    char* end = detail::LogLines::Compose(text.data(), prefix, format, payload);
+    text.resize(static_cast<std::size_t>(end - text.data()));
     for (const auto& store : captures) {
       std::lock_guard storeLock(store->mutex);
       store->lines.push_back({level, text});
@@ -118,37 +115,41 @@ std::span<const std::byte> TextBytes(std::string_view text) {
   return std::as_bytes(std::span(text.data(), text.size()));
 }
 
-void Dispatch(LogLevel level, std::string_view prefix, DeferredFormat format,
+void Dispatch(LogLevel level, std::string_view prefix, DeferredFormat format, std::size_t mostBytes,
               std::span<const std::byte> payload) {
   if (LogBatch::Lines* batch = gathering) {
     if (level != LogLevel::Error) {
-      batch->lines.Add(level, prefix, format, payload);
+      batch->lines.Add(level, prefix, format, mostBytes, payload);
       if (batch->lines.Bytes() >= LogLines::FULL_BYTES) TheChannel().Take(batch->lines);
       return;
     }
     // An error line waits for everything before it: the batch goes first.
     TheChannel().Take(batch->lines);
   }
-  TheChannel().Write(level, prefix, format, payload);
+  TheChannel().Write(level, prefix, format, mostBytes, payload);
+}
+
+void DispatchText(LogLevel level, std::string_view prefix, std::string_view message) {
+  Dispatch(level, prefix, nullptr, message.size(), TextBytes(message));
 }
 
 }  // namespace
 
 void Log::Info(std::string_view message) {
-  Dispatch(LogLevel::Info, {}, nullptr, TextBytes(message));
+  DispatchText(LogLevel::Info, {}, message);
 }
 void Log::Warning(std::string_view message) {
-  Dispatch(LogLevel::Warning, {}, nullptr, TextBytes(message));
+  DispatchText(LogLevel::Warning, {}, message);
 }
 void Log::Error(std::string_view message) {
-  Dispatch(LogLevel::Error, {}, nullptr, TextBytes(message));
+  DispatchText(LogLevel::Error, {}, message);
 }
 void Log::Write(LogLevel level, std::string_view prefix, std::string_view message) {
-  Dispatch(level, prefix, nullptr, TextBytes(message));
+  DispatchText(level, prefix, message);
 }
 void Log::WriteDeferredBytes(LogLevel level, std::string_view prefix, DeferredFormat format,
-                             std::span<const std::byte> values) {
-  Dispatch(level, prefix, format, values);
+                             std::size_t mostBytes, std::span<const std::byte> values) {
+  Dispatch(level, prefix, format, mostBytes, values);
 }
 
 LogBatch::LogBatch() {

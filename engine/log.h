@@ -17,14 +17,15 @@ enum class LogLevel { Info, Warning, Error };
 
 namespace detail {
 
-// Makes a deferred line's message from the bytes of its values.
-using DeferredFormat = void (*)(std::string& out, std::span<const std::byte> values);
+// Writes a deferred line's message from the bytes of its values at `out`, which has room for the
+// line's bound, and returns where it ends.
+using DeferredFormat = char* (*)(char* out, std::span<const std::byte> values);
 
 // The values are read where the caller holds them, as the T they are.
 template <auto Format, typename T>
-void FormatDeferred(std::string& out, std::span<const std::byte> values) {
-  Format(out,
-         std::span<const T>(reinterpret_cast<const T*>(values.data()), values.size() / sizeof(T)));
+char* FormatDeferred(char* out, std::span<const std::byte> values) {
+  return Format(out, std::span<const T>(reinterpret_cast<const T*>(values.data()),
+                                        values.size() / sizeof(T)));
 }
 
 }  // namespace detail
@@ -41,16 +42,20 @@ class Log {
   // An exception entry: error level, "Exception: " and the exception's message.
   static void Exception(const std::exception& error);
 
-  // A line like Write's whose message `Format(out, values)` appends to `out`, made straight into
-  // the text the log keeps (in a batch, or a file's buffer) rather than into a string of its own.
-  // `Format` may use nothing but its arguments and must not log.
-  template <auto Format, typename T>
+  // A line like Write's whose message `Format(out, values)` writes at `out` and returns the end
+  // of, made straight into the text the log keeps (in a batch, or a file's buffer) rather than
+  // into a string of its own. `MostBytes(values)` bounds what Format writes: the room the line
+  // is given. Neither may use anything but its arguments, nor log.
+  template <auto Format, auto MostBytes, typename T>
   requires std::is_trivially_copyable_v<T> &&(alignof(T) <= 8) &&
-      std::is_invocable_v<decltype(Format), std::string&,
-                          std::span<const T>> static void WriteDeferred(LogLevel level,
-                                                                        std::string_view prefix,
-                                                                        std::span<const T> values) {
-    WriteDeferredBytes(level, prefix, &detail::FormatDeferred<Format, T>, std::as_bytes(values));
+      std::is_invocable_r_v<char*, decltype(Format), char*, std::span<const T>>&& std::
+          is_invocable_r_v<std::size_t, decltype(MostBytes),
+                           std::span<const T>> static void WriteDeferred(LogLevel level,
+                                                                         std::string_view prefix,
+                                                                         std::span<const T>
+                                                                             values) {
+    WriteDeferredBytes(level, prefix, &detail::FormatDeferred<Format, T>, MostBytes(values),
+                       std::as_bytes(values));
   }
 
   // Where lines go besides any capture. Each call replaces the previous destination.
@@ -66,7 +71,8 @@ class Log {
 
  private:
   static void WriteDeferredBytes(LogLevel level, std::string_view prefix,
-                                 detail::DeferredFormat format, std::span<const std::byte> values);
+                                 detail::DeferredFormat format, std::size_t mostBytes,
+                                 std::span<const std::byte> values);
 };
 
 // Gathers the lines this thread logs while it lives and hands them to the log together: one lock

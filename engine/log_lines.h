@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,7 +69,8 @@ class LineHead {
 
 // Lines laid out as a log file holds them, one after another in one buffer, with where each
 // starts and its level: a file can end between two of them, and a capture or the console can
-// take each line's message back.
+// take each line's message back. Each line is written straight into the buffer, which is kept
+// larger than what it holds.
 class LogLines {
  public:
   // Lines are handed on once they fill a MiB; the room beyond it takes the line that crosses it,
@@ -81,40 +83,73 @@ class LogLines {
     LogLevel level;
   };
 
-  // Stamped with the current time. `format` null: the payload is the message text.
-  void Add(LogLevel level, std::string_view prefix, DeferredFormat format,
-           std::span<const std::byte> payload) {
-    lines_.push_back({text_.size(), level});
-    text_.append(head_.For(LineHead::NowMilliseconds(), level), LineHead::BYTES);
-    text_.append(prefix);
-    if (format != nullptr) {
-      format(text_, payload);
-    } else {
-      text_.append(reinterpret_cast<const char*>(payload.data()), payload.size());
+  // With memory for `bytes` from the start, taken as the lines reach it.
+  explicit LogLines(std::size_t bytes = 0) { text_.reserve(bytes); }
+
+  // The prefix, then the message: made by `format` from the payload, or the payload itself when
+  // `format` is null. Returns the end; `out` has room for the prefix and the message's most.
+  static char* Compose(char* out, std::string_view prefix, DeferredFormat format,
+                       std::span<const std::byte> payload) {
+    if (!prefix.empty()) {
+      std::memcpy(out, prefix.data(), prefix.size());
+      out += prefix.size();
     }
-    text_.push_back('\n');
+    if (format != nullptr) return format(out, payload);
+    if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
+    return out + payload.size();
+  }
+
+  // Stamped with the current time. `mostBytes` bounds the message (the payload's size when
+  // `format` is null).
+  void Add(LogLevel level, std::string_view prefix, DeferredFormat format, std::size_t mostBytes,
+           std::span<const std::byte> payload) {
+    std::size_t most = LineHead::BYTES + prefix.size() + mostBytes + 1;
+    if (text_.size() - used_ < most) Grow(most);
+    lines_.push_back({used_, level});
+    char* out = text_.data() + used_;
+    std::memcpy(out, head_.For(LineHead::NowMilliseconds(), level), LineHead::BYTES);
+    out = Compose(out + LineHead::BYTES, prefix, format, payload);
+    *out++ = '\n';
+    used_ = static_cast<std::size_t>(out - text_.data());
   }
 
   // The line's prefix and message, without its head and its end.
   std::string_view Message(std::size_t line) const {
     std::size_t begin = lines_[line].start + LineHead::BYTES;
-    std::size_t end = line + 1 < lines_.size() ? lines_[line + 1].start : text_.size();
-    return std::string_view(text_).substr(begin, end - 1 - begin);
+    std::size_t end = line + 1 < lines_.size() ? lines_[line + 1].start : used_;
+    return Text().substr(begin, end - 1 - begin);
   }
 
-  const std::string& Text() const { return text_; }
-  std::string& Text() { return text_; }
+  std::string_view Text() const { return std::string_view(text_.data(), used_); }
+  // The lines' text, exactly; `storage` becomes the buffer of the lines to come, which start
+  // empty.
+  std::string TakeText(std::string storage) {
+    std::swap(text_, storage);
+    storage.resize(used_);
+    Clear();
+    return storage;
+  }
   const std::vector<Line>& Lines() const { return lines_; }
-  std::size_t Bytes() const { return text_.size(); }
+  std::size_t Bytes() const { return used_; }
   bool Empty() const { return lines_.empty(); }
   // Keeps the memory for the next lines.
   void Clear() {
-    text_.clear();
+    used_ = 0;
     lines_.clear();
   }
 
  private:
-  std::string text_;
+  // Within the memory the buffer has first, up to a full buffer's, so that it is not moved; then
+  // twice as large for a line larger than the room left.
+  void Grow(std::size_t most) {
+    constexpr std::size_t STEP = std::size_t{64} << 10;
+    std::size_t memory = std::max(text_.capacity(), CAPACITY);
+    std::size_t next = std::min(memory, std::max(2 * text_.size(), STEP));
+    text_.resize(std::max(used_ + most, next));
+  }
+
+  std::string text_;  // its size is the room; the lines take the first used_ bytes
+  std::size_t used_ = 0;
   std::vector<Line> lines_;
   LineHead head_;
 };

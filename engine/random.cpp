@@ -1,6 +1,7 @@
 #include "engine/random.h"
 
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -10,8 +11,11 @@ namespace engine {
 namespace {
 constexpr std::uint64_t STREAM = 1442695040888963407ULL;
 
+// One device for every generator: opening one costs more than drawing from it.
 std::uint64_t EntropySeed() {
-  std::random_device device;
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard lock(mutex);
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -151,64 +152,85 @@ char* WriteSymbol(char* out, int token) {
   }
 }
 
-// Text made in a local buffer and appended a few hundred bytes at a time: a string append per
-// symbol would cost more than the symbol.
-class Text {
- public:
-  explicit Text(std::string& out) : out_(out) {}
-  ~Text() { Flush(); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
-
-  void Add(std::string_view text) {
-    if (text.size() > sizeof buffer_) {
-      Flush();
-      out_.append(text);
-      return;
-    }
-    Room(text.size());
-    std::memcpy(end_, text.data(), text.size());
-    end_ += text.size();
-  }
-  void AddNumber(int number) {
-    Room(MAX_SYMBOL_CHARS);
-    end_ = WriteNumber(end_, number);
-  }
-  // The symbols joined by single blanks.
-  void AddSymbols(std::span<const int> tokens) {
-    if (tokens.empty()) return;
-    // Room for all of them is checked once when they fit the buffer, as a game's do.
-    bool fits = tokens.size() * (MAX_SYMBOL_CHARS + 1) <= sizeof buffer_;
-    if (fits) Room(tokens.size() * (MAX_SYMBOL_CHARS + 1));
-    end_ = WriteSymbol(end_, tokens[0]);
-    for (int token : tokens.subspan(1)) {
-      if (!fits) Room(MAX_SYMBOL_CHARS + 1);
-      *end_++ = ' ';
-      end_ = WriteSymbol(end_, token);
-    }
-  }
-
- private:
-  void Room(std::size_t bytes) {
-    if (static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_) < bytes) Flush();
-  }
-  void Flush() {
-    out_.append(buffer_, end_);
-    end_ = buffer_;
-  }
-
-  std::string& out_;
-  char buffer_[256];
-  char* end_ = buffer_;
+// A blank and the text of each token from "=" (-9) to 99, the tokens games are made of, four
+// bytes apiece whatever the length, so a token is written without a branch on its kind.
+constexpr int SPACED_FIRST = ToToken(OPERATOR::EQUAL);
+constexpr int SPACED_LAST = 99;
+struct Spaced {
+  char text[4];
+  std::uint8_t size;
 };
+constexpr auto SPACED = [] {
+  std::array<Spaced, SPACED_LAST - SPACED_FIRST + 1> table{};
+  for (int token = SPACED_FIRST; token <= SPACED_LAST; ++token) {
+    Spaced& entry = table[static_cast<std::size_t>(token - SPACED_FIRST)];
+    char symbol[MAX_SYMBOL_CHARS] = {};
+    char* end = symbol;
+    switch (token) {
+      case ToToken(OPERATOR::PLUS):
+        *end++ = '+';
+        break;
+      case ToToken(OPERATOR::MINUS):
+        *end++ = '-';
+        break;
+      case ToToken(OPERATOR::MULT):
+        *end++ = '*';
+        break;
+      case ToToken(OPERATOR::DIV):
+        *end++ = '/';
+        break;
+      case ToToken(OPERATOR::EQUAL):
+        *end++ = '=';
+        break;
+      default:
+        // The numbers, and the unused codes -5 to -8 as the numbers they are.
+        int magnitude = token < 0 ? -token : token;
+        if (token < 0) *end++ = '-';
+        if (magnitude >= 10) *end++ = static_cast<char>('0' + magnitude / 10);
+        *end++ = static_cast<char>('0' + magnitude % 10);
+    }
+    entry.text[0] = ' ';
+    for (char* c = symbol; c != end; ++c) entry.text[1 + (c - symbol)] = *c;
+    entry.size = static_cast<std::uint8_t>(1 + (end - symbol));
+  }
+  return table;
+}();
+
+// The most bytes WriteSymbols writes for `count` tokens.
+constexpr std::size_t SymbolsBytes(std::size_t count) {
+  return count * (MAX_SYMBOL_CHARS + 1);
+}
+
+// The symbols joined by single blanks; returns the end.
+char* WriteSymbols(char* out, std::span<const int> tokens) {
+  if (tokens.empty()) return out;
+  out = WriteSymbol(out, tokens[0]);
+  for (int token : tokens.subspan(1)) {
+    if (token >= SPACED_FIRST && token <= SPACED_LAST) {
+      const Spaced& spaced = SPACED[static_cast<std::size_t>(token - SPACED_FIRST)];
+      std::memcpy(out, spaced.text, sizeof spaced.text);
+      out += spaced.size;
+    } else {
+      *out++ = ' ';
+      out = WriteSymbol(out, token);
+    }
+  }
+  return out;
+}
+
+constexpr std::string_view SOLVED = "EquationSolver: equation solved: ";
+constexpr std::string_view SOLVED_EQUALS = " = ";
 
 // "EquationSolver: equation solved: 3 + 4 = 7" from the result and then the tokens.
-void AppendSolvedLine(std::string& out, std::span<const int> values) {
-  Text text(out);
-  text.Add("EquationSolver: equation solved: ");
-  text.AddSymbols(values.subspan(1));
-  text.Add(" = ");
-  text.AddNumber(values[0]);
+char* WriteSolvedLine(char* out, std::span<const int> values) {
+  std::memcpy(out, SOLVED.data(), SOLVED.size());
+  out = WriteSymbols(out + SOLVED.size(), values.subspan(1));
+  std::memcpy(out, SOLVED_EQUALS.data(), SOLVED_EQUALS.size());
+  return WriteNumber(out + SOLVED_EQUALS.size(), values[0]);
+}
+
+std::size_t SolvedLineBytes(std::span<const int> values) {
+  return SOLVED.size() + SymbolsBytes(values.size() - 1) + SOLVED_EQUALS.size() + MAX_SYMBOL_CHARS;
 }
 
 }  // namespace
@@ -247,8 +269,8 @@ int EquationSolver::SymbolToToken(std::string_view symbol) {
 }
 
 std::string EquationSolver::TokensToString(std::span<const int> tokens) {
-  std::string out;
-  Text(out).AddSymbols(tokens);
+  std::string out(SymbolsBytes(tokens.size()), '\0');
+  out.resize(static_cast<std::size_t>(WriteSymbols(out.data(), tokens) - out.data()));
   return out;
 }
 
@@ -299,11 +321,20 @@ int EquationSolver::SolveAsText(std::span<const int> equation) {
 int EquationSolver::Solve(std::span<const int> equation) {
   int result = IsPlainExpression(equation) ? WholeValueOrReport(EvaluateDirectly(equation))
                                            : static_cast<int>(Solve(TokensToString(equation)));
-  // The generator solves every candidate: the line is made from the values off its thread.
-  thread_local TokenList values;
-  values.resize(equation.size() + 1);
+  // The generator solves every candidate: the line is written from the values, on the stack for
+  // a game's few.
+  constexpr std::size_t ON_STACK = 32;
+  std::array<int, ON_STACK> few;
+  thread_local TokenList many;
+  std::span<int> values;
+  if (equation.size() < ON_STACK) {
+    values = std::span<int>(few).first(equation.size() + 1);
+  } else {
+    many.resize(equation.size() + 1);
+    values = many;
+  }
   values[0] = result;
   std::copy(equation.begin(), equation.end(), values.begin() + 1);
-  Logger::LogDeferred<AppendSolvedLine>(std::span<const int>(values));
+  Logger::LogDeferred<WriteSolvedLine, SolvedLineBytes>(std::span<const int>(values));
   return result;
 }

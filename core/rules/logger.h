@@ -15,11 +15,12 @@ class Logger {
   static constexpr std::string_view ERROR_PREFIX = "[Tallino]        *** ERRORE *** ";
 
   static void Log(std::string_view message);
-  // The line Log writes, with the message made by `Format(out, values)` straight into the log's
-  // text (engine::Log::WriteDeferred). For lines logged in hot loops.
-  template <auto Format, typename T>
+  // The line Log writes, with the message written by `Format(out, values)` straight into the
+  // log's text, in at most `MostBytes(values)` (engine::Log::WriteDeferred). For lines logged in
+  // hot loops.
+  template <auto Format, auto MostBytes, typename T>
   static void LogDeferred(std::span<const T> values) {
-    engine::Log::WriteDeferred<Format>(engine::LogLevel::Info, LOG_PREFIX, values);
+    engine::Log::WriteDeferred<Format, MostBytes>(engine::LogLevel::Info, LOG_PREFIX, values);
   }
   static void LogWarning(std::string_view message);
   // Written at information level, like Log: the marker, not the level, tells an error.

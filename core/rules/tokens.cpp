@@ -1,5 +1,7 @@
 #include "core/rules/tokens.h"
 
+#include <charconv>
+
 GameListPtr MakeGameList(const std::vector<TokenList>& games) {
   auto list = std::make_shared<GameList>();
   list->reserve(games.size());
@@ -8,13 +10,21 @@ GameListPtr MakeGameList(const std::vector<TokenList>& games) {
 }
 
 namespace {
+// The longest text of a token: "-2147483648".
+constexpr std::size_t MAX_TOKEN_CHARS = 11;
+
+// Written into room for the longest tokens, then cut to what they took.
 void AppendGame(std::string& out, const TokenList& game) {
-  out += '[';
+  std::size_t start = out.size();
+  out.resize(start + 2 + game.size() * (MAX_TOKEN_CHARS + 1));
+  char* end = out.data() + start;
+  *end++ = '[';
   for (std::size_t i = 0; i < game.size(); ++i) {
-    if (i > 0) out += ',';
-    out += std::to_string(game[i]);
+    if (i > 0) *end++ = ',';
+    end = std::to_chars(end, end + MAX_TOKEN_CHARS, game[i]).ptr;
   }
-  out += ']';
+  *end++ = ']';
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Deferred lines (the message made later from copied values) and batches (a thread's lines handed
 // over together): the texts, their order among all other lines, and nothing lost on the way.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,22 +24,36 @@ using engine::LogLevel;
 
 namespace {
 
-void AppendSum(std::string& out, std::span<const int> values) {
-  out += "sum";
-  int total = 0;
-  for (int value : values) {
-    out += ' ' + std::to_string(value);
-    total += value;
-  }
-  out += " = " + std::to_string(total);
+char* Put(char* out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
 }
 
-void AppendNumbered(std::string& out, std::span<const std::size_t> number) {
-  out += "line " + std::to_string(number[0]);
+char* WriteSum(char* out, std::span<const int> values) {
+  out = Put(out, "sum");
+  int total = 0;
+  for (int value : values) {
+    out = Put(out, ' ' + std::to_string(value));
+    total += value;
+  }
+  return Put(out, " = " + std::to_string(total));
+}
+
+// "sum", " " and an int for each value, " = " and the total.
+std::size_t SumBytes(std::span<const int> values) {
+  return 3 + 12 * values.size() + 3 + 11;
+}
+
+char* WriteNumbered(char* out, std::span<const std::size_t> number) {
+  return Put(out, "line " + std::to_string(number[0]));
+}
+
+std::size_t NumberedBytes(std::span<const std::size_t>) {
+  return 5 + 20;
 }
 
 void LogNumbered(std::size_t number) {
-  Log::WriteDeferred<AppendNumbered>(LogLevel::Info, "", std::span<const std::size_t>(&number, 1));
+  Log::WriteDeferred<WriteNumbered, NumberedBytes>(LogLevel::Info, "",
+                                                   std::span<const std::size_t>(&number, 1));
 }
 
 std::filesystem::path TempFile(const std::string& name) {
@@ -64,11 +80,12 @@ TEST(LogDeferred, LinesKeepTheirTextAndPlaceWithOrWithoutABatch) {
       if (batched) batch.emplace();
       std::array<int, 3> values = {1, 2, 3};
       Log::Info("first");
-      Log::WriteDeferred<AppendSum>(LogLevel::Warning, "[p] ", std::span<const int>(values));
+      Log::WriteDeferred<WriteSum, SumBytes>(LogLevel::Warning, "[p] ",
+                                             std::span<const int>(values));
       // The log keeps a copy: what the caller does with its values afterwards doesn't matter.
       values = {7, 7, 7};
       Log::Write(LogLevel::Info, "[p] ", "third");
-      Log::WriteDeferred<AppendSum>(LogLevel::Info, "", std::span<const int>());
+      Log::WriteDeferred<WriteSum, SumBytes>(LogLevel::Info, "", std::span<const int>());
     }
     Log::Flush();
     Log::ToConsole();
@@ -82,7 +99,7 @@ TEST(LogDeferred, CapturesGetTheTextAtOnceOrWhenTheBatchEnds) {
   Log::ToNothing();
   LogCapture capture;
   std::array<int, 2> values = {4, 5};
-  Log::WriteDeferred<AppendSum>(LogLevel::Info, "[p] ", std::span<const int>(values));
+  Log::WriteDeferred<WriteSum, SumBytes>(LogLevel::Info, "[p] ", std::span<const int>(values));
   ASSERT_EQ(capture.Count(), 1u);
   EXPECT_EQ(capture.Lines()[0].text, "[p] sum 4 5 = 9");
   {

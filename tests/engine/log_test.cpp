@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -52,8 +53,13 @@ TEST(Log, FileDestinationGetsTheLines) {
   EXPECT_THROW(Log::ToFile(file / "x.log"), std::runtime_error);
 }
 
-void AppendLineNumber(std::string& out, std::span<const int> number) {
-  out += "line " + std::to_string(number[0]);
+char* WriteLineNumber(char* out, std::span<const int> number) {
+  std::string text = "line " + std::to_string(number[0]);
+  return std::copy(text.begin(), text.end(), out);
+}
+
+std::size_t LineNumberBytes(std::span<const int>) {
+  return 5 + 11;
 }
 
 TEST(Log, AFullFileMovesAsideAndTheLatestLinesStay) {
@@ -70,7 +76,8 @@ TEST(Log, AFullFileMovesAsideAndTheLatestLinesStay) {
       if (deferred) batch.emplace();
       for (int i = 0; i < 500; ++i) {
         if (deferred) {
-          Log::WriteDeferred<AppendLineNumber>(LogLevel::Info, "", std::span<const int>(&i, 1));
+          Log::WriteDeferred<WriteLineNumber, LineNumberBytes>(LogLevel::Info, "",
+                                                               std::span<const int>(&i, 1));
         } else {
           Log::Info("line " + std::to_string(i));
         }

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -180,5 +182,11 @@ int main(int argc, char** argv) {
     std::cerr << OneLine(std::string("tallino-gen: ") + error.what() + " (see --help)") << '\n';
     return USAGE_ERROR;
   }
-  return exitCode;
+  // What the run built is left to the system rather than taken apart (the configuration, the
+  // level lists, the log's thread), which would cost a good part of a short run: the log and
+  // the standard streams are complete first.
+  engine::Log::Flush();
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }

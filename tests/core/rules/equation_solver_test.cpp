@@ -1,5 +1,6 @@
 #include "core/rules/equation_solver.h"
 
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -24,6 +25,17 @@ TEST(EquationSolver, TextForms) {
   EXPECT_EQ(EquationSolver::TokensToString(TokenList{7, -4, 2}), "7 / 2");
   EXPECT_EQ(EquationSolver::TokensToString(TokenList{}), "");
   EXPECT_EQ(EquationSolver::TokenToSymbol(-7), "-7");
+  // Every token in a list reads as it does alone: the operators, the codes no operator has, one
+  // and two digits, the numbers beyond, and the extremes.
+  TokenList all;
+  for (int token = -12; token <= 120; ++token) all.push_back(token);
+  for (int token : {INT_MIN, INT_MAX, 1000, -1000, 7}) all.push_back(token);
+  std::string expected;
+  for (int token : all) {
+    if (!expected.empty()) expected += ' ';
+    expected += EquationSolver::TokenToSymbol(token);
+  }
+  EXPECT_EQ(EquationSolver::TokensToString(all), expected);
 }
 
 TEST(EquationSolver, StringToTokens) {
@@ -74,6 +86,12 @@ TEST(EquationSolver, SolvedLineNamesTheEquation) {
   EquationSolver::Solve(TokenList{2, -2, 3});  // a result of -1 is a number, not a "+"
   EXPECT_TRUE(log.Contains("EquationSolver: equation solved: 3 + 4 * 2 = 11"));
   EXPECT_TRUE(log.Contains("EquationSolver: equation solved: 2 - 3 = -1"));
+  // Far more tokens than a game has: 100 + 1 + 1 ... = 140.
+  TokenList longer{100};
+  for (int i = 0; i < 40; ++i) longer.insert(longer.end(), {-1, 1});
+  EXPECT_EQ(EquationSolver::Solve(longer), 140);
+  EXPECT_TRUE(log.Contains(
+      "EquationSolver: equation solved: " + EquationSolver::TokensToString(longer) + " = 140"));
 }
 
 TEST(EquationSolver, SolveText) {

@@ -16,6 +16,15 @@
 #include "tools/gen/commands.h"
 #include "tools/gen/one_line.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALLINO_HAS_ASAN 1
+#endif
+#endif
+#ifndef TALLINO_HAS_ASAN
+#define TALLINO_HAS_ASAN 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,5 +197,10 @@ int main(int argc, char** argv) {
   engine::Log::Flush();
   std::cout.flush();
   std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__) || TALLINO_HAS_ASAN
+  // The checked build takes everything apart, so that its leak check still sees the whole run.
+  return exitCode;
+#else
   std::_Exit(exitCode);
+#endif
 }

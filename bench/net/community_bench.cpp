@@ -12,11 +12,12 @@
 // longest stall of the load's own service loop.
 //   community_bench [--servers N,..] [--runs R] [--matches M] [--rate CALLS_PER_PEER_S]
 //                   [--ramp S] [--seconds S] [--threads T] [--redis] [--server PATH]
-//                   [--logs DIR] [--server-log-level LEVEL] [--same-server]
+//                   [--logs DIR] [--server-log-level LEVEL] [--same-server] [--moved-socket]
 // Each run goes through the counts (4,1 unless given), in turn first; then the medians, and the
 // first count's figures per match against the last's. A count above 1 always shares through
 // Redis; --redis with one server measures Redis alone. --same-server sends each guest to its
-// host's server (no redirects), to tell what the redirects cost.
+// host's server (no redirects), to tell what the redirects cost; --moved-socket has a
+// redirected player reach its new server from another socket than its host's.
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -60,7 +61,8 @@ struct Settings {
   double rate = 10;  // calls a second each player sends while the relay is measured
   std::string logs;  // a folder for each server's log of every run; none when empty
   std::string serverLogLevel = "warn";
-  bool sameServer = false;  // each guest asks its host's server: no redirects
+  bool sameServer = false;   // each guest asks its host's server: no redirects
+  bool movedSocket = false;  // a redirected player leaves its first socket for another
 };
 
 struct Server {
@@ -139,38 +141,52 @@ struct Player {
 
 class Loader {
  public:
-  Loader(std::size_t first, std::size_t count) {
-    host_ = enet_host_create(nullptr, ENET_PROTOCOL_MAXIMUM_PEER_ID, 1, 0, 0);
-    if (!host_) throw bench::Failure("no ENet host for the load");
-    SizeSocketBuffers(host_);
+  // With `movedSocket`, a player sent to another server goes there from a socket of its own
+  // (one for all the moved players of this loader), not the one it came from.
+  Loader(std::size_t first, std::size_t count, bool movedSocket) {
+    for (int h = 0; h < (movedSocket ? 2 : 1); ++h) {
+      hosts_.push_back(enet_host_create(nullptr, ENET_PROTOCOL_MAXIMUM_PEER_ID, 1, 0, 0));
+      if (!hosts_.back()) throw bench::Failure("no ENet host for the load");
+      SizeSocketBuffers(hosts_.back());
+    }
+    slotPorts_.resize(hosts_.size());
     for (std::size_t i = 0; i < count; ++i) {
       players_.push_back(std::make_unique<Player>());
       players_.back()->index = first + i;
     }
   }
-  ~Loader() { enet_host_destroy(host_); }
+  ~Loader() {
+    for (ENetHost* host : hosts_) enet_host_destroy(host);
+  }
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
 
   std::vector<std::unique_ptr<Player>>& Players() { return players_; }
-  std::uint16_t LocalPort() const {
-    ENetAddress bound{};
-    enet_socket_get_address(host_->socket, &bound);
-    return bound.port;
+  // The receive-buffer drops of the load's sockets so far.
+  std::uint64_t Drops() const {
+    std::uint64_t drops = 0;
+    for (ENetHost* host : hosts_) {
+      ENetAddress bound{};
+      enet_socket_get_address(host->socket, &bound);
+      drops += bench::UdpDropsAt(bound.port);
+    }
+    return drops;
   }
 
-  void Connect(Player& p, std::uint16_t port) {
+  void Connect(Player& p, std::uint16_t port, bool moved = false) {
+    const std::size_t h = moved ? hosts_.size() - 1 : 0;
+    ENetHost* host = hosts_[h];
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
-    p.peer = enet_host_connect(host_, &address, 1, 0);
+    p.peer = enet_host_connect(host, &address, 1, 0);
     if (!p.peer) throw bench::Failure("no ENet slot for a player");
     p.peer->data = &p;
     p.port = port;
-    const auto slot = static_cast<std::size_t>(p.peer - host_->peers);
-    slotPorts_.resize(host_->peerCount);
-    p.slotReuse = slotPorts_[slot] == 0 ? 0 : slotPorts_[slot] == port ? 2 : 1;
-    slotPorts_[slot] = port;
+    const auto slot = static_cast<std::size_t>(p.peer - host->peers);
+    slotPorts_[h].resize(host->peerCount);
+    p.slotReuse = slotPorts_[h][slot] == 0 ? 0 : slotPorts_[h][slot] == port ? 2 : 1;
+    slotPorts_[h][slot] = port;
   }
 
   void Send(Player& p, const net::Message& message) {
@@ -198,8 +214,26 @@ class Loader {
   void Poll(std::uint32_t waitMs) {
     const auto now = Clock::now();
     if (lastPoll_ != Clock::time_point{}) longestStall = std::max(longestStall, now - lastPoll_);
+    for (ENetHost* host : hosts_) {
+      Service(host, host == hosts_.front() ? waitMs : 0);
+    }
+    lastPoll_ = Clock::now();
+  }
+
+  bool measuring = false;  // delivered calls are sampled
+  bool counting = false;   // calls sent and delivered are counted
+  bool killed = false;
+  bool ending = false;
+  Samples relay;
+  std::uint64_t sent = 0;
+  std::uint64_t delivered = 0;
+  std::uint64_t refused = 0;
+  Clock::duration longestStall{};  // between two services of the load's hosts
+
+ private:
+  void Service(ENetHost* host, std::uint32_t waitMs) {
     ENetEvent event;
-    int got = enet_host_service(host_, &event, waitMs);
+    int got = enet_host_service(host, &event, waitMs);
     while (got > 0) {
       auto* p = static_cast<Player*>(event.peer->data);
       if (p && p->peer == event.peer) {
@@ -222,23 +256,11 @@ class Loader {
         p->heard = at;
       }
       if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-      got = enet_host_check_events(host_, &event);
+      got = enet_host_check_events(host, &event);
     }
-    enet_host_flush(host_);
-    lastPoll_ = Clock::now();
+    enet_host_flush(host);
   }
 
-  bool measuring = false;  // delivered calls are sampled
-  bool counting = false;   // calls sent and delivered are counted
-  bool killed = false;
-  bool ending = false;
-  Samples relay;
-  std::uint64_t sent = 0;
-  std::uint64_t delivered = 0;
-  std::uint64_t refused = 0;
-  Clock::duration longestStall{};  // between two services of the load's host
-
- private:
   void OnConnect(Player& p) {
     Send(p, net::Hello{});
     net::StartGame start;
@@ -256,7 +278,7 @@ class Loader {
       ++p.redirects;
       p.peer->data = nullptr;
       enet_peer_disconnect(p.peer, 0);
-      Connect(p, static_cast<std::uint16_t>(redirect->port));
+      Connect(p, static_cast<std::uint16_t>(redirect->port), true);
     } else if (const auto* result = std::get_if<net::StartResult>(&m)) {
       if (!result->ok) {
         p.failed = true;
@@ -305,10 +327,10 @@ class Loader {
     }
   }
 
-  ENetHost* host_ = nullptr;
+  std::vector<ENetHost*> hosts_;  // the first for every player's first link
   std::vector<std::unique_ptr<Player>> players_;
   Clock::time_point lastPoll_{};
-  std::vector<std::uint16_t> slotPorts_;
+  std::vector<std::vector<std::uint16_t>> slotPorts_;  // by host and slot: the port served last
 };
 
 double CpuSeconds() {
@@ -348,7 +370,8 @@ Figures Run(const Settings& settings, std::size_t servers) {
   std::vector<std::unique_ptr<Loader>> loaders;
   for (std::size_t t = 0; t < threads; ++t) {
     const std::size_t first = players * t / threads;
-    loaders.push_back(std::make_unique<Loader>(first, players * (t + 1) / threads - first));
+    loaders.push_back(
+        std::make_unique<Loader>(first, players * (t + 1) / threads - first, settings.movedSocket));
   }
   std::barrier sync(static_cast<std::ptrdiff_t>(threads));
   std::atomic<bool> killed{false};
@@ -400,7 +423,7 @@ Figures Run(const Settings& settings, std::size_t servers) {
         cpuBefore = CpuSeconds();
         relayFrom = Clock::now();
       }
-      const std::uint64_t dropsBefore = bench::UdpDropsAt(load.LocalPort());
+      const std::uint64_t dropsBefore = load.Drops();
       // Every player of a match calls at the pace; after a second of warm-up, deliveries are
       // sampled. Then the calls stop and what is under way is waited for.
       const auto start = Clock::now();
@@ -418,7 +441,7 @@ Figures Run(const Settings& settings, std::size_t servers) {
       const auto drainUntil = Clock::now() + 2s;
       while (load.delivered < load.sent && Clock::now() < drainUntil) load.Poll(1);
       load.counting = false;
-      loadDrops[t] = bench::UdpDropsAt(load.LocalPort()) - dropsBefore;
+      loadDrops[t] = load.Drops() - dropsBefore;
       sync.arrive_and_wait();
       if (t == 0) {
         relayTo = Clock::now();
@@ -594,6 +617,7 @@ int main(int argc, char** argv) {
     if (arg == "--logs" && more) settings.logs = argv[++i];
     if (arg == "--server-log-level" && more) settings.serverLogLevel = argv[++i];
     if (arg == "--same-server") settings.sameServer = true;
+    if (arg == "--moved-socket") settings.movedSocket = true;
   }
   if (counts.empty() || runs < 1 || settings.matches == 0 || settings.threads == 0 ||
       settings.rate <= 0) {

@@ -3,7 +3,8 @@
 # and a player needs at run time (packages-run.txt); with --test, the tests' tools as well
 # (packages-test.txt); with --fuzz, the tests' and those of the fuzz build (packages-fuzz.txt:
 # clang and libFuzzer); with --package, the Debian packaging tools (packages-package.txt); with
-# --web, those of the browser build and its tests (packages-web.txt: emscripten and Chromium).
+# --web, those of the browser build and its tests (packages-web.txt: emscripten and Chromium);
+# with --container, podman and podman-compose for the files in deploy/ (packages-container.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$here/packages.txt" "$here/packages-run.txt")
@@ -13,7 +14,8 @@ for option in "$@"; do
     --fuzz) lists+=("$here/packages-test.txt" "$here/packages-fuzz.txt") ;;
     --package) lists+=("$here/packages-package.txt") ;;
     --web) lists+=("$here/packages-web.txt") ;;
-    *) echo "usage: $0 [--test|--fuzz|--package|--web]..." >&2; exit 2 ;;
+    --container) lists+=("$here/packages-container.txt") ;;
+    *) echo "usage: $0 [--test|--fuzz|--package|--web|--container]..." >&2; exit 2 ;;
   esac
 done
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')

@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     server::RedisSettings settings;
     settings.host = redis->first;
     settings.port = redis->second;
-    auto made = std::make_unique<server::RedisMatchmaker>(settings);
+    auto made = std::make_unique<server::RedisMatchmaker>(settings, metrics);
     shared = made.get();
     matchmaker = std::move(made);
   }

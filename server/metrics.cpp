@@ -40,6 +40,18 @@ const char* ToString(AddressLimit limit) {
   return "unknown";
 }
 
+const char* ToString(RedisError error) {
+  switch (error) {
+    case RedisError::CONNECT:
+      return "connect";
+    case RedisError::COMMAND:
+      return "command";
+    case RedisError::REPLY:
+      return "reply";
+  }
+  return "unknown";
+}
+
 std::string Metrics::Render() const {
   std::string out;
   Family(out, "tallino_build_info", "gauge", "The server's build: always 1, its version a label.");
@@ -71,6 +83,21 @@ std::string Metrics::Render() const {
   Family(out, "tallino_messages_relayed_total", "counter",
          "Messages delivered from one peer to another.");
   Sample(out, "tallino_messages_relayed_total", messagesRelayed);
+  Family(out, "tallino_redirects_total", "counter",
+         "Players sent to another server of the community, the one holding their session.");
+  Sample(out, "tallino_redirects_total", redirects);
+  Family(out, "tallino_redis_errors_total", "counter",
+         "Failures of the matchmaking directory shared in Redis, by kind: connects refused or "
+         "timed out, commands unanswered, error replies.");
+  for (std::size_t i = 0; i < redisErrors.size(); ++i) {
+    Sample(out,
+           std::string("tallino_redis_errors_total{kind=\"") +
+               ToString(static_cast<RedisError>(i)) + "\"}",
+           redisErrors[i]);
+  }
+  Family(out, "tallino_redis_reconnects_total", "counter",
+         "Links to Redis made again after one was lost.");
+  Sample(out, "tallino_redis_reconnects_total", redisReconnects);
   Family(out, "tallino_refusals_total", "counter",
          "Peers sent away and requests refused, by reason.");
   for (std::size_t i = 0; i < refusedPeers.size(); ++i) {

@@ -22,6 +22,15 @@ enum class AddressLimit : std::uint8_t {
 inline constexpr AddressLimit ADDRESS_LIMIT_LAST = AddressLimit::SESSIONS;
 const char* ToString(AddressLimit limit);
 
+// How the shared directory in Redis failed a server.
+enum class RedisError : std::uint8_t {
+  CONNECT,  // a connect refused or timed out
+  COMMAND,  // a command with no answer in time, or the link lost under it
+  REPLY,    // an error reply
+};
+inline constexpr RedisError REDIS_ERROR_LAST = RedisError::REPLY;
+const char* ToString(RedisError error);
+
 // Counters the relay loops write and the HTTP thread reads; each is one atomic, so a scrape may
 // mix two neighbouring moments but never tears a number. Every loop adds to the counters and
 // histograms; the gauges are the first loop's sums of every loop's part.
@@ -35,6 +44,7 @@ struct Metrics {
   std::atomic<std::uint64_t> sessionsCreated{0};
   std::atomic<std::uint64_t> matchesMade{0};  // sessions whose seats all filled
   std::atomic<std::uint64_t> messagesRelayed{0};
+  std::atomic<std::uint64_t> redirects{0};  // players sent to the server holding their session
   std::atomic<std::uint64_t> bytesIn{0};
   std::atomic<std::uint64_t> bytesOut{0};
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(net::SHUTDOWN_REASON_LAST) + 1>
@@ -43,6 +53,10 @@ struct Metrics {
       refusedRequests{};  // requests refused with the peer kept, by code
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(ADDRESS_LIMIT_LAST) + 1>
       addressRefusals{};
+  // From a session's creation to its last seat taken, for those that filled.
+  std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(REDIS_ERROR_LAST) + 1>
+      redisErrors{};
+  std::atomic<std::uint64_t> redisReconnects{0};  // links to Redis made again after one was lost
   // From a session's creation to its last seat taken, for those that filled.
   Histogram timeToMatch{0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 120, 300};
   // From a session's creation to its end, whatever ended it.
@@ -54,6 +68,7 @@ struct Metrics {
   void Refused(net::ShutdownReason reason) { ++refusedPeers[static_cast<std::size_t>(reason)]; }
   void Refused(net::NoticeCode code) { ++refusedRequests[static_cast<std::size_t>(code)]; }
   void Refused(AddressLimit limit) { ++addressRefusals[static_cast<std::size_t>(limit)]; }
+  void Failed(RedisError error) { ++redisErrors[static_cast<std::size_t>(error)]; }
 
   // The Prometheus text exposition of every metric, the process's own included.
   std::string Render() const;

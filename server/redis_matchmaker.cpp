@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/metrics.h"
+
 namespace server {
 
 namespace {
@@ -255,8 +257,8 @@ struct RedisMatchmaker::Reply {
   }
 };
 
-RedisMatchmaker::RedisMatchmaker(RedisSettings settings)
-    : settings_(std::move(settings)), instance_(RandomHex(16)) {}
+RedisMatchmaker::RedisMatchmaker(RedisSettings settings, Metrics& metrics)
+    : settings_(std::move(settings)), metrics_(metrics), instance_(RandomHex(16)) {}
 
 RedisMatchmaker::~RedisMatchmaker() {
   if (context_) redisFree(context_);
@@ -307,11 +309,13 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
     if (std::chrono::steady_clock::now() < retryAt_) return reply;
     std::string error;
     if (!Connect(error)) {
+      metrics_.Failed(RedisError::CONNECT);
       retryAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
       if (!down_) spdlog::error("matchmaking directory: {}", error);
       down_ = true;
       return reply;
     }
+    ++metrics_.redisReconnects;
   }
   std::vector<std::string> all = {"EVAL",
                                   std::string(PRELUDE) + script,
@@ -332,6 +336,7 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
   reply.reply.reset(static_cast<redisReply*>(
       redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
   if (!reply.reply) {
+    metrics_.Failed(RedisError::COMMAND);
     if (!down_)
       spdlog::error("matchmaking directory: Redis stopped answering: {}", context_->errstr);
     down_ = true;
@@ -340,6 +345,7 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
     return reply;
   }
   if (reply.reply->type == REDIS_REPLY_ERROR) {
+    metrics_.Failed(RedisError::REPLY);
     spdlog::error("matchmaking directory: {}", std::string(reply.reply->str, reply.reply->len));
   } else if (down_) {
     spdlog::info("matchmaking directory: Redis answers again");

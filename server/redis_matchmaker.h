@@ -12,6 +12,8 @@ struct redisContext;
 
 namespace server {
 
+struct Metrics;
+
 // Where a shared directory lives and how this server shows in it.
 struct RedisSettings {
   std::string host = "127.0.0.1";
@@ -31,7 +33,8 @@ struct RedisSettings {
 // so that servers racing for one seat see one winner. Calls block the caller for one round trip.
 class RedisMatchmaker final : public Matchmaker {
  public:
-  explicit RedisMatchmaker(RedisSettings settings);
+  // Its failures and reconnects are counted in `metrics`.
+  RedisMatchmaker(RedisSettings settings, Metrics& metrics);
   ~RedisMatchmaker() override;
   RedisMatchmaker(const RedisMatchmaker&) = delete;
   RedisMatchmaker& operator=(const RedisMatchmaker&) = delete;
@@ -60,6 +63,7 @@ class RedisMatchmaker final : public Matchmaker {
   Reply Eval(const char* script, const std::vector<std::string>& args);
 
   RedisSettings settings_;
+  Metrics& metrics_;
   std::string instance_;  // this process, in the listings it owns
   redisContext* context_ = nullptr;
   std::chrono::steady_clock::time_point retryAt_{};

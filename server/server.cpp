@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 #include "base/utf8.h"
 #include "server/log.h"
@@ -119,10 +120,14 @@ bool Server::Open(std::string& error) {
   }
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+  // What the kernel granted (twice what was asked, up to net.core.rmem_max and wmem_max): ENet
+  // reads back no buffer size itself.
   int receiveBuffer = 0;
   int sendBuffer = 0;
-  enet_socket_get_option(host_->socket, ENET_SOCKOPT_RCVBUF, &receiveBuffer);
-  enet_socket_get_option(host_->socket, ENET_SOCKOPT_SNDBUF, &sendBuffer);
+  socklen_t size = sizeof receiveBuffer;
+  getsockopt(host_->socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, &size);
+  size = sizeof sendBuffer;
+  getsockopt(host_->socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &size);
   if (index_ == 0) {
     spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", receiveBuffer / 1024,
                  sendBuffer / 1024);

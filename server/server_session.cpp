@@ -125,6 +125,7 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
                 {"server", Printable(claim.address)},
                 {"peer", peer.address}});
       Send(peer.peer, redirect);
+      ++metrics_.redirects;
       peer.leaving = true;
       LetGo(peer.peer);
       return;

@@ -5,20 +5,18 @@
 
 #include <enet/enet.h>
 
-namespace {
-
-// As the server's: a load of thousands in flight overflows ENet's 256 KiB.
-constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
-
-}  // namespace
+void SizeSocketBuffers(_ENetHost* host) {
+  constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+}
 
 LoadClient::LoadClient(std::uint16_t port, std::size_t connections,
                        std::vector<std::uint8_t> greeting)
     : port_(port), size_(connections), greeting_(std::move(greeting)) {
   host_ = enet_host_create(nullptr, connections, 1, 0, 0);
   if (!host_) throw std::runtime_error("no ENet host for the load");
-  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
-  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+  SizeSocketBuffers(host_);
 }
 
 LoadClient::~LoadClient() {

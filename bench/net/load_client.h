@@ -8,6 +8,10 @@
 struct _ENetHost;
 struct _ENetPeer;
 
+// Sizes a load's socket buffers as the server sizes its own: thousands of messages in flight
+// overflow ENet's 256 KiB.
+void SizeSocketBuffers(_ENetHost* host);
+
 // One ENet host holding many connections to one server: the load generator's side of the wire.
 class LoadClient {
  public:

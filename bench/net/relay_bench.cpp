@@ -28,7 +28,6 @@
 #include <thread>
 #include <unordered_map>
 
-#include <dirent.h>
 #include <enet/enet.h>
 #include <unistd.h>
 
@@ -175,54 +174,8 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
   return child;
 }
 
-// A socket's row of /proc/net/udp, split at blanks.
-using Row = std::vector<std::string>;
-
-// The receive-buffer drops (the rows' last column) of the UDP sockets whose rows `chosen` picks.
-template <class Chosen>
-std::uint64_t DropsOfSockets(Chosen chosen) {
-  std::uint64_t drops = 0;
-  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      Row f;
-      for (std::string field; fields >> field;) f.push_back(field);
-      if (f.size() >= 13 && chosen(f)) drops += std::stoull(f[12]);
-    }
-  }
-  return drops;
-}
-
-// Receive-buffer drops of the UDP sockets that process `pid` holds.
-std::uint64_t UdpDrops(pid_t pid) {
-  std::set<std::string> inodes;
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  if (DIR* dir = opendir(fds.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      char target[64];
-      const std::string path = fds + "/" + entry->d_name;
-      const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-      if (n <= 0) continue;
-      target[n] = '\0';
-      if (std::strncmp(target, "socket:[", 8) == 0) {
-        inodes.insert(std::string(target + 8, std::strlen(target) - 9));
-      }
-    }
-    closedir(dir);
-  }
-  return DropsOfSockets([&](const Row& f) { return inodes.count(f[9]) != 0; });
-}
-
-// Receive-buffer drops of the UDP sockets bound to `port`, whatever their address.
-std::uint64_t UdpDropsAt(std::uint16_t port) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, ":%04X", static_cast<unsigned>(port));
-  return DropsOfSockets(
-      [&](const Row& f) { return f[1].size() > 5 && f[1].compare(f[1].size() - 5, 5, hex) == 0; });
-}
+using bench::UdpDrops;
+using bench::UdpDropsAt;
 
 long RssKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -335,22 +288,13 @@ Share Drive(Target target, Mode mode, const Settings& settings, std::uint16_t po
     share.loadDrops = UdpDropsAt(load.LocalPort()) - dropsBefore;
     return share;
   }
-  // Each peer sends every `interval`, the peers' turns spread evenly over it.
-  const std::size_t peers = matches * 2;
-  const auto interval = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / settings.rate));
-  std::vector<Clock::time_point> next(peers);
-  for (std::size_t c = 0; c < peers; ++c) next[c] = start + interval * c / peers;
-  std::size_t turn = 0;
+  bench::Pacer pacer(matches * 2, settings.rate, start);
   while (Clock::now() < stopSending) {
-    const auto now = Clock::now();
-    for (std::size_t n = 0; n < peers && next[turn] <= now; ++n) {
-      load.Send(turn, bench::Call(turn % 2 == 0 ? 0 : 1));
+    pacer.Due(Clock::now(), [&](std::size_t c) {
+      load.Send(c, bench::Call(c % 2 == 0 ? 0 : 1));
       ++share.sent;
-      next[turn] += interval;
-      turn = (turn + 1) % peers;
-    }
-    load.Poll(next[turn] - Clock::now() > 1ms ? 1 : 0, onPacket);
+    });
+    load.Poll(pacer.WaitMs(Clock::now()), onPacket);
   }
   const auto drainUntil = Clock::now() + 2s;
   while (share.delivered < share.sent && Clock::now() < drainUntil) load.Poll(1, onPacket);

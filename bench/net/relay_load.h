@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include "bench/net/load_client.h"
 #include "net/protocol.h"
@@ -38,7 +45,6 @@ inline std::vector<std::uint8_t> Call(std::uint32_t rpc) {
   return net::Encode(net::Rpc{1, rpc, text});
 }
 
-// The send time a call's text carries.
 // An encoded start said again after a Move, with the ticket of the seat held where it moved.
 inline std::vector<std::uint8_t> MovedStart(const std::vector<std::uint8_t>& start,
                                             const net::Move& move) {
@@ -49,8 +55,90 @@ inline std::vector<std::uint8_t> MovedStart(const std::vector<std::uint8_t>& sta
   return net::Encode(*game);
 }
 
+// The send time a call's text carries.
 inline std::int64_t SentAt(const std::string& text) {
   return std::atoll(text.c_str());
+}
+
+// An open load: each of `peers` sends once every 1/`rate` s, their turns spread evenly over the
+// interval, so the offered load stays the same however fast the other side answers. A loop that
+// fell behind sends what is due at once, one round at most per call.
+class Pacer {
+ public:
+  Pacer(std::size_t peers, double rate, Clock::time_point start)
+      : peers_(peers),
+        step_(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / rate / static_cast<double>(peers)))),
+        next_(start) {}
+
+  // Calls send(peer) for every turn due by `now`.
+  template <class Send>
+  void Due(Clock::time_point now, Send&& send) {
+    for (std::size_t n = 0; n < peers_ && next_ <= now; ++n) {
+      send(turn_);
+      next_ += step_;
+      turn_ = (turn_ + 1) % peers_;
+    }
+  }
+  // How long the loop may wait for packets before the next turn, in ms: 1 or 0.
+  std::uint32_t WaitMs(Clock::time_point now) const { return next_ - now > kWait ? 1 : 0; }
+
+ private:
+  static constexpr std::chrono::milliseconds kWait{1};
+  std::size_t peers_;
+  Clock::duration step_;
+  Clock::time_point next_;
+  std::size_t turn_ = 0;
+};
+
+// A socket's row of /proc/net/udp, split at blanks.
+using UdpRow = std::vector<std::string>;
+
+// The receive-buffer drops (the rows' last column) of the UDP sockets whose rows `chosen` picks.
+template <class Chosen>
+std::uint64_t DropsOfSockets(Chosen chosen) {
+  std::uint64_t drops = 0;
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      UdpRow f;
+      for (std::string field; fields >> field;) f.push_back(field);
+      if (f.size() >= 13 && chosen(f)) drops += std::stoull(f[12]);
+    }
+  }
+  return drops;
+}
+
+// Receive-buffer drops of the UDP sockets that process `pid` holds.
+inline std::uint64_t UdpDrops(pid_t pid) {
+  std::set<std::string> inodes;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* dir = opendir(fds.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      char target[64];
+      const std::string path = fds + "/" + entry->d_name;
+      const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = '\0';
+      if (std::strncmp(target, "socket:[", 8) == 0) {
+        inodes.insert(std::string(target + 8, std::strlen(target) - 9));
+      }
+    }
+    closedir(dir);
+  }
+  return DropsOfSockets([&](const UdpRow& f) { return inodes.count(f[9]) != 0; });
+}
+
+// Receive-buffer drops of the UDP sockets bound to `port`, whatever their address.
+inline std::uint64_t UdpDropsAt(std::uint16_t port) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, ":%04X", static_cast<unsigned>(port));
+  return DropsOfSockets([&](const UdpRow& f) {
+    return f[1].size() > 5 && f[1].compare(f[1].size() - 5, 5, hex) == 0;
+  });
 }
 
 // Polls until `done`; a load that never gets there fails the run.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,6 +111,43 @@ TEST_F(Community, TwoBotsOnTwoServersMeetAndFinish) {
   EXPECT_NE(b->Err().find(REDIRECTED + std::to_string(one.Port())), std::string::npos) << b->Err();
   EXPECT_NE(two.Log().find("session elsewhere"), std::string::npos) << two.Log();
   EXPECT_EQ(two.Log().find("session created"), std::string::npos) << two.Log();
+  EXPECT_EQ(MetricValue(two.Get("/metrics"), "tallino_redirects_total"), 1.0);
+  EXPECT_EQ(MetricValue(one.Get("/metrics"), "tallino_redirects_total"), 0.0);
+}
+
+// The waiting player's listing goes with Redis and is put back once Redis answers again, so a
+// player on another server still finds it; the operator sees the outage in the counters.
+TEST_F(Community, ARedisOutageIsCountedAndAWaitingPlayerIsListedAgainWhenItEnds) {
+  ServerProcess& one = AddServer();
+  ServerProcess& two = AddServer();
+  const auto metric = [&](const std::string& sample) {
+    return MetricValue(one.Get("/metrics"), sample).value_or(-1);
+  };
+  const std::string connect = "tallino_redis_errors_total{kind=\"connect\"}";
+  const std::string command = "tallino_redis_errors_total{kind=\"command\"}";
+  const std::string reconnects = "tallino_redis_reconnects_total";
+  const auto waitFor = [](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+  };
+  auto a = Bot(one, "match", 1, "", 300);
+  ASSERT_TRUE(a->WaitForText("StartGame started successfully", 120, true)) << a->Err();
+  EXPECT_EQ(metric(command), 0);
+  EXPECT_EQ(metric(connect), 0);
+  redis.Stop();
+  // The listing's refresh finds the link gone, then fails to make it again, once a second.
+  ASSERT_TRUE(waitFor([&] { return metric(command) >= 1 && metric(connect) >= 1; }))
+      << one.Get("/metrics");
+  EXPECT_EQ(metric(reconnects), 0);
+  redis.Start();
+  ASSERT_TRUE(waitFor([&] { return metric(reconnects) >= 1 && Waiting(two, 1) == 1; }))
+      << one.Log();
+  EXPECT_EQ(metric("tallino_redis_errors_total{kind=\"reply\"}"), 0);
+  auto b = Bot(two, "match", 1);
+  ExpectOneMatch(*a, *b, 1);
 }
 
 TEST_F(Community, AFriendRoomMadeOnOneServerIsJoinedThroughAnother) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "server/local_matchmaker.h"
+#include "server/metrics.h"
 #include "server/redis_matchmaker.h"
 #include "tests/server/redis_process.h"
 
@@ -69,7 +70,7 @@ class Directories {
     settings.webSocketAddress = "127.0.0.1:" + std::to_string(20000 + which);
     settings.listingTtl = listingTtl;
     settings.ticketTtl = ticketTtl;
-    auto made = std::make_unique<server::RedisMatchmaker>(settings);
+    auto made = std::make_unique<server::RedisMatchmaker>(settings, metrics_);
     std::string error;
     EXPECT_TRUE(made->Connect(error)) << error;
     slot = std::move(made);
@@ -79,6 +80,7 @@ class Directories {
  private:
   bool redis_;
   std::string prefix_;
+  server::Metrics metrics_;
   std::map<int, std::unique_ptr<server::Matchmaker>> servers_;
 };
 

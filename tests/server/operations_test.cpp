@@ -106,6 +106,7 @@ TEST_F(Operations, JsonLogLinesTellEachSessionCreatedJoinedAndEnded) {
     ASSERT_TRUE(guest.Join(Level1(), 2));
   }
   std::vector<nlohmann::json> events;
+  std::string buffers;
   std::string log;
   for (int i = 0; i < 3000 && log.find("session ended") == std::string::npos; ++i) {
     usleep(10000);
@@ -117,7 +118,11 @@ TEST_F(Operations, JsonLogLinesTellEachSessionCreatedJoinedAndEnded) {
     ASSERT_TRUE(parsed.is_object()) << "not a JSON line: " << line;
     EXPECT_TRUE(parsed.contains("time") && parsed.contains("level")) << line;
     if (parsed.value("msg", "").rfind("session ", 0) == 0) events.push_back(parsed);
+    if (parsed.value("msg", "").rfind("UDP socket buffers: ", 0) == 0) buffers = parsed["msg"];
   }
+  // The sizes the kernel granted, read back from the socket: never none.
+  EXPECT_NE(buffers, "") << log;
+  EXPECT_EQ(buffers.find(" 0 KiB"), std::string::npos) << buffers;
   ASSERT_EQ(events.size(), 5u) << log;
   EXPECT_EQ(events[0]["msg"], "session created");
   EXPECT_EQ(events[0]["lobby"], "");

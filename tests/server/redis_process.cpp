@@ -40,6 +40,10 @@ RedisProcess::RedisProcess() {
   if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder for Redis");
   folder_ = folder;
   port_ = FreeTcpPort();
+  Start();
+}
+
+void RedisProcess::Start() {
   std::vector<std::string> args = {"/usr/bin/redis-server",
                                    "--port",
                                    std::to_string(port_),
@@ -72,6 +76,10 @@ RedisProcess::RedisProcess() {
       throw std::runtime_error("redis-server did not start: " + process_->Out() + process_->Err());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+void RedisProcess::Stop() {
+  process_->Stop();
 }
 
 RedisProcess::~RedisProcess() {

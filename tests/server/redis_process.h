@@ -20,6 +20,9 @@ class RedisProcess {
   static RedisProcess& Shared();
 
   std::uint16_t Port() const { return port_; }
+  // Stops it as an outage would; Start brings it back on the same port, empty.
+  void Stop();
+  void Start();
   // redis://127.0.0.1:PORT, as --matchmaker takes it.
   std::string Url() const;
   // A key prefix no other user of this Redis has had: a directory of its own.

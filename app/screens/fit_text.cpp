@@ -23,8 +23,14 @@ void FitText::LateUpdate() {
   auto* text = gameObject().GetComponent<engine::ui::Text>();
   auto* rect = gameObject().GetComponent<engine::ui::RectTransform>();
   if (text == nullptr || rect == nullptr || designed_ <= 0) return;
-  if (text->text == produced_) return;
-  float room = rect->rect().width * 0.96f;
+  float scale = engine::ui::Text::Scale();
+  bool rescaled = scale != scale_;
+  if (text->text == produced_ && !rescaled) return;
+  if (text->text != produced_) source_ = text->text;
+  text->text = source_;
+  scale_ = scale;
+  // Measured at the size drawn; the sizes set stay in page units, which the scale multiplies.
+  float room = rect->rect().width * 0.96f / scale;
   if (wrap) {
     text->text = Wrapped(text->text, room);
   } else {
@@ -38,7 +44,7 @@ void FitText::LateUpdate() {
                                Width(text->text.substr(equal + 1), designed_, text->face));
       size = longest > room ? designed_ * room / longest : designed_;
       // Two lines share the rect's height.
-      size = std::min(size, rect->rect().height * 0.42f);
+      size = std::min(size, rect->rect().height * 0.42f / scale);
     }
     text->fontSize = std::max(size, floorSize);
   }

@@ -6,7 +6,8 @@
 
 // Keeps its object's text inside its rect's width: a long line (a Genius equation) shrinks, and
 // grows back to the designed size when short; with `wrap`, words go on new lines instead. Works
-// only when the text changes (a language file or the game sets it).
+// when the text changes (a language file or the game sets it) and when the player's text scale
+// does.
 class FitText final : public engine::Behaviour {
  public:
   bool wrap = false;
@@ -22,5 +23,7 @@ class FitText final : public engine::Behaviour {
   std::string Wrapped(const std::string& text, float width) const;
 
   float designed_ = 0;
+  float scale_ = 1;       // the engine's text scale the last fit was made for
+  std::string source_;    // the text as it was given, before this behaviour wrapped it
   std::string produced_;  // what this behaviour last wrote or saw
 };

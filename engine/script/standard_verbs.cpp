@@ -12,12 +12,15 @@
 #include <utility>
 
 #include "engine/backend/sdl/sdl_capture.h"
+#include "engine/core/lookup.h"
 #include "engine/core/runtime.h"
 #include "engine/file.h"
 #include "engine/script/key_names.h"
 #include "engine/script/script_driver.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -280,6 +283,53 @@ void ExpectGui(ScriptDriver& driver, const Command& command) {
   }
 }
 
+// How far a text must shrink to fit its box as a renderer draws it (1: it fits as it is): its
+// widest line into the width, and several lines into the height.
+float FitOf(const ui::Text& text, const Rect& box) {
+  float width = 0;
+  float height = 0;
+  int lines = 0;
+  std::string_view rest = text.text;
+  while (true) {
+    std::size_t end = rest.find('\n');
+    Vec2 size = ui::TextMetrics::Measure(rest.substr(0, end), text.ScaledSize(), text.face);
+    width = std::max(width, size.x);
+    height += size.y;
+    ++lines;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  float fit = width > box.width && width > 0 ? box.width / width : 1;
+  if (lines > 1 && height > box.height && height > 0) fit = std::min(fit, box.height / height);
+  return fit;
+}
+
+std::string PathOf(const GameObject& object) {
+  std::string path = object.Name();
+  for (const GameObject* up = object.Parent(); up != nullptr; up = up->Parent()) {
+    path = up->Name() + "/" + path;
+  }
+  return path;
+}
+
+// Every text the screen shows fits its box, shrunk no more than a renderer shrinks one: none
+// is cut. The failure names each text that is, and how much room it would need.
+void ExpectTextsFit(ScriptDriver&, const Command& command) {
+  command.ExpectArgs(0, 0);
+  std::string cut;
+  for (const ui::Text* text : FindObjectsOfType<ui::Text>()) {
+    if (text->text.empty() || !text->IsActiveAndEnabled() || text->DrawColor().a <= 0) continue;
+    const auto* rect = text->gameObject().GetComponent<ui::RectTransform>();
+    if (rect == nullptr) continue;
+    float fit = FitOf(*text, rect->rect());
+    if (fit >= ui::Text::MIN_FIT) continue;
+    cut += "\n  " + PathOf(text->gameObject()) + " " + Quoted(text->text) + " needs " +
+           std::to_string(static_cast<int>(std::ceil(ui::Text::MIN_FIT / fit * 100))) +
+           "% of its box";
+  }
+  if (!cut.empty()) throw ScriptError("texts cut by their boxes:" + cut);
+}
+
 void Screenshot(ScriptDriver& driver, const Command& command) {
   command.ExpectArgs(1, 1);
   Renderer* renderer = driver.Host().GetRenderer();
@@ -318,6 +368,7 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);
   driver.RegisterVerb("expect-log", ExpectLog);
+  driver.RegisterVerb("expect-texts-fit", ExpectTextsFit);
   driver.RegisterVerb("expect-gui", ExpectGui);
   driver.RegisterVerb("screenshot", Screenshot);
 }

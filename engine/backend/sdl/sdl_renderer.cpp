@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/log.h"
 #include "engine/render/shape_outline.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -27,8 +28,6 @@ SDL_Color ToSdl(Color c) {
 
 // Clip edges beyond this many pixels are garbage; clamping keeps the int conversion defined.
 constexpr float CLIP_LIMIT = 1e7f;
-// The most a text is shrunk to fit its box; what still overflows is cut.
-constexpr float MIN_TEXT_SCALE = 0.5f;
 // How far beyond the frame, in frame sizes, a triangle may reach on the software renderer.
 constexpr float MAX_GEOMETRY_REACH = 4;
 
@@ -369,11 +368,20 @@ void SdlRenderer::DrawText(const DrawCommand& command) {
   // Rendered text has its rows from the top, so v runs downward.
   Rect uv{0, 1, 1, -1};
   // A text too long for its box is shrunk into it down to half its size; beyond, its end is cut.
-  if (w > frame.width && frame.width > 0) {
-    const float scale = std::max(frame.width / w, MIN_TEXT_SCALE);
+  // Lines too many for its height shrink the same way (one line may show its font's padding).
+  bool lines = command.text.find('\n') != std::string::npos;
+  float fit = 1;
+  if (w > frame.width && frame.width > 0) fit = frame.width / w;
+  if (lines && h > frame.height && frame.height > 0) fit = std::min(fit, frame.height / h);
+  if (fit < 1) {
+    const float scale = std::max(fit, ui::Text::MIN_FIT);
     h *= scale;
-    uv.width = frame.width / (w * scale);
-    w = frame.width;
+    if (w * scale > frame.width) {
+      uv.width = frame.width / (w * scale);
+      w = frame.width;
+    } else {
+      w *= scale;
+    }
   }
   int column = static_cast<int>(command.align) % 3;
   int row = static_cast<int>(command.align) / 3;  // 0 upper, 1 middle, 2 lower

@@ -29,7 +29,7 @@ class Runtime;
 // immediate-mode window), expect-text NAME TEXT, await-text NAME TEXT [SECONDS] (steps frames
 // until it shows, within SECONDS of wall time), await-scene NAME [SECONDS], expect-active NAME
 // true|false, expect-gone NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false],
-// expect-texts-fit (no text shown is cut by its box), screenshot FILE.png. NAME is an object's
+// expect-texts-fit (every text shown fits its box), screenshot FILE.png. NAME is an object's
 // name or a path A/B/C of names.
 class ScriptDriver {
  public:

@@ -283,9 +283,10 @@ void ExpectGui(ScriptDriver& driver, const Command& command) {
   }
 }
 
-// How far a text must shrink to fit its box as a renderer draws it (1: it fits as it is): its
-// widest line into the width, and several lines into the height.
-float FitOf(const ui::Text& text, const Rect& box) {
+// What keeps a text from showing whole in its box, or nothing: a line so wide that a renderer,
+// shrinking it by at most MIN_FIT, still cuts it, or lines that run on past the box's bottom
+// (by more than a tenth of it, the font's own line spacing).
+std::string Overflow(const ui::Text& text, const Rect& box) {
   float width = 0;
   float height = 0;
   int lines = 0;
@@ -299,9 +300,14 @@ float FitOf(const ui::Text& text, const Rect& box) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  float fit = width > box.width && width > 0 ? box.width / width : 1;
-  if (lines > 1 && height > box.height && height > 0) fit = std::min(fit, box.height / height);
-  return fit;
+  auto percent = [](float need) { return std::to_string(static_cast<int>(std::ceil(need * 100))); };
+  if (width * ui::Text::MIN_FIT > box.width) {
+    return "is cut: needs " + percent(width * ui::Text::MIN_FIT / box.width) + "% of its width";
+  }
+  if (lines > 1 && height > box.height * 1.1f) {
+    return "runs past its box: needs " + percent(height / box.height) + "% of its height";
+  }
+  return {};
 }
 
 std::string PathOf(const GameObject& object) {
@@ -312,22 +318,20 @@ std::string PathOf(const GameObject& object) {
   return path;
 }
 
-// Every text the screen shows fits its box, shrunk no more than a renderer shrinks one: none
-// is cut. The failure names each text that is, and how much room it would need.
+// Every text the screen shows fits its box as drawn: none is cut or runs past its box. The
+// failure names each that does, and how much room it would need.
 void ExpectTextsFit(ScriptDriver&, const Command& command) {
   command.ExpectArgs(0, 0);
-  std::string cut;
+  std::string faults;
   for (const ui::Text* text : FindObjectsOfType<ui::Text>()) {
     if (text->text.empty() || !text->IsActiveAndEnabled() || text->DrawColor().a <= 0) continue;
     const auto* rect = text->gameObject().GetComponent<ui::RectTransform>();
     if (rect == nullptr) continue;
-    float fit = FitOf(*text, rect->rect());
-    if (fit >= ui::Text::MIN_FIT) continue;
-    cut += "\n  " + PathOf(text->gameObject()) + " " + Quoted(text->text) + " needs " +
-           std::to_string(static_cast<int>(std::ceil(ui::Text::MIN_FIT / fit * 100))) +
-           "% of its box";
+    std::string fault = Overflow(*text, rect->rect());
+    if (!fault.empty())
+      faults += "\n  " + PathOf(text->gameObject()) + " " + Quoted(text->text) + " " + fault;
   }
-  if (!cut.empty()) throw ScriptError("texts cut by their boxes:" + cut);
+  if (!faults.empty()) throw ScriptError("texts that do not fit their boxes:" + faults);
 }
 
 void Screenshot(ScriptDriver& driver, const Command& command) {

@@ -19,8 +19,7 @@ class Text final : public Graphic {
   // Values outside 0.5..3 are brought into it. Main thread only.
   static float Scale();
   static void SetScale(float factor);
-  // The most a renderer shrinks a text into its box (too wide, or too many lines for its
-  // height); what still overflows is cut.
+  // The most a renderer shrinks a text too wide for its box; what still overflows is cut.
   static constexpr float MIN_FIT = 0.5f;
   // fontSize as drawn, in canvas units: fontSize times Scale().
   float ScaledSize() const { return fontSize * Scale(); }

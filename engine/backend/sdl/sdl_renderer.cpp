@@ -368,20 +368,11 @@ void SdlRenderer::DrawText(const DrawCommand& command) {
   // Rendered text has its rows from the top, so v runs downward.
   Rect uv{0, 1, 1, -1};
   // A text too long for its box is shrunk into it down to half its size; beyond, its end is cut.
-  // Lines too many for its height shrink the same way (one line may show its font's padding).
-  bool lines = command.text.find('\n') != std::string::npos;
-  float fit = 1;
-  if (w > frame.width && frame.width > 0) fit = frame.width / w;
-  if (lines && h > frame.height && frame.height > 0) fit = std::min(fit, frame.height / h);
-  if (fit < 1) {
-    const float scale = std::max(fit, ui::Text::MIN_FIT);
+  if (w > frame.width && frame.width > 0) {
+    const float scale = std::max(frame.width / w, ui::Text::MIN_FIT);
     h *= scale;
-    if (w * scale > frame.width) {
-      uv.width = frame.width / (w * scale);
-      w = frame.width;
-    } else {
-      w *= scale;
-    }
+    uv.width = frame.width / (w * scale);
+    w = frame.width;
   }
   int column = static_cast<int>(command.align) % 3;
   int row = static_cast<int>(command.align) / 3;  // 0 upper, 1 middle, 2 lower

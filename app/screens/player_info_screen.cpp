@@ -103,23 +103,23 @@ GameObject& MakeTickBox(GameObject& page, std::string name, Rect at, bool on, en
 // The reading choices, each a tick box with its caption (and its key: M, T, C): reduce motion,
 // larger text, high-contrast tiles.
 void BuildReadingChoices(GameObject& page) {
-  MakeTickBox(page, "ReduceMotion", {60, 568, 44, 44}, MotionSettings::Reduced(), engine::Key::M,
+  MakeTickBox(page, "ReduceMotion", {60, 572, 44, 44}, MotionSettings::Reduced(), engine::Key::M,
               &MotionSettings::SetReduced);
-  MakeText("ReduceMotionCaption", page, {116, 564, 384, 30}, "Reduce motion", 26,
+  MakeText("ReduceMotionCaption", page, {116, 568, 384, 30}, "Reduce motion", 26,
            "profile_reduce_motion", engine::FontFace::Display, engine::TextAlign::MiddleLeft);
-  MakeText("ReduceMotionNote", page, {116, 594, 384, 22}, "Fades instead of page turns", 17,
+  MakeText("ReduceMotionNote", page, {116, 598, 384, 22}, "Fades instead of page turns", 17,
            "profile_reduce_motion_note", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
       .color = INK.WithAlpha(0.5f);
-  MakeTickBox(page, "LargerText", {60, 626, 44, 44}, DisplaySettings::LargerText(), engine::Key::T,
+  MakeTickBox(page, "LargerText", {60, 630, 44, 44}, DisplaySettings::LargerText(), engine::Key::T,
               &DisplaySettings::SetLargerText);
-  MakeText("LargerTextCaption", page, {112, 622, 164, 52}, "Larger text", 22, "profile_larger_text",
+  MakeText("LargerTextCaption", page, {112, 628, 164, 50}, "Larger text", 22, "profile_larger_text",
            engine::FontFace::Display, engine::TextAlign::MiddleLeft)
       .gameObject()
       .AddComponent<FitText>()
       .wrap = true;
-  MakeTickBox(page, "HighContrast", {284, 626, 44, 44}, DisplaySettings::HighContrast(),
+  MakeTickBox(page, "HighContrast", {284, 630, 44, 44}, DisplaySettings::HighContrast(),
               engine::Key::C, &DisplaySettings::SetHighContrast);
-  MakeText("HighContrastCaption", page, {336, 622, 168, 52}, "High-contrast tiles", 22,
+  MakeText("HighContrastCaption", page, {336, 628, 168, 50}, "High-contrast tiles", 22,
            "profile_high_contrast", engine::FontFace::Display, engine::TextAlign::MiddleLeft)
       .gameObject()
       .AddComponent<FitText>()

@@ -44,6 +44,7 @@
 #include "services/remote_games_service.h"
 #include "services/shared_daily_service.h"
 #include "services/test_ad_network.h"
+#include "shell/display_settings.h"
 #include "shell/localization_manager.h"
 #include "shell/notebook.h"
 #include "transitions/motion_settings.h"
@@ -278,6 +279,7 @@ void Prepare(const AppOptions& options, const fs::path& data) {
   InstallDailyService(options, data);
   InstallAds(options);
   MotionSettings::ForceForThisRun(options.reduceMotion);
+  DisplaySettings::Apply();
   FirstGame::offered = !options.skipFirstGame && !options.bot;
 }
 

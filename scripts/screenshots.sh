@@ -34,6 +34,12 @@ xvfb-run -a -s "-screen 0 2000x1200x24" \
   "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
   --seed 3 "${lang[@]}" --no-first-game --config tests/fixtures/small-config.json --server 127.0.0.1:1 \
   --script "$script"
+# The larger text and the high-contrast tiles, switched on in the profile.
+sed "s|docs/screenshots|$out|g" scripts/screenshots-reading.txt > "$script"
+rm -rf "$data" && mkdir -p "$data"
+xvfb-run -a -s "-screen 0 2000x1200x24" \
+  "$bin" --width "${size%x*}" --height "${size#*x}" --data-dir "$data" \
+  --seed 3 "${lang[@]}" --no-first-game --config tests/fixtures/small-config.json --script "$script"
 # A first start: the first game walked through, then practice.
 sed "s|docs/screenshots|$out|g" scripts/screenshots-first.txt > "$script"
 rm -rf "$data" && mkdir -p "$data"

@@ -13,6 +13,11 @@ float Width(std::string_view text, float size, engine::FontFace face) {
   return engine::ui::TextMetrics::Measure(text, size, face).x;
 }
 
+float LinesHeight(const std::string& text, float size, engine::FontFace face) {
+  auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+  return lines * engine::ui::TextMetrics::Measure("Ag", size, face).y;
+}
+
 }  // namespace
 
 void FitText::Start() {
@@ -23,10 +28,27 @@ void FitText::LateUpdate() {
   auto* text = gameObject().GetComponent<engine::ui::Text>();
   auto* rect = gameObject().GetComponent<engine::ui::RectTransform>();
   if (text == nullptr || rect == nullptr || designed_ <= 0) return;
-  if (text->text == produced_) return;
-  float room = rect->rect().width * 0.96f;
+  float scale = engine::ui::Text::Scale();
+  bool rescaled = scale != scale_;
+  if (text->text == produced_ && !rescaled) return;
+  if (text->text != produced_) source_ = text->text;
+  text->text = source_;
+  scale_ = scale;
+  // Measured at the size drawn; the sizes set stay in page units, which the scale multiplies.
+  float room = rect->rect().width * 0.96f / scale;
   if (wrap) {
-    text->text = Wrapped(text->text, room);
+    // At a larger scale the words take the largest size whose lines fit the box's height, but
+    // never less than the designed one, which the screen was laid out for.
+    float largest = designed_ * scale;
+    float smallest = std::min(designed_, largest);
+    float size = largest;
+    std::string wrapped = Wrapped(source_, room * scale, size);
+    while (size > smallest && LinesHeight(wrapped, size, text->face) > rect->rect().height) {
+      size = std::max(size * 0.95f, smallest);
+      wrapped = Wrapped(source_, room * scale, size);
+    }
+    text->text = std::move(wrapped);
+    text->fontSize = size / scale;
   } else {
     float width = Width(text->text, designed_, text->face);
     float size = width > room && width > 0 ? designed_ * room / width : designed_;
@@ -38,7 +60,7 @@ void FitText::LateUpdate() {
                                Width(text->text.substr(equal + 1), designed_, text->face));
       size = longest > room ? designed_ * room / longest : designed_;
       // Two lines share the rect's height.
-      size = std::min(size, rect->rect().height * 0.42f);
+      size = std::min(size, rect->rect().height * 0.42f / scale);
     }
     text->fontSize = std::max(size, floorSize);
   }
@@ -46,7 +68,7 @@ void FitText::LateUpdate() {
 }
 
 // Greedy: as many words on a line as fit; a word longer than a line gets a line of its own.
-std::string FitText::Wrapped(const std::string& source, float width) const {
+std::string FitText::Wrapped(const std::string& source, float width, float size) const {
   const auto* text = gameObject().GetComponent<engine::ui::Text>();
   std::string out;
   std::string line;
@@ -56,7 +78,7 @@ std::string FitText::Wrapped(const std::string& source, float width) const {
     if (end == std::string::npos) end = source.size();
     std::string word = source.substr(start, end - start);
     std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && Width(candidate, designed_, text->face) > width) {
+    if (!line.empty() && Width(candidate, size, text->face) > width) {
       out += line + "\n";
       line = word;
     } else {

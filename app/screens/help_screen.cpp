@@ -32,11 +32,14 @@ void BuildTiles(GameObject& parent, std::string_view name, float x, float y,
   }
 }
 
-ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key) {
+// A numbered step; its words wrap in a box `width` wide and `height` high, down to what stands
+// below them.
+ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key,
+               float width = 410, float height = 110) {
   MakeText("Step" + std::to_string(number), page, {56, y, 40, 44}, std::to_string(number) + ".", 34)
       .color = RED;
-  ui::Text& words = MakeText("StepText" + std::to_string(number), page, {100, y, 410, 110}, text,
-                             22, key, engine::FontFace::Plain, engine::TextAlign::UpperLeft);
+  ui::Text& words = MakeText("StepText" + std::to_string(number), page, {100, y, width, height},
+                             text, 22, key, engine::FontFace::Plain, engine::TextAlign::UpperLeft);
   words.gameObject().AddComponent<FitText>().wrap = true;
   return words;
 }
@@ -50,7 +53,7 @@ void BuildHelp(engine::Scene) {
   Step(page, 1, 140,
        "The tiles hold an equation, shuffled. Tap them in the order of a true one: the last tile "
        "is the result.",
-       "help_step1");
+       "help_step1", 410, 98);
   BuildTiles(page, "Shuffled", 100, 240, {"4", "11", "\u00D7", "3", "2", "+"});
   MakeText("Arrow", page, {100, 292, 350, 36}, "↓", 32, {}, engine::FontFace::Plain);
   MakeText("Line", page, {100, 322, 350, 56}, "3+4\u00D72=11", 44);
@@ -58,14 +61,15 @@ void BuildHelp(engine::Scene) {
   Step(page, 2, 392,
        "With one tile left the = comes by itself. Any true order counts: 2\u00D74+3=11 is right "
        "too.",
-       "help_step2");
+       "help_step2", 410, 80);
   Step(page, 3, 474,
        "A right answer scores by the time left, more at Student and Genius. A wrong one costs a "
        "fifth of your last points.",
-       "help_step3");
+       "help_step3", 410, 104);
+  // The arrow it speaks of stands beside the words, clear of their lines in every language.
   Step(page, 4, 580, "Tap the round arrow, or swipe the line sideways, to start a game over.",
-       "help_step4");
-  MakeRoundButton("ResetSample", page, {240, 634, 60, 60}, "↻", WHITE, 34);
+       "help_step4", 320);
+  MakeRoundButton("ResetSample", page, {440, 588, 60, 60}, "↻", WHITE, 34);
   Step(page, 5, 702,
        "Keyboard: type the numbers and + - * /; Space or Enter takes a waiting number. "
        "Backspace starts over, H gives a hint, Esc goes back.",

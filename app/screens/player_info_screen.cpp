@@ -13,9 +13,11 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/toggle.h"
 #include "services/account_panel.h"
+#include "shell/display_settings.h"
 #include "shell/input_field_manager.h"
 #include "shell/name_validator_api.h"
 #include "shell/player_info_manager.h"
+#include "shell/toggle_key.h"
 #include "transitions/motion_settings.h"
 
 namespace screens {
@@ -71,28 +73,57 @@ void BuildNameField(GameObject& page) {
       .color = INK.WithAlpha(0.5f);
 }
 
-// The "reduce motion" choice: a tick box with its caption, stored at once.
-void BuildReduceMotion(GameObject& page) {
-  GameObject& box = MakeRect("ReduceMotion", page, 60, 600, 48, 48);
+// A tick box stored at once when flipped, by a click or by its key.
+GameObject& MakeTickBox(GameObject& page, std::string name, Rect at, bool on, engine::Key key,
+                        void (*store)(bool)) {
+  GameObject& box = MakeRect(std::move(name), page, at.x, at.y, at.width, at.height);
   auto& face = box.AddComponent<ui::Image>();
   face.shape = ui::ImageShape::RoundedRect;
   face.cornerRadius = 0.2f;
   face.color = WHITE;
   face.shadowOffset = {2, -3};
   face.shadowColor = Color{0, 0, 0, 0.15f};
-  ui::Text& tick = MakeLabel("Tick", box, {0, 0, 48, 48}, "✓", 34, engine::FontFace::Plain,
-                             engine::TextAlign::MiddleCenter);
+  ui::Text& tick = MakeLabel("Tick", box, {0, 0, at.width, at.height}, "✓", 30,
+                             engine::FontFace::Plain, engine::TextAlign::MiddleCenter);
   tick.color = GREEN;
+  // The tick shows by its presence, so a script sees the state as a player does.
+  tick.gameObject().SetActive(on);
   auto& toggle = box.AddComponent<ui::Toggle>();
   toggle.targetGraphic = HandleOf<ui::Graphic>(face);
-  toggle.graphic = HandleOf<ui::Graphic>(tick);
-  toggle.SetIsOnWithoutNotify(MotionSettings::Reduced());
-  toggle.onValueChanged.Add([](bool on) { MotionSettings::SetReduced(on); });
-  MakeText("ReduceMotionCaption", page, {124, 600, 380, 48}, "Reduce motion", 28,
+  toggle.SetIsOnWithoutNotify(on);
+  Handle<GameObject> mark = tick.gameObject().GetHandle();
+  toggle.onValueChanged.Add([mark, store](bool value) {
+    if (GameObject* shown = mark.Get()) shown->SetActive(value);
+    store(value);
+  });
+  box.AddComponent<ToggleKey>().key = key;
+  return box;
+}
+
+// The reading choices, each a tick box with its caption (and its key: M, T, C): reduce motion,
+// larger text, high-contrast tiles.
+void BuildReadingChoices(GameObject& page) {
+  MakeTickBox(page, "ReduceMotion", {60, 572, 44, 44}, MotionSettings::Reduced(), engine::Key::M,
+              &MotionSettings::SetReduced);
+  MakeText("ReduceMotionCaption", page, {116, 568, 384, 30}, "Reduce motion", 26,
            "profile_reduce_motion", engine::FontFace::Display, engine::TextAlign::MiddleLeft);
-  MakeText("ReduceMotionNote", page, {124, 646, 380, 26}, "Fades instead of page turns", 18,
+  MakeText("ReduceMotionNote", page, {116, 598, 384, 22}, "Fades instead of page turns", 17,
            "profile_reduce_motion_note", engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
       .color = INK.WithAlpha(0.5f);
+  MakeTickBox(page, "LargerText", {60, 630, 44, 44}, DisplaySettings::LargerText(), engine::Key::T,
+              &DisplaySettings::SetLargerText);
+  MakeText("LargerTextCaption", page, {112, 628, 164, 50}, "Larger text", 22, "profile_larger_text",
+           engine::FontFace::Display, engine::TextAlign::MiddleLeft)
+      .gameObject()
+      .AddComponent<FitText>()
+      .wrap = true;
+  MakeTickBox(page, "HighContrast", {284, 630, 44, 44}, DisplaySettings::HighContrast(),
+              engine::Key::C, &DisplaySettings::SetHighContrast);
+  MakeText("HighContrastCaption", page, {336, 628, 168, 50}, "High-contrast tiles", 22,
+           "profile_high_contrast", engine::FontFace::Display, engine::TextAlign::MiddleLeft)
+      .gameObject()
+      .AddComponent<FitText>()
+      .wrap = true;
 }
 
 // The day's rounds in short: the streaks from the daily service, and the way to the whole
@@ -172,7 +203,7 @@ void BuildPlayerInfo(engine::Scene) {
       .color = INK.WithAlpha(0.5f);
 
   BuildNameField(page);
-  BuildReduceMotion(page);
+  BuildReadingChoices(page);
   BuildDailyStreaks(page);
   BuildAccount(page, controller);
 

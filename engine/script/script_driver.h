@@ -29,7 +29,8 @@ class Runtime;
 // immediate-mode window), expect-text NAME TEXT, await-text NAME TEXT [SECONDS] (steps frames
 // until it shows, within SECONDS of wall time), await-scene NAME [SECONDS], expect-active NAME
 // true|false, expect-gone NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false],
-// screenshot FILE.png. NAME is an object's name or a path A/B/C of names.
+// expect-texts-fit (every text shown fits its box), screenshot FILE.png. NAME is an object's
+// name or a path A/B/C of names.
 class ScriptDriver {
  public:
   // A verb's work. It throws ScriptError to fail the script at its line.

@@ -12,12 +12,15 @@
 #include <utility>
 
 #include "engine/backend/sdl/sdl_capture.h"
+#include "engine/core/lookup.h"
 #include "engine/core/runtime.h"
 #include "engine/file.h"
 #include "engine/script/key_names.h"
 #include "engine/script/script_driver.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
@@ -280,6 +283,57 @@ void ExpectGui(ScriptDriver& driver, const Command& command) {
   }
 }
 
+// What keeps a text from showing whole in its box, or nothing: a line so wide that a renderer,
+// shrinking it by at most MIN_FIT, still cuts it, or lines that run on past the box's bottom
+// (by more than a tenth of it, the font's own line spacing).
+std::string Overflow(const ui::Text& text, const Rect& box) {
+  float width = 0;
+  float height = 0;
+  int lines = 0;
+  std::string_view rest = text.text;
+  while (true) {
+    std::size_t end = rest.find('\n');
+    Vec2 size = ui::TextMetrics::Measure(rest.substr(0, end), text.ScaledSize(), text.face);
+    width = std::max(width, size.x);
+    height += size.y;
+    ++lines;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  auto percent = [](float need) { return std::to_string(static_cast<int>(std::ceil(need * 100))); };
+  if (width * ui::Text::MIN_FIT > box.width) {
+    return "is cut: needs " + percent(width * ui::Text::MIN_FIT / box.width) + "% of its width";
+  }
+  if (lines > 1 && height > box.height * 1.1f) {
+    return "runs past its box: needs " + percent(height / box.height) + "% of its height";
+  }
+  return {};
+}
+
+std::string PathOf(const GameObject& object) {
+  std::string path = object.Name();
+  for (const GameObject* up = object.Parent(); up != nullptr; up = up->Parent()) {
+    path = up->Name() + "/" + path;
+  }
+  return path;
+}
+
+// Every text the screen shows fits its box as drawn: none is cut or runs past its box. The
+// failure names each that does, and how much room it would need.
+void ExpectTextsFit(ScriptDriver&, const Command& command) {
+  command.ExpectArgs(0, 0);
+  std::string faults;
+  for (const ui::Text* text : FindObjectsOfType<ui::Text>()) {
+    if (text->text.empty() || !text->IsActiveAndEnabled() || text->DrawColor().a <= 0) continue;
+    const auto* rect = text->gameObject().GetComponent<ui::RectTransform>();
+    if (rect == nullptr) continue;
+    std::string fault = Overflow(*text, rect->rect());
+    if (!fault.empty())
+      faults += "\n  " + PathOf(text->gameObject()) + " " + Quoted(text->text) + " " + fault;
+  }
+  if (!faults.empty()) throw ScriptError("texts that do not fit their boxes:" + faults);
+}
+
 void Screenshot(ScriptDriver& driver, const Command& command) {
   command.ExpectArgs(1, 1);
   Renderer* renderer = driver.Host().GetRenderer();
@@ -318,6 +372,7 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("expect-gone", ExpectGone);
   driver.RegisterVerb("expect-scene", ExpectScene);
   driver.RegisterVerb("expect-log", ExpectLog);
+  driver.RegisterVerb("expect-texts-fit", ExpectTextsFit);
   driver.RegisterVerb("expect-gui", ExpectGui);
   driver.RegisterVerb("screenshot", Screenshot);
 }

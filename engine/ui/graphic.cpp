@@ -55,7 +55,7 @@ void Text::Populate(const DrawContext& context) const {
   command.corners = frame.localToWorld.Corners(frame.rect);
   command.color = DrawColor();
   command.text = text;
-  command.fontSize = fontSize * VerticalScale(frame.localToWorld);
+  command.fontSize = ScaledSize() * VerticalScale(frame.localToWorld);
   command.face = face;
   command.align = alignment;
 }
@@ -112,7 +112,7 @@ void Text::AddCaret(const DrawContext& context) const {
   const LayoutFrame& frame = context.screenFrame;
   float scale = VerticalScale(frame.localToWorld);
   if (scale <= 0) return;
-  float pixels = fontSize * scale;
+  float pixels = ScaledSize() * scale;
   std::size_t at = std::min(static_cast<std::size_t>(caretIndex), text.size());
   // Measured as drawn (in pixels), then brought back to local units.
   float before = TextMetrics::Measure(std::string_view(text).substr(0, at), pixels, face).x / scale;
@@ -121,7 +121,7 @@ void Text::AddCaret(const DrawContext& context) const {
   int row = static_cast<int>(alignment) / 3;
   const engine::Rect& r = frame.rect;
   float start = column == 0 ? r.x : column == 1 ? r.x + (r.width - whole) / 2 : r.xMax() - whole;
-  float height = std::min(r.height, fontSize * 1.15f);
+  float height = std::min(r.height, ScaledSize() * 1.15f);
   float y = row == 2 ? r.y : row == 1 ? r.y + (r.height - height) / 2 : r.yMax() - height;
   float width = std::max(1.0f, 2 / scale);
   DrawCommand& command = context.list->Add(DrawCommand::Kind::Shape);
@@ -135,6 +135,7 @@ void Text::SetText(std::string_view value) {
 
 namespace {
 Color defaultInk{0, 0, 0, 1};
+float textScale = 1;
 }  // namespace
 
 Color Text::DefaultColor() {
@@ -143,6 +144,14 @@ Color Text::DefaultColor() {
 
 void Text::SetDefaultColor(Color ink) {
   defaultInk = ink;
+}
+
+float Text::Scale() {
+  return textScale;
+}
+
+void Text::SetScale(float factor) {
+  textScale = std::isfinite(factor) ? std::clamp(factor, 0.5f, 3.0f) : 1.0f;
 }
 
 }  // namespace engine::ui

@@ -15,6 +15,14 @@ class Text final : public Graphic {
   // The ink a new Text starts with (black unless the program sets its own). Main thread only.
   static Color DefaultColor();
   static void SetDefaultColor(Color ink);
+  // A factor on every text's drawn size, for players who want larger text (1: as designed).
+  // Values outside 0.5..3 are brought into it. Main thread only.
+  static float Scale();
+  static void SetScale(float factor);
+  // The most a renderer shrinks a text too wide for its box; what still overflows is cut.
+  static constexpr float MIN_FIT = 0.5f;
+  // fontSize as drawn, in canvas units: fontSize times Scale().
+  float ScaledSize() const { return fontSize * Scale(); }
 
   std::string text;
   float fontSize = 24;

@@ -92,6 +92,23 @@ TEST_F(AppProgram, RestartKeepsThePreferences) {
   EXPECT_TRUE(Passed(Script("music_still_on.txt")));
 }
 
+TEST_F(AppProgram, RestartKeepsTheReadingChoices) {
+  ASSERT_TRUE(Passed(Script("reading_choices_on.txt")));
+  EXPECT_TRUE(Passed(Script("reading_choices_still_on.txt")));
+}
+
+// The larger text in both languages: no text of the main screens is cut by its box (rounds of
+// 8 s reach the result card soon).
+TEST_F(AppProgram, LargerTextFitsItsBoxes) {
+  for (const char* language : {"English", "Italian"}) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    EXPECT_TRUE(Passed(Script("larger_text_layout.txt", {"--lang", language},
+                              FIXTURES + "/short-rounds-config.json")))
+        << language;
+  }
+}
+
 TEST_F(AppProgram, BrokenConfigurationFallsBackToTheBundledOne) {
   ProgramResult result = Script("bundled_config.txt", {}, FIXTURES + "/broken-config.json");
   EXPECT_TRUE(Passed(result));

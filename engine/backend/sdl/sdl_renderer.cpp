@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/sdl_text.h"
 #include "engine/log.h"
 #include "engine/render/shape_outline.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -27,8 +28,6 @@ SDL_Color ToSdl(Color c) {
 
 // Clip edges beyond this many pixels are garbage; clamping keeps the int conversion defined.
 constexpr float CLIP_LIMIT = 1e7f;
-// The most a text is shrunk to fit its box; what still overflows is cut.
-constexpr float MIN_TEXT_SCALE = 0.5f;
 // How far beyond the frame, in frame sizes, a triangle may reach on the software renderer.
 constexpr float MAX_GEOMETRY_REACH = 4;
 
@@ -370,7 +369,7 @@ void SdlRenderer::DrawText(const DrawCommand& command) {
   Rect uv{0, 1, 1, -1};
   // A text too long for its box is shrunk into it down to half its size; beyond, its end is cut.
   if (w > frame.width && frame.width > 0) {
-    const float scale = std::max(frame.width / w, MIN_TEXT_SCALE);
+    const float scale = std::max(frame.width / w, ui::Text::MIN_FIT);
     h *= scale;
     uv.width = frame.width / (w * scale);
     w = frame.width;

@@ -11,6 +11,7 @@
 #include "engine/audio/null_audio_backend.h"
 #include "engine/backend/sdl/sdl_capture.h"
 #include "engine/core/lookup.h"
+#include "engine/ui/text.h"
 #include "tools/demo/demo_controller.h"
 
 namespace engine::test {
@@ -103,6 +104,27 @@ TEST_F(DemoScriptTest, InactiveObjectsCanBeCheckedButNotTapped) {
   Find("Canvas")->FindChild("Page")->SetActive(true);
   ScriptDriver::Result tap = Run("tap Star");
   EXPECT_EQ(tap.message, "test:1: tap: object \"Star\" is not active");
+}
+
+// The demo page fits at its designed size and at the players' larger text; at three times the
+// size some need more room than a renderer finds by shrinking them, and the check names them.
+TEST_F(DemoScriptTest, TextsFitTheirBoxesUntilTheScaleCutsThem) {
+  struct Restore {
+    ~Restore() { ui::Text::SetScale(1); }
+  } restore;
+  EXPECT_TRUE(Passed(Run("expect-texts-fit")));
+  ui::Text::SetScale(1.25f);
+  EXPECT_TRUE(Passed(Run("frames 1\nexpect-texts-fit")));
+  ui::Text::SetScale(3);
+  ScriptDriver::Result cut = Run("frames 1\nexpect-texts-fit");
+  EXPECT_FALSE(cut.passed);
+  EXPECT_NE(
+      cut.message.find("test:2: expect-texts-fit: texts that do not fit their boxes:\n  Canvas/"),
+      std::string::npos)
+      << cut.message;
+  // Text the screen does not show is not checked.
+  for (ui::Text* text : FindObjectsOfType<ui::Text>()) text->color.a = 0;
+  EXPECT_TRUE(Passed(Run("expect-texts-fit")));
 }
 
 TEST_F(DemoScriptTest, AFailureNamesItsLineAndStopsTheScript) {

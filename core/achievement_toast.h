@@ -10,7 +10,8 @@
 
 // A small note that slides down from the top of the page when an achievement is earned, stays
 // a moment and slides back up; several earned at once come one after the other. It lives across
-// scenes, so it shows mid-round as on a menu, and takes no pointer.
+// scenes, so it shows mid-round as on a menu, and takes no pointer. A screen whose top holds its
+// title and buttons names another place with an AchievementToastSpot.
 class AchievementToast final : public engine::Behaviour {
  public:
   engine::Handle<engine::GameObject> card;
@@ -32,7 +33,17 @@ class AchievementToast final : public engine::Behaviour {
  private:
   void Place(float centreY);
 
+  float shownAt_ = 0, hiddenAt_ = 0;  // the centres of the note on the card, chosen as it came
+
   std::deque<std::string> waiting_;
   float shownFor_ = -1;  // seconds the note on the card has shown; below 0 while none does
   engine::Subscription subscription_;
+};
+
+// Where the note shows on this screen instead of its top: the card's centre, in page units from
+// the top, while shown and while hidden (below the page, it slides up).
+class AchievementToastSpot final : public engine::Behaviour {
+ public:
+  float shownCentreY = 830;
+  float hiddenCentreY = 1010;
 };

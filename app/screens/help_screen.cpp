@@ -32,10 +32,11 @@ void BuildTiles(GameObject& parent, std::string_view name, float x, float y,
   }
 }
 
-ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key) {
+ui::Text& Step(GameObject& page, int number, float y, std::string_view text, std::string key,
+               float width = 410) {
   MakeText("Step" + std::to_string(number), page, {56, y, 40, 44}, std::to_string(number) + ".", 34)
       .color = RED;
-  ui::Text& words = MakeText("StepText" + std::to_string(number), page, {100, y, 410, 110}, text,
+  ui::Text& words = MakeText("StepText" + std::to_string(number), page, {100, y, width, 110}, text,
                              22, key, engine::FontFace::Plain, engine::TextAlign::UpperLeft);
   words.gameObject().AddComponent<FitText>().wrap = true;
   return words;
@@ -63,9 +64,10 @@ void BuildHelp(engine::Scene) {
        "A right answer scores by the time left, more at Student and Genius. A wrong one costs a "
        "fifth of your last points.",
        "help_step3");
+  // The arrow it speaks of stands beside the words, clear of their lines in every language.
   Step(page, 4, 580, "Tap the round arrow, or swipe the line sideways, to start a game over.",
-       "help_step4");
-  MakeRoundButton("ResetSample", page, {240, 634, 60, 60}, "↻", WHITE, 34);
+       "help_step4", 320);
+  MakeRoundButton("ResetSample", page, {440, 588, 60, 60}, "↻", WHITE, 34);
   Step(page, 5, 702,
        "Keyboard: type the numbers and + - * /; Space or Enter takes a waiting number. "
        "Backspace starts over, H gives a hint, Esc goes back.",

@@ -24,6 +24,7 @@ void AchievementToast::Update() {
   if (shownFor_ < 0) {
     if (waiting_.empty()) return;
     if (engine::ui::Text* words = title.Get()) words->SetText(waiting_.front());
+    if (LocalizedText* line = heading.Get()) line->Apply();
     waiting_.pop_front();
     shownFor_ = 0;
     const AchievementToastSpot* spot = engine::FindObjectOfType<AchievementToastSpot>();

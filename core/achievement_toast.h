@@ -7,6 +7,7 @@
 #include "engine/core/handle.h"
 #include "engine/event.h"
 #include "engine/ui/text.h"
+#include "shell/localized_text.h"
 
 // A small note that slides down from the top of the page when an achievement is earned, stays
 // a moment and slides back up; several earned at once come one after the other. It lives across
@@ -16,6 +17,9 @@ class AchievementToast final : public engine::Behaviour {
  public:
   engine::Handle<engine::GameObject> card;
   engine::Handle<engine::ui::Text> title;
+  // The line above the title, in the language of the moment: the note is made at the start,
+  // before a language is chosen.
+  engine::Handle<LocalizedText> heading;
   // The card's centre, in page units from the top, while shown; it slides from above the page.
   float shownCentreY = 50;
   float hiddenCentreY = -60;
@@ -44,6 +48,6 @@ class AchievementToast final : public engine::Behaviour {
 // the top, while shown and while hidden (below the page, it slides up).
 class AchievementToastSpot final : public engine::Behaviour {
  public:
-  float shownCentreY = 830;
+  float shownCentreY = 827;
   float hiddenCentreY = 1010;
 };

@@ -4,6 +4,7 @@
 #include "core/achievement_toast.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "shell/localized_text.h"
 #include "transitions/page_curl_book.h"
 
 namespace screens {
@@ -33,15 +34,17 @@ void AddAchievementToast() {
   shape.shape = ui::ImageShape::Star;
   shape.color = Color::Hex(0xF4B400);
   shape.raycastTarget = false;
-  MakeText("Heading", card, {74, 6, 254, 26}, "Trophy earned!", 19, "achievement_earned",
-           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
-      .color = INK.WithAlpha(0.7f);
+  ui::Text& heading =
+      MakeText("Heading", card, {74, 6, 254, 26}, "Trophy earned!", 19, "achievement_earned",
+               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  heading.color = INK.WithAlpha(0.7f);
   ui::Text& title = MakeText("AchievementTitle", card, {74, 30, 254, 36}, "", 27, {},
                              engine::FontFace::Display, engine::TextAlign::MiddleLeft);
   title.gameObject().AddComponent<FitText>();
   auto& toast = holder.AddComponent<AchievementToast>();
   toast.card = card.GetHandle();
   toast.title = HandleOf(title);
+  toast.heading = HandleOf(*heading.gameObject().GetComponent<LocalizedText>());
   toast.shownCentreY = 48;
   toast.hiddenCentreY = -60;
 }

@@ -27,7 +27,7 @@ constexpr int FRONT_BANDS = 12;
 constexpr int BACK_BANDS = 12;
 constexpr int SHADOW_BANDS = 6;
 constexpr float TILE = 64;
-// The flat face is copied row by row, up to where the shadow starts.
+// The flat face is copied row by row, up to the fold.
 constexpr int ROWS = 64;
 // Neighbouring slices overlap by this much (page pixels), the later drawn over the earlier, so
 // no pixel along their common line is left out between them.
@@ -250,8 +250,7 @@ void PageCurlBook::DrawCurl(const engine::ui::DrawContext& context, Rect page) c
                     {Edge::Cut, Edge::Cut, Edge::Cut, Edge::Cut}};
     face.Add(Cut(row, curl.normal, depth(0) + OVERLAP, true, Edge::Cut), plain, false);
   }
-  // Bands of the face cut into tiles along the fold, those past the fold rising over the
-  // cylinder, seen only at the page's edges under the lifted back.
+  // A band parallel to the fold, in tiles along it.
   auto tiles = [&](MeshWriter& writer, const Slice& band, auto light, bool feather) {
     if (band.corners.size() < 3) return;
     float low = length, high = 0;
@@ -279,7 +278,9 @@ void PageCurlBook::DrawCurl(const engine::ui::DrawContext& context, Rect page) c
       tiles(veil, Between(sheet, curl.normal, depth(from), depth(to)), shadow, false);
     }
   }
-  // Depths over the cylinder by the part of its half turn: 1 at the rim, 2 where it lies flat.
+  // The depth k / bands of a quarter turn round the cylinder: bend(1, 1) is the rim, bend(2, 1)
+  // where the back lies flat. Past the fold the face rises over the cylinder, seen only at the
+  // page's edges under the lifted back.
   auto bend = [&](int k, int bands) { return PI / 2 * r * static_cast<float>(k) / bands; };
   // The face rising from the fold starts in the shadow's light, so the fold shows no seam.
   auto rising = [&](float d) {

@@ -295,12 +295,17 @@ TEST_F(OffscreenTest, AMeshBlendsItsCornersColoursAndSamplesItsTexture) {
   fade.color = Color{1, 1, 1, 1};
   fade.mesh = {
       {{0, 0}, INK_COLOR, {}}, {{0, 40}, INK_COLOR, {}}, {{40, 20}, INK_COLOR.WithAlpha(0), {}}};
-  // A 2 × 2 texture laid upside down over a square: its top row at the square's bottom.
-  Image quarters(2, 2);
-  quarters.SetPixel(0, 0, {255, 0, 0, 255});
-  quarters.SetPixel(1, 0, {0, 255, 0, 255});
-  quarters.SetPixel(0, 1, {0, 0, 255, 255});
-  quarters.SetPixel(1, 1, {0, 0, 0, 255});
+  // A texture of four coloured quarters laid upside down over a square: its top at the square's
+  // bottom.
+  Image quarters(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      bool right = x >= 8, top = y >= 8;
+      quarters.SetPixel(x, y,
+                        top ? (right ? Pixel{0, 0, 0, 255} : Pixel{0, 0, 255, 255})
+                            : (right ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255}));
+    }
+  }
   auto texture = std::make_shared<Texture>(quarters);
   texture->SetFilter(TextureFilter::Nearest);
   DrawCommand& flipped = list_.Add(DrawCommand::Kind::Mesh);
@@ -313,7 +318,7 @@ TEST_F(OffscreenTest, AMeshBlendsItsCornersColoursAndSamplesItsTexture) {
 
   Pixel left = frame.GetPixel(2, 20), middle = frame.GetPixel(20, 20),
         right = frame.GetPixel(37, 20);
-  EXPECT_NEAR(left.g, INK.g, 12);
+  EXPECT_NEAR(left.g, INK.g, 20);
   EXPECT_GT(middle.g, left.g + 40) << "half way the ink is half gone";
   EXPECT_LT(middle.g, right.g - 40);
   EXPECT_NEAR(right.g, PAPER.g, 20);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/lookup.h"
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "services/gpg_manager.h"
@@ -23,8 +24,12 @@ void AchievementToast::Update() {
   if (shownFor_ < 0) {
     if (waiting_.empty()) return;
     if (engine::ui::Text* words = title.Get()) words->SetText(waiting_.front());
+    if (LocalizedText* line = heading.Get()) line->Apply();
     waiting_.pop_front();
     shownFor_ = 0;
+    const AchievementToastSpot* spot = engine::FindObjectOfType<AchievementToastSpot>();
+    shownAt_ = spot != nullptr ? spot->shownCentreY : shownCentreY;
+    hiddenAt_ = spot != nullptr ? spot->hiddenCentreY : hiddenCentreY;
     shown->SetActive(true);
   } else {
     shownFor_ += engine::Time::Current().unscaledDeltaTime;
@@ -37,7 +42,7 @@ void AchievementToast::Update() {
   // In, held, out: the fraction of the way down.
   float down =
       std::min({1.0f, shownFor_ / SLIDE_SECONDS, (SHOWN_SECONDS - shownFor_) / SLIDE_SECONDS});
-  Place(hiddenCentreY + (shownCentreY - hiddenCentreY) * down);
+  Place(hiddenAt_ + (shownAt_ - hiddenAt_) * down);
 }
 
 void AchievementToast::Place(float centreY) {

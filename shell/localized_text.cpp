@@ -6,6 +6,10 @@
 #include "shell/localization_manager.h"
 
 void LocalizedText::Start() {
+  Apply();
+}
+
+void LocalizedText::Apply() {
   auto* text = gameObject().GetComponent<engine::ui::Text>();
   LocalizationManager* manager = LocalizationManager::instance();
   if (text == nullptr || manager == nullptr) return;

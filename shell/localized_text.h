@@ -11,6 +11,9 @@ class LocalizedText final : public engine::Behaviour {
  public:
   std::string key;
 
+  // Looks the text up again, for an object made before the language was chosen.
+  void Apply();
+
  protected:
   void Start() override;
 };

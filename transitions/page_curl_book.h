@@ -6,9 +6,10 @@
 #include "engine/ui/graphic.h"
 
 // The page-turn of a screen change: a book whose first page is the photograph of the screen
-// that was left. It curls away from the bottom-right corner over `duration` seconds, drawn as a
-// mesh of textured cells with a shaded fold, and uncovers the new screen beneath; with reduce
-// motion the page fades out instead. It switches itself off when done.
+// that was left. It curls away from the bottom-right corner over `duration` seconds, drawn as
+// slices parallel to the fold, shaded over the bend, with edges that fade into what lies
+// beneath, and uncovers the new screen; with reduce motion the page fades out instead. It
+// switches itself off when done.
 class PageCurlBook final : public engine::ui::Graphic {
  public:
   // The scene's own first page, shown when there is no capture; none: no page turn.

@@ -3,6 +3,7 @@
 
 #include "app/screens/screens.h"
 #include "app/screens/widgets.h"
+#include "core/achievement_toast.h"
 #include "core/main_starter.h"
 #include "core/rules/common.h"
 #include "engine/core/scene_manager.h"
@@ -154,6 +155,9 @@ void BuildMain(engine::Scene) {
   version.color = INK.WithAlpha(0.45f);
   version.gameObject().AddComponent<UIVersion>();
   preload.QuitDialog = BuildQuitDialog(page).GetHandle();
+  // The top holds the title and its buttons: a trophy's note shows in the gap above the banner,
+  // over the version line alone.
+  GameObject::Create("AchievementSpot").AddComponent<AchievementToastSpot>();
 }
 
 }  // namespace screens

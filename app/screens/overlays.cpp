@@ -4,6 +4,7 @@
 #include "core/achievement_toast.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "shell/localized_text.h"
 #include "transitions/page_curl_book.h"
 
 namespace screens {
@@ -24,24 +25,27 @@ void AddAchievementToast() {
   GameObject& holder = GameObject::Create("AchievementToast");
   engine::DontDestroyOnLoad(holder);
   GameObject& area = MakeOverlay(holder, ORDER_ACHIEVEMENT);
-  GameObject& card = MakeRect("AchievementCard", area, 100, -60, 340, 84);
+  // Low enough for the gap between Main's last buttons and the tallest banner.
+  GameObject& card = MakeRect("AchievementCard", area, 100, -60, 340, 72);
   MakeCard(card, Color::Hex(0xFFF1B8), 0.14f, 3, 0.22f).raycastTarget = false;
   card.GetComponent<ui::RectTransform>()->layout.rotation = 1;
-  GameObject& star = MakeRect("Star", card, 14, 14, 56, 56);
+  GameObject& star = MakeRect("Star", card, 14, 12, 48, 48);
   auto& shape = star.AddComponent<ui::Image>();
   shape.shape = ui::ImageShape::Star;
   shape.color = Color::Hex(0xF4B400);
   shape.raycastTarget = false;
-  MakeText("Heading", card, {82, 8, 246, 30}, "Trophy earned!", 20, "achievement_earned",
-           engine::FontFace::Plain, engine::TextAlign::MiddleLeft)
-      .color = INK.WithAlpha(0.7f);
-  ui::Text& title = MakeText("AchievementTitle", card, {82, 36, 246, 40}, "", 28, {},
+  ui::Text& heading =
+      MakeText("Heading", card, {74, 6, 254, 26}, "Trophy earned!", 19, "achievement_earned",
+               engine::FontFace::Plain, engine::TextAlign::MiddleLeft);
+  heading.color = INK.WithAlpha(0.7f);
+  ui::Text& title = MakeText("AchievementTitle", card, {74, 30, 254, 36}, "", 27, {},
                              engine::FontFace::Display, engine::TextAlign::MiddleLeft);
   title.gameObject().AddComponent<FitText>();
   auto& toast = holder.AddComponent<AchievementToast>();
   toast.card = card.GetHandle();
   toast.title = HandleOf(title);
-  toast.shownCentreY = 54;
+  toast.heading = HandleOf(*heading.gameObject().GetComponent<LocalizedText>());
+  toast.shownCentreY = 48;
   toast.hiddenCentreY = -60;
 }
 

@@ -4,7 +4,7 @@ namespace engine {
 
 namespace {
 
-// Resets a reused slot field by field so its text keeps its capacity.
+// Resets a reused slot field by field so its text and mesh keep their capacity.
 void Reset(DrawCommand& command, DrawCommand::Kind kind) {
   command.kind = kind;
   command.corners = {};
@@ -18,6 +18,7 @@ void Reset(DrawCommand& command, DrawCommand::Kind kind) {
   command.face = FontFace::Display;
   command.align = TextAlign::MiddleCenter;
   command.clip = Rect{};
+  command.mesh.clear();
 }
 
 }  // namespace

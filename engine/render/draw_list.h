@@ -34,10 +34,20 @@ enum class TextAlign {
 // print. The backend finds the font files.
 enum class FontFace { Display, Plain };
 
+// A corner of a mesh's triangle: screen pixels (origin bottom-left, y up), its own colour (times
+// the command's), and where it samples the texture, in 0..1 from the texture's bottom-left.
+struct MeshVertex {
+  Vec2 position;
+  Color color;
+  Vec2 uv;
+
+  bool operator==(const MeshVertex&) const = default;
+};
+
 // One thing to draw. `corners` are screen pixels (origin bottom-left, y up) in the order
 // bottom-left, top-left, top-right, bottom-right, with rotation and scale already applied.
 struct DrawCommand {
-  enum class Kind { Shape, Texture, Text, PushClip, PopClip };
+  enum class Kind { Shape, Texture, Text, Mesh, PushClip, PopClip };
 
   Kind kind = Kind::Shape;
   std::array<Vec2, 4> corners{};
@@ -55,6 +65,10 @@ struct DrawCommand {
   TextAlign align = TextAlign::MiddleCenter;
 
   Rect clip;  // PushClip: screen pixels; nested clips intersect
+
+  // Mesh: triangles, three vertices each, in painter's order; colours blend between corners, so
+  // a corner of alpha 0 fades an edge. Textured when `texture` is set, plain colour otherwise.
+  std::vector<MeshVertex> mesh;
 
   // The corners of an unrotated rectangle, in the order above.
   static constexpr std::array<Vec2, 4> Quad(Rect r) {

@@ -57,6 +57,15 @@ Rect CommandBounds(const DrawCommand& command, const FrameDiff::TextMeasure& mea
   if (command.kind == DrawCommand::Kind::PushClip) return command.clip;
   if (command.kind == DrawCommand::Kind::PopClip) return {};
   Rect r = QuadBounds(command.corners);
+  if (command.kind == DrawCommand::Kind::Mesh) {
+    if (command.mesh.empty()) return {};
+    Vec2 low = command.mesh.front().position, high = low;
+    for (const MeshVertex& v : command.mesh) {
+      low = {std::min(low.x, v.position.x), std::min(low.y, v.position.y)};
+      high = {std::max(high.x, v.position.x), std::max(high.y, v.position.y)};
+    }
+    r = {low.x, low.y, high.x - low.x, high.y - low.y};
+  }
   QuadFrame frame;
   if (command.kind == DrawCommand::Kind::Text && measure && !command.text.empty() &&
       QuadFrame::From(command.corners, frame)) {
@@ -75,7 +84,8 @@ bool FrameDiff::Seen::Same(const DrawCommand& c) const {
   return kind == c.kind && corners == c.corners && color == c.color && shape == c.shape &&
          radius == c.radius && SameTexture(texture, c.texture) &&
          version == (c.texture ? c.texture->Version() : 0) && uv == c.uv && text == c.text &&
-         fontSize == c.fontSize && face == c.face && align == c.align && clip == c.clip;
+         fontSize == c.fontSize && face == c.face && align == c.align && clip == c.clip &&
+         mesh == c.mesh;
 }
 
 void FrameDiff::Seen::Take(const DrawCommand& c, const TextMeasure& measure) {
@@ -92,6 +102,7 @@ void FrameDiff::Seen::Take(const DrawCommand& c, const TextMeasure& measure) {
   face = c.face;
   align = c.align;
   clip = c.clip;
+  mesh.assign(c.mesh.begin(), c.mesh.end());
   bounds = CommandBounds(c, measure);
 }
 

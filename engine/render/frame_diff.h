@@ -59,6 +59,7 @@ class FrameDiff {
     FontFace face = FontFace::Display;
     TextAlign align = TextAlign::MiddleCenter;
     Rect clip;
+    std::vector<MeshVertex> mesh;
     Rect bounds;  // screen pixels it may touch
 
     bool Same(const DrawCommand& command) const;

@@ -28,9 +28,9 @@ class Runtime;
 // minimized|hidden|restored|shown (as a window host reports it), press TEXT (a button of the
 // immediate-mode window), expect-text NAME TEXT, await-text NAME TEXT [SECONDS] (steps frames
 // until it shows, within SECONDS of wall time), await-scene NAME [SECONDS], expect-active NAME
-// true|false, expect-gone NAME, expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false],
-// expect-texts-fit (every text shown fits its box), screenshot FILE.png. NAME is an object's
-// name or a path A/B/C of names.
+// true|false, expect-gone NAME, expect-apart NAME OTHER... (their screen boxes share no pixel),
+// expect-scene NAME, expect-log TEXT, expect-gui TEXT [true|false], expect-texts-fit (every text
+// shown fits its box), screenshot FILE.png. NAME is an object's name or a path A/B/C of names.
 class ScriptDriver {
  public:
   // A verb's work. It throws ScriptError to fail the script at its line.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -255,6 +256,35 @@ void ExpectGone(ScriptDriver& driver, const Command& command) {
   if (found) throw ScriptError("expected no such object, found one");
 }
 
+// The screen box of the first object shares no pixel with any other one's: nothing named covers
+// anything else named (a tilted object counts by the box around it).
+void ExpectApart(ScriptDriver& driver, const Command& command) {
+  command.ExpectArgs(2, 32);
+  auto box = [&driver](const std::string& name) {
+    auto* rect = driver.FindActive(name).GetComponent<ui::RectTransform>();
+    if (rect == nullptr) throw ScriptError("expected " + Quoted(name) + " to have a rectangle");
+    std::array<Vec2, 4> corners = rect->GetScreenCorners();
+    Vec2 low = corners[0], high = corners[0];
+    for (Vec2 p : corners) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    return Rect{low.x, low.y, high.x - low.x, high.y - low.y};
+  };
+  const Rect first = box(command.args[0]);
+  for (std::size_t i = 1; i < command.args.size(); ++i) {
+    const Rect other = box(command.args[i]);
+    float wide = std::min(first.xMax(), other.xMax()) - std::max(first.x, other.x);
+    float high = std::min(first.yMax(), other.yMax()) - std::max(first.y, other.y);
+    if (wide > 0 && high > 0) {
+      throw ScriptError("expected " + Quoted(command.args[0]) + " clear of " +
+                        Quoted(command.args[i]) + ", found them overlapping by " +
+                        std::to_string(static_cast<int>(std::ceil(wide))) + " x " +
+                        std::to_string(static_cast<int>(std::ceil(high))) + " pixels");
+    }
+  }
+}
+
 void ExpectScene(ScriptDriver& driver, const Command& command) {
   command.ExpectArgs(1, 1);
   std::string found = driver.GetRuntime().Scenes().GetActiveScene().Name();
@@ -370,6 +400,7 @@ void RegisterStandardVerbs(ScriptDriver& driver) {
   driver.RegisterVerb("await-scene", AwaitScene);
   driver.RegisterVerb("expect-active", ExpectActive);
   driver.RegisterVerb("expect-gone", ExpectGone);
+  driver.RegisterVerb("expect-apart", ExpectApart);
   driver.RegisterVerb("expect-scene", ExpectScene);
   driver.RegisterVerb("expect-log", ExpectLog);
   driver.RegisterVerb("expect-texts-fit", ExpectTextsFit);

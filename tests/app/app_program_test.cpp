@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,17 @@ TEST_F(AppProgram, PageTurnsAndReducedMotion) {
 TEST_F(AppProgram, AFailedInterstitialStillEndsTheRound) {
   EXPECT_TRUE(Passed(Script("ads_fail_show.txt", {"--ads", "fail-show"})));
   EXPECT_EQ(RunProgram(TALLINO_PROGRAM, {"--headless", "--ads", "sometimes"}).exitCode, 2);
+}
+
+// At a phone's size, the design's and a desktop's (its banner the tallest); the boxes are the
+// same in every language, their words fitted inside.
+TEST_F(AppProgram, WhatAScreenLaysOverItselfCoversNothingItShows) {
+  for (auto [width, height] : {std::pair{"360", "640"}, {"540", "960"}, {"1920", "1080"}}) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    EXPECT_TRUE(Passed(Script("clear_layout.txt", {"--width", width, "--height", height})))
+        << width << " x " << height;
+  }
 }
 
 TEST_F(AppProgram, ItalianScreens) {

@@ -177,33 +177,62 @@ TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
   EXPECT_TRUE(book->gameObject().ActiveInHierarchy());
   EXPECT_FALSE(book->Fading());
 
-  // Half-way the curl draws a mesh of textured cells and the plain back of the page; the new
-  // screen shows at the bottom-right.
+  // Half-way the old page (red) is half turned: its face still lies at the top-left, its back of
+  // plain paper lies folded over it, and the new screen (blue) shows at the bottom-right.
   auto* rect = book->gameObject().GetComponent<engine::ui::RectTransform>();
   auto drawAt = [&](float progress) {
     book->Hold(progress);
     engine::DrawList list;
     book->Populate(engine::ui::DrawContext{rect->Frame(), &list});
-    renderer->Clear(Color{1, 1, 1, 1});
+    renderer->Clear(BLUE);
     renderer->Draw(list);
-    return list;
+    return renderer->ReadPixels(0, 0, 540, 960);
   };
-  engine::DrawList half = drawAt(0.5f);
-  int textured = 0, shaded = 0;
-  for (const engine::DrawCommand& command : half) {
-    textured += command.kind == engine::DrawCommand::Kind::Texture;
-    shaded += command.kind == engine::DrawCommand::Kind::Shape;
+  enum class Seen { Page, Back, Screen, Blend };
+  auto seen = [](Image::Pixel p) {
+    if (p.g <= 2 && p.b <= 2 && p.r > 100) return Seen::Page;
+    if (p.r <= 2 && p.g <= 2 && p.b > 100) return Seen::Screen;
+    // The paper of the back, lit from 80 % at the rim of the bend to full.
+    float light = p.g / 239.0f;
+    if (light > 0.75f && std::abs(p.r - 244 * light) <= 2.5f && std::abs(p.b - 225 * light) <= 2.5f)
+      return Seen::Back;
+    return Seen::Blend;
+  };
+  // The capture's last column and row sample past the screen: they show what lies beneath.
+  constexpr int LAST_X = 538, LAST_Y = 958;
+  for (float progress : {0.3f, 0.5f, 0.65f}) {
+    SCOPED_TRACE(progress);
+    Image half = drawAt(progress);
+    int back = 0, meetings = 0, hard = 0;
+    for (int y = 0; y <= LAST_Y; ++y) {
+      Seen last = seen(half.GetPixel(0, y));
+      bool blended = false;
+      for (int x = 1; x <= LAST_X; ++x) {
+        Seen now = seen(half.GetPixel(x, y));
+        back += now == Seen::Back;
+        if (now == Seen::Blend) {
+          blended = true;
+          continue;
+        }
+        if (now != last) {
+          ++meetings;
+          hard += !blended;
+        }
+        last = now;
+        blended = false;
+      }
+    }
+    EXPECT_GT(back, 540 * 960 / 50) << "the back of the page shows";
+    // Where the page, its back and the screen beneath meet, the edge is smooth: a pixel of both
+    // between them, not a step from one to the other.
+    EXPECT_GT(meetings, 300);
+    EXPECT_LT(hard, meetings / 20) << hard << " hard steps in " << meetings << " meetings";
+    EXPECT_EQ(half.GetPixel(530, 5), BLUE_PIXEL);
   }
-  EXPECT_GT(textured, 100);
-  EXPECT_GT(shaded, 10);
-  EXPECT_NE(renderer->ReadPixels(5, 950, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}))
+  EXPECT_NE(drawAt(0.5f).GetPixel(5, 950), BLUE_PIXEL)
       << "the old page, or its back folded over, still covers the top-left";
-  EXPECT_EQ(renderer->ReadPixels(530, 5, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}));
-  drawAt(0);
-  EXPECT_EQ(renderer->ReadPixels(530, 5, 1, 1).GetPixel(0, 0), RED_PIXEL) << "not yet turned";
-  drawAt(1);
-  EXPECT_EQ(renderer->ReadPixels(5, 950, 1, 1).GetPixel(0, 0), (Image::Pixel{255, 255, 255, 255}))
-      << "turned away";
+  EXPECT_EQ(drawAt(0).GetPixel(530, 5), RED_PIXEL) << "not yet turned";
+  EXPECT_EQ(drawAt(1).GetPixel(5, 950), BLUE_PIXEL) << "turned away";
 }
 
 TEST_F(CaptureTest, TheRippleShowsTheCaptureUnlessTheLastScreenSkippedIt) {

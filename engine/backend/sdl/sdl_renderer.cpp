@@ -128,6 +128,7 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::si
     if (command.kind == DrawCommand::Kind::Shape) DrawShape(command);
     if (command.kind == DrawCommand::Kind::Texture) DrawTexture(command);
     if (command.kind == DrawCommand::Kind::Text) DrawText(command);
+    if (command.kind == DrawCommand::Kind::Mesh) DrawMesh(command);
   }
   clips_.clear();
   clippedOut_ = false;
@@ -354,6 +355,37 @@ void SdlRenderer::DrawTexture(const DrawCommand& command) {
   // Image rows go up from the bottom as they are stored, so the texture's first row is the
   // image's bottom and uv needs no flip.
   if (texture) DrawQuad(command.corners, command.uv, texture, command.color);
+}
+
+void SdlRenderer::DrawMesh(const DrawCommand& command) {
+  const std::size_t count = command.mesh.size() / 3 * 3;
+  if (count == 0 || command.color.a <= 0) return;
+  SDL_Texture* texture = command.texture ? Upload(command.texture) : nullptr;
+  if (command.texture && texture == nullptr) return;
+  if (texture != nullptr) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+  const Color tint = command.color;
+  // An opaque plain mesh needs no blend, which the software rasterizer does far faster.
+  bool opaque = texture == nullptr;
+  BeginGeometry();
+  for (std::size_t i = 0; i < count; i += 3) {
+    int first = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const MeshVertex& v = command.mesh[i + k];
+      if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) return;
+      Color c{v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a};
+      SDL_Color color = ToSdl(c);
+      opaque = opaque && color.a == 255;
+      int index = AddVertex(v.position, color, {v.uv.x, v.uv.y});
+      if (k == 0) first = index;
+    }
+    AddTriangle(first, first + 1, first + 2);
+  }
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SubmitGeometry(texture);
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DrawText(const DrawCommand& command) {

@@ -110,6 +110,7 @@ class SdlRenderer final : public Renderer {
   bool CopyLayer(const SDL_Rect* rect);
   void DrawShape(const DrawCommand& command);
   void DrawTexture(const DrawCommand& command);
+  void DrawMesh(const DrawCommand& command);
   void DrawText(const DrawCommand& command);
   // A quad in screen pixels; `uv` in the SDL texture's own 0..1 (rows from its first).
   void DrawQuad(const std::array<Vec2, 4>& corners, Rect uv, SDL_Texture* texture, Color color);

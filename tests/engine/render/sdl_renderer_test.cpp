@@ -289,6 +289,81 @@ TEST_F(OffscreenTest, TexturesThatAreGoneLeaveTheCache) {
   EXPECT_EQ(renderer_->CachedTextures(), 1u);
 }
 
+TEST_F(OffscreenTest, AMeshBlendsItsCornersColoursAndSamplesItsTexture) {
+  // A triangle fading from ink on the left to nothing on the right.
+  DrawCommand& fade = list_.Add(DrawCommand::Kind::Mesh);
+  fade.color = Color{1, 1, 1, 1};
+  fade.mesh = {
+      {{0, 0}, INK_COLOR, {}}, {{0, 40}, INK_COLOR, {}}, {{40, 20}, INK_COLOR.WithAlpha(0), {}}};
+  // A texture of four coloured quarters laid upside down over a square: its top at the square's
+  // bottom.
+  Image quarters(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      bool right = x >= 8, top = y >= 8;
+      quarters.SetPixel(x, y,
+                        top ? (right ? Pixel{0, 0, 0, 255} : Pixel{0, 0, 255, 255})
+                            : (right ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255}));
+    }
+  }
+  auto texture = std::make_shared<Texture>(quarters);
+  texture->SetFilter(TextureFilter::Nearest);
+  DrawCommand& flipped = list_.Add(DrawCommand::Kind::Mesh);
+  flipped.texture = texture;
+  flipped.color = Color{1, 1, 1, 1};
+  const MeshVertex bl{{44, 0}, {1, 1, 1, 1}, {0, 1}}, tl{{44, 20}, {1, 1, 1, 1}, {0, 0}},
+      tr{{64, 20}, {1, 1, 1, 1}, {1, 0}}, br{{64, 0}, {1, 1, 1, 1}, {1, 1}};
+  flipped.mesh = {bl, tl, tr, bl, tr, br};
+  Image frame = Frame();
+
+  Pixel left = frame.GetPixel(2, 20), middle = frame.GetPixel(20, 20),
+        right = frame.GetPixel(37, 20);
+  EXPECT_NEAR(left.g, INK.g, 20);
+  EXPECT_GT(middle.g, left.g + 40) << "half way the ink is half gone";
+  EXPECT_LT(middle.g, right.g - 40);
+  EXPECT_NEAR(right.g, PAPER.g, 20);
+  EXPECT_EQ(frame.GetPixel(2, 45), PAPER) << "nothing outside the triangle";
+  EXPECT_EQ(frame.GetPixel(49, 5), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(frame.GetPixel(59, 5), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(frame.GetPixel(49, 15), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(frame.GetPixel(59, 15), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(frame.GetPixel(54, 30), PAPER);
+
+  // Broken meshes draw nothing: a vertex out of reach of any number, an unfinished triangle.
+  renderer_->Clear(Color{1, 1, 1, 1});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  list_.Add(DrawCommand::Kind::Mesh).mesh = {
+      {{0, 0}, INK_COLOR, {}}, {{nan, 40}, INK_COLOR, {}}, {{40, 20}, INK_COLOR, {}}};
+  list_.Add(DrawCommand::Kind::Mesh).mesh = {{{0, 0}, INK_COLOR, {}}, {{0, 40}, INK_COLOR, {}}};
+  Image broken = Frame();
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(broken.GetPixel(x, y), PAPER) << Where(x, y);
+  }
+}
+
+TEST_F(OffscreenTest, AMovedMeshVertexRedrawsWhereTheMeshWasAndIs) {
+  auto frame = [&](float tip) {
+    DrawCommand& c = list_.Add(DrawCommand::Kind::Mesh);
+    c.color = Color{1, 1, 1, 1};
+    c.mesh = {{{4, 4}, INK_COLOR, {}}, {{4, 14}, INK_COLOR, {}}, {{tip, 9}, INK_COLOR, {}}};
+    renderer_->DrawFrame(Color{1, 1, 1, 1}, {&list_});
+    list_.Clear();
+    return renderer_->ReadPixels(0, 0, WIDTH, HEIGHT);
+  };
+  frame(14);
+  frame(14);
+  EXPECT_EQ(renderer_->LastChange(), FrameDiff::Change::None);
+  Image moved = frame(40);
+  ASSERT_EQ(renderer_->LastChange(), FrameDiff::Change::Region);
+  ASSERT_EQ(renderer_->LastRegions().size(), 1u);
+  Rect region = renderer_->LastRegions()[0];
+  EXPECT_LE(region.x, 4);
+  EXPECT_GE(region.xMax(), 40);
+  EXPECT_EQ(moved.GetPixel(30, 9), INK);
+  frame(14);
+  EXPECT_EQ(renderer_->ReadPixels(30, 9, 1, 1).GetPixel(0, 0), PAPER) << "the old tip is gone";
+}
+
 TEST(WindowRenderer, DrawsIntoTheWindowWithTheOriginBottomLeft) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

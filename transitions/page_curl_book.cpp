@@ -183,6 +183,9 @@ void PageCurlBook::Update() {
   progress_ = length > 0 ? progress_ + engine::Time::Current().unscaledDeltaTime / length : 1;
   if (progress_ >= 1) {
     progress_ = 1;
+    // The turned page is not shown again: its capture is let go (the next one is taken on the
+    // next scene change, with no page of the last one still held beside it).
+    page_ = nullptr;
     gameObject().SetActive(false);
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace screenshot {
@@ -69,48 +70,79 @@ std::uint8_t ToByte(float channel) {
 // An upright rectangle: x depends on the column alone and y on the row alone, so the taps are
 // found once a column and once a row, and each pixel is the same blend the general path
 // computes (same values, same order of operations), without its per-pixel calls.
-engine::Image StraightenUpright(const engine::Image& read, Vec2 p, Vec2 u, Vec2 v, int outW,
-                                int outH, engine::Image::Pixel outside) {
-  static const std::array<float, 256> UNIT = [] {
-    std::array<float, 256> unit{};
-    for (int i = 0; i < 256; ++i) unit[i] = static_cast<float>(i) / 255.0f;
-    return unit;
-  }();
-  std::vector<Tap> columns(static_cast<std::size_t>(outW));
-  for (int k = 0; k < outW; ++k) {
-    float fu = (static_cast<float>(k) + 0.5f) / static_cast<float>(outW);
-    columns[k] = TapAt(p.x + u.x * fu, read.Width());
+class Upright {
+ public:
+  Upright(const engine::Image& read, Vec2 p, Vec2 u, Vec2 v, int outW, int outH)
+      : read_(read),
+        columns_(static_cast<std::size_t>(outW)),
+        rows_(static_cast<std::size_t>(outH)) {
+    for (int k = 0; k < outW; ++k) {
+      float fu = (static_cast<float>(k) + 0.5f) / static_cast<float>(outW);
+      columns_[k] = TapAt(p.x + u.x * fu, read.Width());
+    }
+    for (int j = 0; j < outH; ++j) {
+      float fv = (static_cast<float>(j) + 0.5f) / static_cast<float>(outH);
+      rows_[j] = TapAt(p.y + v.y * fv, read.Height());
+    }
   }
-  engine::Image result(outW, outH);
-  const std::uint8_t* bytes = read.Bytes().data();
-  const std::size_t stride = static_cast<std::size_t>(read.Width()) * 4;
-  std::uint8_t* out = result.Bytes().data();
-  for (int j = 0; j < outH; ++j) {
-    float fv = (static_cast<float>(j) + 0.5f) / static_cast<float>(outH);
-    const Tap row = TapAt(p.y + v.y * fv, read.Height());
-    const std::uint8_t* rowA = bytes + static_cast<std::size_t>(row.a) * stride;
-    const std::uint8_t* rowB = bytes + static_cast<std::size_t>(row.b) * stride;
-    for (const Tap& column : columns) {
-      if (row.outside || column.outside) {
-        *out++ = outside.r;
-        *out++ = outside.g;
-        *out++ = outside.b;
-        *out++ = outside.a;
-        continue;
+
+  // Whether the result can be written over `read` itself: it has read's size, and every pixel
+  // blends read pixels at or after its own place, which the pixels before it have not written.
+  bool FitsInPlace() const {
+    if (columns_.size() != static_cast<std::size_t>(read_.Width()) ||
+        rows_.size() != static_cast<std::size_t>(read_.Height())) {
+      return false;
+    }
+    auto atOrAfter = [](const std::vector<Tap>& taps) {
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        if (!taps[i].outside && static_cast<std::size_t>(taps[i].a) < i) return false;
       }
-      const std::uint8_t* aa = rowA + column.a * 4;
-      const std::uint8_t* ba = rowA + column.b * 4;
-      const std::uint8_t* ab = rowB + column.a * 4;
-      const std::uint8_t* bb = rowB + column.b * 4;
-      for (int c = 0; c < 4; ++c) {
-        float lower = UNIT[aa[c]] + (UNIT[ba[c]] - UNIT[aa[c]]) * column.t;
-        float upper = UNIT[ab[c]] + (UNIT[bb[c]] - UNIT[ab[c]]) * column.t;
-        *out++ = ToByte(lower + (upper - lower) * row.t);
+      return true;
+    };
+    return atOrAfter(columns_) && atOrAfter(rows_);
+  }
+
+  // Writes the result, rows of columns_.size() pixels, to `out` (read's own bytes when
+  // FitsInPlace).
+  void Write(std::uint8_t* out, engine::Image::Pixel outside) const {
+    static const std::array<float, 256> UNIT = [] {
+      std::array<float, 256> unit{};
+      for (int i = 0; i < 256; ++i) unit[i] = static_cast<float>(i) / 255.0f;
+      return unit;
+    }();
+    const std::uint8_t* bytes = read_.Bytes().data();
+    const std::size_t stride = static_cast<std::size_t>(read_.Width()) * 4;
+    for (const Tap& row : rows_) {
+      const std::uint8_t* rowA = bytes + static_cast<std::size_t>(row.a) * stride;
+      const std::uint8_t* rowB = bytes + static_cast<std::size_t>(row.b) * stride;
+      for (const Tap& column : columns_) {
+        if (row.outside || column.outside) {
+          *out++ = outside.r;
+          *out++ = outside.g;
+          *out++ = outside.b;
+          *out++ = outside.a;
+          continue;
+        }
+        const std::uint8_t* aa = rowA + column.a * 4;
+        const std::uint8_t* ba = rowA + column.b * 4;
+        const std::uint8_t* ab = rowB + column.a * 4;
+        const std::uint8_t* bb = rowB + column.b * 4;
+        // In place, out may be aa: each channel is read before it is written.
+        for (int c = 0; c < 4; ++c) {
+          float lower = UNIT[aa[c]] + (UNIT[ba[c]] - UNIT[aa[c]]) * column.t;
+          float upper = UNIT[ab[c]] + (UNIT[bb[c]] - UNIT[ab[c]]) * column.t;
+          out[c] = ToByte(lower + (upper - lower) * row.t);
+        }
+        out += 4;
       }
     }
   }
-  return result;
-}
+
+ private:
+  const engine::Image& read_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+};
 
 }  // namespace
 
@@ -146,7 +178,9 @@ engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec
   const Color outside = transparentBackground ? Color{0, 0, 0, 0} : Color{0, 0, 0, 1};
   if (u.y == 0 && v.x == 0) {
     const engine::Image::Pixel none{0, 0, 0, static_cast<std::uint8_t>(outside.a * 255)};
-    return StraightenUpright(read, p, u, v, outW, outH, none);
+    engine::Image result(outW, outH);
+    Upright(read, p, u, v, outW, outH).Write(result.Bytes().data(), none);
+    return result;
   }
   const float maxX = static_cast<float>(bounds.width - 1);
   const float maxY = static_cast<float>(bounds.height - 1);
@@ -161,6 +195,26 @@ engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec
     }
   }
   return result;
+}
+
+engine::Image Straighten(engine::Image&& read, const std::array<engine::Vec2, 4>& corners,
+                         const Bounds& bounds, bool transparentBackground) {
+  const Vec2 origin{static_cast<float>(bounds.x0), static_cast<float>(bounds.y0)};
+  const Vec2 p = corners[0] - origin;
+  const Vec2 u = corners[3] - corners[0];
+  const Vec2 v = corners[1] - corners[0];
+  const int outW = std::max(1, RoundHalfEven(std::hypot(u.x, u.y)));
+  const int outH = std::max(1, RoundHalfEven(std::hypot(v.x, v.y)));
+  if (u.y == 0 && v.x == 0) {
+    Upright upright(read, p, u, v, outW, outH);
+    if (upright.FitsInPlace()) {
+      const std::uint8_t alpha = transparentBackground ? 0 : 255;
+      upright.Write(read.Bytes().data(), {0, 0, 0, alpha});
+      return std::move(read);
+    }
+  }
+  return Straighten(static_cast<const engine::Image&>(read), corners, bounds,
+                    transparentBackground);
 }
 
 }  // namespace screenshot

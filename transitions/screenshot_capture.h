@@ -24,5 +24,9 @@ std::optional<Bounds> ClampedBounds(const std::array<engine::Vec2, 4>& corners, 
 // transparent background, else opaque black.
 engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec2, 4>& corners,
                          const Bounds& bounds, bool transparentBackground);
+// The same pixels; an upright rectangle the size of `read` is written over read's own, with no
+// second image.
+engine::Image Straighten(engine::Image&& read, const std::array<engine::Vec2, 4>& corners,
+                         const Bounds& bounds, bool transparentBackground);
 
 }  // namespace screenshot

@@ -1,5 +1,7 @@
 #include "transitions/screenshot_manager.h"
 
+#include <utility>
+
 #include "core/rules/logger.h"
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
@@ -106,13 +108,17 @@ void ScreenshotManager::Capture(engine::ui::RectTransform& rt, engine::ui::Canva
   std::optional<screenshot::Bounds> bounds = screenshot::ClampedBounds(corners, view);
   engine::Renderer* renderer = CurrentRenderer();
   if (!bounds || renderer == nullptr) return;
+  // The last capture's pixels go before the new ones are read (unless a page still shows them):
+  // two whole-screen images less at once.
+  ScreenshotManager* manager = Instance();
+  if (manager != nullptr) manager->capturedTexture.reset();
   engine::Image read = renderer->ReadPixels(bounds->x0, bounds->y0, bounds->width, bounds->height);
   if (!transparentBackground)
     for (std::size_t i = 3; i < read.Bytes().size(); i += 4) read.Bytes()[i] = 255;
   auto texture = std::make_shared<engine::Texture>(
-      screenshot::Straighten(read, corners, *bounds, transparentBackground));
+      screenshot::Straighten(std::move(read), corners, *bounds, transparentBackground));
   texture->Apply();
-  if (ScreenshotManager* manager = Instance()) manager->capturedTexture = std::move(texture);
+  if (manager != nullptr) manager->capturedTexture = std::move(texture);
 }
 
 std::shared_ptr<engine::Sprite> ScreenshotManager::GetScreenshotAsSprite() const {

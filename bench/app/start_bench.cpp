@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   AppOptions options;
   options.headless = !(argc > 1 && std::string_view(argv[1]) == "--window");
   options.realTime = true;
+  // A returning player's start: the first game, shown once on a fresh device, is not timed.
+  options.skipFirstGame = true;
   bool menuBuilt = false;
   double seconds = -1;
   RunGame(options, [&](engine::Runtime& runtime) {

@@ -235,6 +235,31 @@ TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
   EXPECT_EQ(drawAt(1).GetPixel(5, 950), BLUE_PIXEL) << "turned away";
 }
 
+// Once the page has turned away the book holds no capture: only the last one is kept (the
+// ripple of the next screen shows it), never a page beside it that nothing will show again.
+TEST_F(CaptureTest, ATurnedPageLetsItsCaptureGo) {
+  runtime.Scenes().RegisterScene("Booked", [](engine::Scene) {
+    engine::GameObject& book = engine::GameObject::Create("Book");
+    book.AddComponent<engine::ui::RectTransform>().SetSizeDelta({540, 960});
+    book.AddComponent<PageCurlBook>();
+    book.SetActive(false);
+  });
+  Target({0, 0}, {540, 960});
+  Paint({{{0, 0, 540, 960}, RED}});
+  runtime.Scenes().LoadScene("Booked");
+  runtime.Step();
+  auto* book = engine::FindObjectOfType<PageCurlBook>(true);
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(book->gameObject().ActiveInHierarchy());
+  std::weak_ptr<engine::Texture> capture = manager->capturedTexture;
+  ASSERT_GT(capture.use_count(), 1) << "the turning page holds the capture";
+  for (int frame = 0; frame < 600 && book->gameObject().ActiveInHierarchy(); ++frame) {
+    runtime.Step();
+  }
+  ASSERT_FALSE(book->gameObject().ActiveInHierarchy());
+  EXPECT_EQ(capture.use_count(), 1) << "the manager's is the only hold left";
+}
+
 TEST_F(CaptureTest, TheRippleShowsTheCaptureUnlessTheLastScreenSkippedIt) {
   Target({0, 0}, {40, 20});
   Paint({{{250, 470, 40, 20}, RED}});
@@ -289,11 +314,12 @@ TEST(Straighten, AnUprightRectangleAtAnyScaleAndOffsetIsTheBilinearFormulaByteFo
     engine::Rect rect;  // on screen, upright
     bool transparent;
   };
-  // Whole pixels (the page at its design size), a letterboxed page scaled by 1.125 from a
-  // fractional left edge, half-pixel edges, and a rectangle shrunk to under its read box.
-  for (const Case& c :
-       {Case{{0, 0, 54, 96}, true}, Case{{65.625f, 0, 60.75f, 108}, true},
-        Case{{10.5f, 3.5f, 30, 20}, false}, Case{{2.2f, 1.7f, 17.3f, 9.9f}, false}}) {
+  // Whole pixels (the page at its design size, straightened over its own read), a letterboxed
+  // page scaled by 1.125 from a fractional left edge, half-pixel edges, and a rectangle shrunk
+  // to under its read box.
+  for (const Case& c : {Case{{0, 0, 54, 96}, true}, Case{{0, 0, 54, 96}, false},
+                        Case{{65.625f, 0, 60.75f, 108}, true}, Case{{10.5f, 3.5f, 30, 20}, false},
+                        Case{{2.2f, 1.7f, 17.3f, 9.9f}, false}}) {
     std::array<engine::Vec2, 4> corners = engine::DrawCommand::Quad(c.rect);
     auto bounds = screenshot::ClampedBounds(corners, {0, 0, 200, 200});
     ASSERT_TRUE(bounds.has_value());
@@ -308,6 +334,8 @@ TEST(Straighten, AnUprightRectangleAtAnyScaleAndOffsetIsTheBilinearFormulaByteFo
     ASSERT_EQ(fast.Width(), expected.Width()) << c.rect.x;
     ASSERT_EQ(fast.Height(), expected.Height()) << c.rect.x;
     EXPECT_TRUE(fast.Bytes() == expected.Bytes()) << "rect at " << c.rect.x << "," << c.rect.y;
+    Image taken = screenshot::Straighten(Image(read), corners, *bounds, c.transparent);
+    EXPECT_TRUE(taken.Bytes() == expected.Bytes()) << "given its read, at " << c.rect.x;
   }
 }
 

@@ -16,7 +16,9 @@ namespace engine {
 namespace {
 
 constexpr int OUTPUT_RATE = AudioClip::SAMPLE_RATE;
-constexpr int OUTPUT_CHANNELS = 2;
+// Every clip is mono: a mono mix holds half the samples of a stereo one, and SDL spreads it over
+// the speakers as it plays.
+constexpr int OUTPUT_CHANNELS = 1;
 constexpr int BUFFER_SAMPLES = 1024;
 constexpr int FIRST_CHANNELS = 16;
 constexpr int MAX_CHANNELS = 64;
@@ -47,6 +49,37 @@ std::vector<std::uint8_t> WavImage(const AudioClip& clip) {
   PutLe(wav, dataBytes, 4);
   for (std::int16_t s : pcm) PutLe(wav, static_cast<std::uint16_t>(s), 2);
   return wav;
+}
+
+// The clip written straight in the device's format when the device plays 16-bit samples at the
+// clip's rate (as it is opened), a frame a sample on every channel: no WAVE image, and no
+// conversion buffer of SDL's, which holds several times the chunk while it converts. Null for
+// another format.
+Mix_Chunk* DeviceChunk(const AudioClip& clip) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS ||
+      rate != clip.Frequency() || channels < 1 || clip.SampleCount() == 0) {
+    return nullptr;
+  }
+  const std::size_t frames = clip.SampleCount();
+  const auto perFrame = static_cast<std::size_t>(channels);
+  if (frames > SDL_MAX_UINT32 / 2 / perFrame) return nullptr;
+  auto* pcm = static_cast<std::int16_t*>(SDL_malloc(frames * perFrame * 2));
+  if (pcm == nullptr) return nullptr;
+  std::int16_t* out = pcm;
+  for (float sample : clip.Samples()) {
+    auto value = static_cast<std::int16_t>(std::lround(sample * 32767.0f));
+    out = std::fill_n(out, perFrame, value);
+  }
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm), static_cast<Uint32>(frames * perFrame * 2));
+  if (chunk == nullptr) {
+    SDL_free(pcm);
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+  return chunk;
 }
 
 // Holds the mixer between starting a channel and setting its volume, so no buffer is mixed at
@@ -210,9 +243,11 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClipRef& clip) {
   auto it = chunks_.find(clip.get());
   if (it != chunks_.end() && it->second.clip.lock() == clip) return it->second.chunk;
   DropUnusedChunks();
-  std::vector<std::uint8_t> wav = WavImage(*clip);
-  Mix_Chunk* chunk =
-      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  Mix_Chunk* chunk = DeviceChunk(*clip);
+  if (chunk == nullptr) {
+    std::vector<std::uint8_t> wav = WavImage(*clip);
+    chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  }
   if (chunk == nullptr) {
     Log::Warning("Audio: clip \"" + clip->Name() + "\" refused: " + Mix_GetError());
     return nullptr;

@@ -110,6 +110,12 @@ void SdlImGui::BeginFrame(const Input* input, Vec2 screenSize, float deltaTime) 
     io.MouseDown[0] = false;
   }
   ImGui_ImplSDLRenderer_NewFrame();
+  // Once the backend has made the font's texture, the atlas' own copies of its pixels (alpha and
+  // RGBA) are not needed again; were the texture lost, the atlas would build them anew.
+  if (io.Fonts->TexID != nullptr &&
+      (io.Fonts->TexPixelsAlpha8 != nullptr || io.Fonts->TexPixelsRGBA32 != nullptr)) {
+    io.Fonts->ClearTexData();
+  }
   ImGui::NewFrame();
   inFrame_ = true;
   widget_ = 0;

@@ -96,9 +96,11 @@ void SdlRenderer::Present() {
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+  // Before anything is uploaded: a texture that took the place of a gone one (a new capture of
+  // the screen) is not held beside it.
+  DropGoneTextures();
   if (shapes_ != nullptr) shapes_->NextFrame();
   DrawCommands(list, nullptr);
-  DropGoneTextures();
 }
 
 void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::size_t first,
@@ -136,6 +138,7 @@ void SdlRenderer::DrawCommands(const DrawList& list, const Rect* region, std::si
 }
 
 bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> lists, bool force) {
+  DropGoneTextures();
   if (shapes_ != nullptr) shapes_->NextFrame();
   FrameDiff::Change change = diff_.Compare(lists, OutputSize(), measure_, regions_);
   lastChange_ = change;
@@ -156,7 +159,6 @@ bool SdlRenderer::DrawFrame(Color clear, std::initializer_list<const DrawList*> 
   } else {
     for (const Rect& region : regions_) RedrawRegion(clear, lists, region);
   }
-  DropGoneTextures();
   return true;
 }
 
@@ -513,17 +515,19 @@ Image SdlRenderer::ReadPixels(int x, int y, int width, int height) {
   if (x0 >= x1 || y0 >= y1) return image;
   int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
   SDL_Rect rect{static_cast<int>(x0), outH - static_cast<int>(y1), w, h};
-  std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-  if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, rows.data(), w * 4) != 0) {
+  // Read straight into the image's rows (no copy of a whole frame on the side), then turn them
+  // over: SDL's first row is the top one, the image counts rows from the bottom.
+  const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+  std::uint8_t* first = &image.Bytes()[static_cast<std::size_t>(y0 - y) * pitch +
+                                       static_cast<std::size_t>(x0 - x) * 4];
+  if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, first,
+                           static_cast<int>(pitch)) != 0) {
     Log::Warning(std::string("Reading the frame's pixels failed: ") + SDL_GetError());
-    return image;
+    return Image(width, height);
   }
-  // SDL's first row is the top one; the image counts rows from the bottom.
-  for (int row = 0; row < h; ++row) {
-    const std::uint8_t* src = &rows[static_cast<std::size_t>(h - 1 - row) * w * 4];
-    std::size_t dstRow = static_cast<std::size_t>(y0 - y + row);
-    std::uint8_t* dst = &image.Bytes()[(dstRow * width + (x0 - x)) * 4];
-    std::copy(src, src + static_cast<std::size_t>(w) * 4, dst);
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(first + top * pitch, first + top * pitch + rowBytes, first + bottom * pitch);
   }
   return image;
 }

@@ -59,6 +59,11 @@ std::string FontconfigMatch(FcConfig*& config, const std::string& pattern) {
 #endif
 }
 
+std::size_t TextureBytes(const SdlText::Rendered& rendered) {
+  if (rendered.texture == nullptr) return 0;
+  return static_cast<std::size_t>(rendered.width) * static_cast<std::size_t>(rendered.height) * 4;
+}
+
 int PixelSize(float fontSize) {
   if (!std::isfinite(fontSize)) return 0;
   return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, float(MAX_FONT_PIXELS))));
@@ -155,6 +160,7 @@ void SdlText::ForgetFace(FontFace face) {
   std::erase_if(texts_, [&](CachedText& t) {
     if (t.face != face) return false;
     if (t.rendered.texture) SDL_DestroyTexture(t.rendered.texture);
+    textBytes_ -= TextureBytes(t.rendered);
     return true;
   });
   FaceState& state = State(face);
@@ -225,6 +231,17 @@ Vec2 SdlText::Measure(std::string_view text, float fontSize, FontFace face) {
   return {static_cast<float>(widest), height};
 }
 
+void SdlText::MakeRoom(std::size_t incoming) {
+  while (!texts_.empty() &&
+         (texts_.size() >= TEXT_CACHE_SIZE || textBytes_ + incoming > TEXT_CACHE_BYTES)) {
+    auto oldest = std::min_element(texts_.begin(), texts_.end(),
+                                   [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
+    if (oldest->rendered.texture) SDL_DestroyTexture(oldest->rendered.texture);
+    textBytes_ -= TextureBytes(oldest->rendered);
+    texts_.erase(oldest);
+  }
+}
+
 SdlText::Rendered SdlText::Render(std::string_view text, float fontSize, FontFace face,
                                   TextAlign align) {
   int size = PixelSize(fontSize);
@@ -262,12 +279,9 @@ SdlText::Rendered SdlText::Render(std::string_view text, float fontSize, FontFac
     Log::Warning("A text of " + std::to_string(text.size()) +
                  " bytes could not be drawn: " + TTF_GetError());
   }
-  if (texts_.size() >= TEXT_CACHE_SIZE) {
-    auto oldest = std::min_element(texts_.begin(), texts_.end(),
-                                   [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
-    if (oldest->rendered.texture) SDL_DestroyTexture(oldest->rendered.texture);
-    texts_.erase(oldest);
-  }
+  const std::size_t bytes = TextureBytes(rendered);
+  MakeRoom(bytes);
+  textBytes_ += bytes;
   texts_.push_back({std::string(text), face, size, column, rendered, ++clock_});
   return rendered;
 }

@@ -34,6 +34,9 @@ class SdlText {
   static constexpr std::size_t FONT_CACHE_SIZE = 16;  // faces × pixel sizes kept open
   // Rendered texts kept: well above what one screen shows, or every frame would render them anew.
   static constexpr std::size_t TEXT_CACHE_SIZE = 256;
+  // and the most their pixels may take: a clock's texts, new every tenth of a second, would
+  // otherwise keep a few megabytes of ones no longer shown. Twice a full 540 × 960 page of text.
+  static constexpr std::size_t TEXT_CACHE_BYTES = 4u << 20;
 
   explicit SdlText(SDL_Renderer* renderer);
   ~SdlText();
@@ -57,6 +60,8 @@ class SdlText {
   Rendered Render(std::string_view text, float fontSize, FontFace face, TextAlign align);
 
   std::size_t CachedTexts() const { return texts_.size(); }
+  // The pixels of the rendered texts kept, in bytes.
+  std::size_t CachedTextBytes() const { return textBytes_; }
 
  private:
   struct OpenFont {
@@ -83,6 +88,8 @@ class SdlText {
 
   TTF_Font* Font(FontFace face, int size);
   TTF_Font* OpenFirst(FontFace face, int size);
+  // Drops the least recently used texts until `incoming` more bytes and one more text fit.
+  void MakeRoom(std::size_t incoming);
   void ForgetFace(FontFace face);
   FaceState& State(FontFace face) { return faces_[static_cast<int>(face)]; }
 
@@ -95,7 +102,8 @@ class SdlText {
   std::array<FaceState, 2> faces_;
   std::vector<OpenFont> fonts_;
   std::vector<CachedText> texts_;
-  std::string scratch_;  // a NUL-terminated copy of the text in hand, reused
+  std::size_t textBytes_ = 0;  // of texts_' textures, 4 bytes a pixel
+  std::string scratch_;        // a NUL-terminated copy of the text in hand, reused
   std::uint64_t clock_ = 0;
 };
 

@@ -1,7 +1,10 @@
 #include "engine/backend/sdl/sdl_audio.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +186,24 @@ TEST_F(SdlAudioTest, WhatIsHeardFollowsMute) {
   std::vector<char> muted = RecordOnDisk(true);
   ASSERT_FALSE(muted.empty());
   EXPECT_TRUE(AllZero(muted));
+}
+
+// At full volume a clip alone reaches the device as its own 16-bit samples, one a frame, from
+// its first sound on (the device plays silence until the clip starts).
+TEST_F(SdlAudioTest, WhatIsHeardIsTheClipsOwnSamples) {
+  std::vector<char> heard = RecordOnDisk(false);
+  std::vector<std::int16_t> device(heard.size() / 2);
+  std::memcpy(device.data(), heard.data(), device.size() * 2);
+  std::vector<std::int16_t> clip = Sounds::Beep()->ToPcm16();
+  auto sounding = [](const std::vector<std::int16_t>& pcm) {
+    return std::find_if(pcm.begin(), pcm.end(), [](std::int16_t s) { return s != 0; });
+  };
+  auto deviceStart = sounding(device), clipStart = sounding(clip);
+  ASSERT_NE(deviceStart, device.end());
+  ASSERT_NE(clipStart, clip.end());
+  auto compared = std::min(device.end() - deviceStart, clip.end() - clipStart);
+  ASSERT_GT(compared, 1000);
+  EXPECT_TRUE(std::equal(clipStart, clipStart + compared, deviceStart));
 }
 
 }  // namespace

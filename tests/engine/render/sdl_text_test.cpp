@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/sdl_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -185,6 +186,28 @@ TEST_F(TextTest, RenderedTextsAreCachedWithinTheBound) {
       text.Render(std::to_string(count - 1), 12, FontFace::Plain, TextAlign::MiddleCenter);
   EXPECT_NE(again.texture, nullptr);
   EXPECT_EQ(text.CachedTexts(), SdlText::TEXT_CACHE_SIZE);
+}
+
+// Large texts, few in number, are bounded by their pixels; the ones drawn lately stay.
+TEST_F(TextTest, RenderedTextsAreBoundedByTheirPixels) {
+  SdlText& text = renderer_->Text();
+  SdlText::Rendered kept = text.Render("kept", 12, FontFace::Plain, TextAlign::MiddleCenter);
+  std::size_t largest = 0;
+  for (int i = 0; i < 40; ++i) {
+    SdlText::Rendered big =
+        text.Render("large " + std::to_string(i), 300, FontFace::Plain, TextAlign::MiddleCenter);
+    ASSERT_NE(big.texture, nullptr);
+    largest = std::max(largest, static_cast<std::size_t>(big.width) * big.height * 4);
+    EXPECT_LE(text.CachedTextBytes(), SdlText::TEXT_CACHE_BYTES);
+    EXPECT_EQ(text.Render("kept", 12, FontFace::Plain, TextAlign::MiddleCenter).texture,
+              kept.texture)
+        << "a text drawn every frame is not dropped for new ones";
+  }
+  EXPECT_GT(40 * largest, SdlText::TEXT_CACHE_BYTES) << "the texts outgrow the bound";
+
+  text.SetFontPath(FontFace::Plain, "");
+  EXPECT_EQ(text.CachedTexts(), 0u);
+  EXPECT_EQ(text.CachedTextBytes(), 0u) << "forgetting the face forgets its pixels";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/scores_manager.h"
@@ -192,6 +193,10 @@ void MultiplayerManager::SetOpponentName(std::string_view name) {
 
 void MultiplayerManager::CreateMatch() {
   Logger::Log("MultiplayerManager.CreateMatch");
+  // Each device announces its end: what the last match heard says nothing of this one.
+  playerFinished = false;
+  opponentFinished = false;
+  runningScoreLost_ = false;
   Match = std::make_shared<MultiplayerMatch>();
   Logger::Log("MultiplayerManager.CreateMatch match created");
   Match->Init();
@@ -199,6 +204,9 @@ void MultiplayerManager::CreateMatch() {
 
 void MultiplayerManager::CreateFooMatch() {
   Logger::Log("MultiplayerManager.CreateFooMatch");
+  playerFinished = false;
+  opponentFinished = false;
+  runningScoreLost_ = false;
   Match = std::make_shared<MultiplayerMatch>();
   Logger::Log("MultiplayerManager.CreateFooMatch match created");
   Match->InitFoo();
@@ -231,9 +239,10 @@ void MultiplayerManager::SendMatchScore(int gameCounter) {
   if (connector == nullptr) connector = engine::FindObjectOfType<NexaConnector>();
   if (connector == nullptr) {
     Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+    runningScoreLost_ = true;
     return;
   }
-  connector->SendMatchScore(gameCounter, playerScore);
+  if (!connector->SendMatchScore(gameCounter, playerScore)) runningScoreLost_ = true;
 }
 
 void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {
@@ -244,7 +253,27 @@ void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {
 void MultiplayerManager::OpponentFinished(int finalScore) {
   Logger::Log("MultiplayerManager OpponentFinished " + std::to_string(finalScore));
   opponentFinished = true;
-  PlayerTimeout(playerFinished);
+  // Before the local end nothing is decided: the local time-out decides, knowing the opponent
+  // is done. After it, the decision is made again with the opponent's last score.
+  if (playerFinished) PlayerTimeout(true);
+}
+
+void MultiplayerManager::AnnounceEnd(int finalScore, float secondsLeft) {
+  holdUntil_ = engine::Time::Current().realtimeSinceStartup + secondsLeft + HOLD_GRACE_SECONDS;
+  NexaConnector* connector = Connector();
+  if (connector != nullptr) connector->SendGameFinished(finalScore);
+  if (HoldsForOpponent())
+    Logger::Log("MultiplayerManager holds the session until " + opponentName + " finishes");
+}
+
+bool MultiplayerManager::HoldsForOpponent() const {
+  if (!playerFinished || opponentFinished) return false;
+  if (networkState == NetworkState::OpponentLeft || networkState == NetworkState::ServerGone)
+    return false;
+  const NexaConnector* connector = nexaConnector.Get();
+  const net::SessionRunner* runner = connector != nullptr ? connector->SessionRunner() : nullptr;
+  if (runner == nullptr || !runner->IsRunning() || !runner->IsServer()) return false;
+  return engine::Time::Current().realtimeSinceStartup < holdUntil_;
 }
 
 void MultiplayerManager::OpponentAskedRematch() {

@@ -87,6 +87,18 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OpponentAskedRematch();
   void AskRematch();
   void PlayerTimeout(bool playerFinishedNow);
+  // The local round is over with `finalScore`, `secondsLeft` on its clock: the opponent is told
+  // (GAMEFINISHED), and a host starts holding the session for it (HoldsForOpponent).
+  void AnnounceEnd(int finalScore, float secondsLeft);
+  // Whether this device, its round over, keeps the session for an opponent still playing: the
+  // host's leaving ends the session, and the relay could carry none of the opponent's later
+  // scores. Until the opponent announces its end, leaves, or the server goes; at most
+  // HOLD_GRACE_SECONDS past the end the opponent's own clock allows.
+  bool HoldsForOpponent() const;
+  static constexpr double HOLD_GRACE_SECONDS = 30;
+  // A running score of this match never went out (the session had ended): the relay cannot
+  // have carried the final one, and the match cannot be ranked.
+  bool RunningScoreLost() const { return runningScoreLost_; }
   // Decides and shows the winner; a tie is a win. Needs both records and the score panel.
   void CheckWinner(bool opponentOffline);
   int GetPlayerScore() const { return playerScore; }
@@ -107,6 +119,8 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
 
   void SetNetworkState(NetworkState state);
   std::string opponentName;
+  bool runningScoreLost_ = false;
+  double holdUntil_ = 0;  // realtime since start, seconds
   int lastLevel_ = 0;
   std::string lastRoom_;
   bool lastJoinOnly_ = false;

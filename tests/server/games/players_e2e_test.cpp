@@ -105,8 +105,8 @@ class SharedBoards : public testing::TestWithParam<std::string> {
   // The level-0 ranking board as a name-to-value map.
   std::map<std::string, std::int64_t> Ranking() {
     std::map<std::string, std::int64_t> rows;
-    for (const json& row : api_->Get("/v1/boards/ranking?level=0", TokenOf("h")).body["entries"])
-      rows[row["name"]] = row["score"];
+    const json board = api_->Get("/v1/boards/ranking?level=0", TokenOf("h")).body;
+    for (const json& row : board["entries"]) rows[row["name"]] = row["score"];
     return rows;
   }
   // Runs the game headless from the player's folder on a script of these lines after the main

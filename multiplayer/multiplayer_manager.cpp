@@ -83,11 +83,14 @@ NexaConnector* MultiplayerManager::Connector() {
   return nexaConnector.Get();
 }
 
-void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly) {
+void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly,
+                                          int fullRetries) {
   lastLevel_ = level;
   lastRoom_ = roomName;
   lastJoinOnly_ = joinOnly;
-  Matchmaking(level, std::move(roomName), joinOnly).TieTo(HandleAs<MultiplayerManager>()).Forget();
+  Matchmaking(level, std::move(roomName), joinOnly, fullRetries)
+      .TieTo(HandleAs<MultiplayerManager>())
+      .Forget();
 }
 
 void MultiplayerManager::RetryMatchmaking() {
@@ -101,7 +104,8 @@ void MultiplayerManager::SetNetworkState(NetworkState state) {
   OnNetworkStateChanged.Raise();
 }
 
-engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly) {
+engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly,
+                                                   int fullRetries) {
   Logger::Log("MultiplayerManager.StartMatchmaking called for room '" + roomName + "' and level " +
               std::to_string(level));
   NexaConnector* connector = Connector();
@@ -169,6 +173,12 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   }
   // A start that a reset cut short is no failure: a new matchmaking has taken its place.
   if (!held->lastFailure) co_return;
+  if (*held->lastFailure == net::ShutdownReason::GAME_IS_FULL && fullRetries > 0) {
+    Logger::Log("MultiplayerManager the room is full: asking again in a second");
+    co_await engine::Delay(1.0);
+    if (held) StartMatchmaking(level, std::move(roomName), joinOnly, fullRetries - 1);
+    co_return;
+  }
   const Reason why = FailureReason(*held->lastFailure);
   failureText = "Could not connect: " + why.english;
   Logger::Log("MultiplayerManager network state: " + failureText);

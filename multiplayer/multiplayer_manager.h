@@ -61,8 +61,12 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // Resets the connector, loads the level's whole list and starts or joins a session of the
   // level and room; the play screen opens once the match's games are set. Returns at once.
   // With `joinOnly` a session this peer would host is left at once: a friend's join never makes
-  // a room of its own.
-  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false);
+  // a room of its own. A room found full is asked again a second later, `fullRetries` times:
+  // after a match, its host may still hold the finished match's session under the room's code.
+  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false,
+                        int fullRetries = 0);
+  // How often a rematch asks a full room again, a second apart.
+  static constexpr int REMATCH_FULL_RETRIES = 60;
   // Shows the text on the status line, when there is one.
   void UpdateLogUI(const std::string& text);
   void StartQuickGame(engine::Handle<engine::ui::Text> statusLine);
@@ -111,7 +115,7 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OnDestroyInstance() override;
 
  private:
-  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly);
+  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly, int fullRetries);
   NexaConnector* Connector();
 
   // Hands the player's progress to the session connector, the one way to the other device.

@@ -129,6 +129,8 @@ class BotPlayer final : public engine::Behaviour {
     if (timer != nullptr && timer->timeout) {
       if (options_.rematch && !rematched_ && PressButton("Rematch")) {
         rematched_ = true;
+        // The rematch is the round to report, however long this card held the way out shut.
+        finished_ = false;
         plan_.clear();
         return;
       }

@@ -145,12 +145,20 @@ void GameUIManager::PostRoundScores() {
   if (rules.boards.daily) DailyRound::Finish(score);
   if (rules.countsAsMatch) {
     Logger::Log("GameUIManager.OnTimeout ");
-    MultiplayerManager::Instance().PlayerTimeout(true);
+    MultiplayerManager& manager = MultiplayerManager::Instance();
+    manager.PlayerTimeout(true);
+    ::Timer* timer = Timer.Get();
+    manager.AnnounceEnd(score, timer != nullptr ? std::max(0.0f, timer->timer) / 1000 : 0);
     // The match's result goes first: a shared service counts it from what the relay carried.
-    if (NexaConnector* connector = NexaConnector::Instance()) {
-      if (const net::SessionRunner* runner = connector->SessionRunner())
-        games.PostMatchResult(
-            MatchResult{runner->SessionName(), runner->LocalPlayer().id, session.level, score});
+    // A running score that never went out was not carried: the result cannot count.
+    NexaConnector* connector = NexaConnector::Instance();
+    const net::SessionRunner* runner = connector != nullptr ? connector->SessionRunner() : nullptr;
+    if (manager.RunningScoreLost()) {
+      Logger::Log(
+          "GameUIManager: a running score never reached the relay: the match is not ranked");
+    } else if (runner != nullptr) {
+      games.PostMatchResult(
+          MatchResult{runner->SessionId(), runner->LocalPlayer().id, session.level, score});
     }
   }
   if (rules.boards.totalMatches) games.PostTotalMatches(score, session.level);

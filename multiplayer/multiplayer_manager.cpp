@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/lookup.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "multiplayer/common_value_manager.h"
 #include "multiplayer/nexa_connector.h"
 #include "multiplayer/scores_manager.h"
@@ -82,11 +83,14 @@ NexaConnector* MultiplayerManager::Connector() {
   return nexaConnector.Get();
 }
 
-void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly) {
+void MultiplayerManager::StartMatchmaking(int level, std::string roomName, bool joinOnly,
+                                          int fullRetries) {
   lastLevel_ = level;
   lastRoom_ = roomName;
   lastJoinOnly_ = joinOnly;
-  Matchmaking(level, std::move(roomName), joinOnly).TieTo(HandleAs<MultiplayerManager>()).Forget();
+  Matchmaking(level, std::move(roomName), joinOnly, fullRetries)
+      .TieTo(HandleAs<MultiplayerManager>())
+      .Forget();
 }
 
 void MultiplayerManager::RetryMatchmaking() {
@@ -100,7 +104,8 @@ void MultiplayerManager::SetNetworkState(NetworkState state) {
   OnNetworkStateChanged.Raise();
 }
 
-engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly) {
+engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomName, bool joinOnly,
+                                                   int fullRetries) {
   Logger::Log("MultiplayerManager.StartMatchmaking called for room '" + roomName + "' and level " +
               std::to_string(level));
   NexaConnector* connector = Connector();
@@ -168,6 +173,12 @@ engine::Task<void> MultiplayerManager::Matchmaking(int level, std::string roomNa
   }
   // A start that a reset cut short is no failure: a new matchmaking has taken its place.
   if (!held->lastFailure) co_return;
+  if (*held->lastFailure == net::ShutdownReason::GAME_IS_FULL && fullRetries > 0) {
+    Logger::Log("MultiplayerManager the room is full: asking again in a second");
+    co_await engine::Delay(1.0);
+    if (held) StartMatchmaking(level, std::move(roomName), joinOnly, fullRetries - 1);
+    co_return;
+  }
   const Reason why = FailureReason(*held->lastFailure);
   failureText = "Could not connect: " + why.english;
   Logger::Log("MultiplayerManager network state: " + failureText);
@@ -192,6 +203,10 @@ void MultiplayerManager::SetOpponentName(std::string_view name) {
 
 void MultiplayerManager::CreateMatch() {
   Logger::Log("MultiplayerManager.CreateMatch");
+  // Each device announces its end: what the last match heard says nothing of this one.
+  playerFinished = false;
+  opponentFinished = false;
+  runningScoreLost_ = false;
   Match = std::make_shared<MultiplayerMatch>();
   Logger::Log("MultiplayerManager.CreateMatch match created");
   Match->Init();
@@ -199,6 +214,9 @@ void MultiplayerManager::CreateMatch() {
 
 void MultiplayerManager::CreateFooMatch() {
   Logger::Log("MultiplayerManager.CreateFooMatch");
+  playerFinished = false;
+  opponentFinished = false;
+  runningScoreLost_ = false;
   Match = std::make_shared<MultiplayerMatch>();
   Logger::Log("MultiplayerManager.CreateFooMatch match created");
   Match->InitFoo();
@@ -231,9 +249,10 @@ void MultiplayerManager::SendMatchScore(int gameCounter) {
   if (connector == nullptr) connector = engine::FindObjectOfType<NexaConnector>();
   if (connector == nullptr) {
     Logger::LogWarning("MultiplayerManager CAN'T find NexaConnector");
+    runningScoreLost_ = true;
     return;
   }
-  connector->SendMatchScore(gameCounter, playerScore);
+  if (!connector->SendMatchScore(gameCounter, playerScore)) runningScoreLost_ = true;
 }
 
 void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {
@@ -244,7 +263,27 @@ void MultiplayerManager::UpdateOpponentScore(int gameCount, int gameScore) {
 void MultiplayerManager::OpponentFinished(int finalScore) {
   Logger::Log("MultiplayerManager OpponentFinished " + std::to_string(finalScore));
   opponentFinished = true;
-  PlayerTimeout(playerFinished);
+  // Before the local end nothing is decided: the local time-out decides, knowing the opponent
+  // is done. After it, the decision is made again with the opponent's last score.
+  if (playerFinished) PlayerTimeout(true);
+}
+
+void MultiplayerManager::AnnounceEnd(int finalScore, float secondsLeft) {
+  holdUntil_ = engine::Time::Current().realtimeSinceStartup + secondsLeft + HOLD_GRACE_SECONDS;
+  NexaConnector* connector = Connector();
+  if (connector != nullptr) connector->SendGameFinished(finalScore);
+  if (HoldsForOpponent())
+    Logger::Log("MultiplayerManager holds the session until " + opponentName + " finishes");
+}
+
+bool MultiplayerManager::HoldsForOpponent() const {
+  if (!playerFinished || opponentFinished) return false;
+  if (networkState == NetworkState::OpponentLeft || networkState == NetworkState::ServerGone)
+    return false;
+  const NexaConnector* connector = nexaConnector.Get();
+  const net::SessionRunner* runner = connector != nullptr ? connector->SessionRunner() : nullptr;
+  if (runner == nullptr || !runner->IsRunning() || !runner->IsServer()) return false;
+  return engine::Time::Current().realtimeSinceStartup < holdUntil_;
 }
 
 void MultiplayerManager::OpponentAskedRematch() {

@@ -61,8 +61,12 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // Resets the connector, loads the level's whole list and starts or joins a session of the
   // level and room; the play screen opens once the match's games are set. Returns at once.
   // With `joinOnly` a session this peer would host is left at once: a friend's join never makes
-  // a room of its own.
-  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false);
+  // a room of its own. A room found full is asked again a second later, `fullRetries` times:
+  // after a match, its host may still hold the finished match's session under the room's code.
+  void StartMatchmaking(int level, std::string roomName, bool joinOnly = false,
+                        int fullRetries = 0);
+  // How often a rematch asks a full room again, a second apart.
+  static constexpr int REMATCH_FULL_RETRIES = 60;
   // Shows the text on the status line, when there is one.
   void UpdateLogUI(const std::string& text);
   void StartQuickGame(engine::Handle<engine::ui::Text> statusLine);
@@ -87,6 +91,18 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OpponentAskedRematch();
   void AskRematch();
   void PlayerTimeout(bool playerFinishedNow);
+  // The local round is over with `finalScore`, `secondsLeft` on its clock: the opponent is told
+  // (GAMEFINISHED), and a host starts holding the session for it (HoldsForOpponent).
+  void AnnounceEnd(int finalScore, float secondsLeft);
+  // Whether this device, its round over, keeps the session for an opponent still playing: the
+  // host's leaving ends the session, and the relay could carry none of the opponent's later
+  // scores. Until the opponent announces its end, leaves, or the server goes; at most
+  // HOLD_GRACE_SECONDS past the end the opponent's own clock allows.
+  bool HoldsForOpponent() const;
+  static constexpr double HOLD_GRACE_SECONDS = 30;
+  // A running score of this match never went out (the session had ended): the relay cannot
+  // have carried the final one, and the match cannot be ranked.
+  bool RunningScoreLost() const { return runningScoreLost_; }
   // Decides and shows the winner; a tie is a win. Needs both records and the score panel.
   void CheckWinner(bool opponentOffline);
   int GetPlayerScore() const { return playerScore; }
@@ -99,7 +115,7 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   void OnDestroyInstance() override;
 
  private:
-  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly);
+  engine::Task<void> Matchmaking(int level, std::string roomName, bool joinOnly, int fullRetries);
   NexaConnector* Connector();
 
   // Hands the player's progress to the session connector, the one way to the other device.
@@ -107,6 +123,8 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
 
   void SetNetworkState(NetworkState state);
   std::string opponentName;
+  bool runningScoreLost_ = false;
+  double holdUntil_ = 0;  // realtime since start, seconds
   int lastLevel_ = 0;
   std::string lastRoom_;
   bool lastJoinOnly_ = false;

@@ -309,15 +309,19 @@ void NexaConnector::HandleOpponentName(const std::string& opponentName) {
   MultiplayerManager::Instance().SetOpponentName(opponentName);
 }
 
-void NexaConnector::SendMatchScore(int gameCounter, int gameScore) {
+bool NexaConnector::SendMatchScore(int gameCounter, int gameScore) {
   Logger::Log("NexaConnector.SendMatchScore " + std::to_string(gameCounter) + ", " +
               std::to_string(gameScore));
   auto* rpc = engine::FindObjectOfType<NexaRPCManager>();
   if (rpc == nullptr) {
     Logger::LogWarning("NexaConnector CAN'T find NexaRPCManager");
-    return;
+    return false;
   }
-  rpc->SendMatchScore(gameCounter, gameScore);
+  return rpc->SendMatchScore(gameCounter, gameScore);
+}
+
+void NexaConnector::SendGameFinished(int finalScore) {
+  if (auto* rpc = engine::FindObjectOfType<NexaRPCManager>()) rpc->GameFinished(finalScore);
 }
 
 void NexaConnector::SendRematch() {

@@ -60,7 +60,10 @@ class NexaConnector final : public engine::SingleInstance<NexaConnector> {
   engine::Task<std::vector<std::uint32_t>> ProbeRoom(std::string roomName);
   // Leaves the session (the server forgets this peer's seat at once) and drops every handler.
   engine::Task<void> ResetInstanceAsync();
-  void SendMatchScore(int gameCounter, int gameScore);
+  // False when the score could not go out: no match message object, or no session.
+  bool SendMatchScore(int gameCounter, int gameScore);
+  // Tells the opponent this device's round is over, with its final score.
+  void SendGameFinished(int finalScore);
   // Tells the opponent this player goes back to the room for a rematch.
   void SendRematch();
   // Asks how many wait at this level in any room; false without a running session.

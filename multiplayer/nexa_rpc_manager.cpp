@@ -146,9 +146,9 @@ void NexaRPCManager::SendPlayerName(const std::string& playerName) {
   SendRequestedMessage(EncodeMessage(MessageType::PLAYERNAME, playerName));
 }
 
-void NexaRPCManager::SendMatchScore(int gameCounter, int gameScore) {
+bool NexaRPCManager::SendMatchScore(int gameCounter, int gameScore) {
   Logger::Log("NexaRPCManager SendMatchScore");
-  SendRequestedMessage(EncodeMessage(
+  return SendRequestedMessage(EncodeMessage(
       MessageType::REFRESHSCORE, std::to_string(gameCounter) + ";" + std::to_string(gameScore)));
 }
 
@@ -162,12 +162,12 @@ void NexaRPCManager::SendRematch() {
   SendRequestedMessage(EncodeMessage(MessageType::REMATCH, ""));
 }
 
-void NexaRPCManager::SendRequestedMessage(const std::string& message) {
+bool NexaRPCManager::SendRequestedMessage(const std::string& message) {
   Side side = CurrentSide();
   auto object = object_.lock();
   if (side == Side::NONE || !object) {
     Logger::LogError("NexaRPCManager CAN'T send message: no authority");
-    return;
+    return false;
   }
   std::string_view rpc = side == Side::HOST ? RPC_FROM_SERVER : RPC_FROM_CLIENT;
   Logger::Log(std::string(side == Side::HOST ? "NexaRPCManager Server sending message: "
@@ -179,6 +179,7 @@ void NexaRPCManager::SendRequestedMessage(const std::string& message) {
       result == net::RpcResult::NOT_AUTHORIZED || result == net::RpcResult::UNKNOWN_RPC) {
     Logger::LogWarning("NexaRPCManager message refused by the session service: " + message);
   }
+  return result == net::RpcResult::SENT || result == net::RpcResult::RAN_LOCALLY;
 }
 
 void NexaRPCManager::Receive(std::string_view rpc, const std::string& message) {

@@ -62,8 +62,10 @@ class NexaRPCManager final : public engine::Behaviour {
 
   void SendClientReady();
   void SendPlayerName(const std::string& playerName);
-  void SendMatchScore(int gameCounter, int gameScore);
-  // Offered: the match flow ends at each device's own time-out without it.
+  // False when the score did not go out: no session, or the service refused it.
+  bool SendMatchScore(int gameCounter, int gameScore);
+  // Sent by each device at its own end of the match, so that a host holding the session for the
+  // opponent knows when it may leave.
   void GameFinished(int finalScoore);
   // Sent by a friend who asks for a rematch, before leaving for the room.
   void SendRematch();
@@ -71,7 +73,8 @@ class NexaRPCManager final : public engine::Behaviour {
  private:
   enum class Side { HOST, CLIENT, NONE };
   Side CurrentSide() const;
-  void SendRequestedMessage(const std::string& message);
+  // True when the message went out (or ran here, this peer being its only target).
+  bool SendRequestedMessage(const std::string& message);
   void ProcessMessage(const std::string& message);
   void SendListOfGames();
   void HandleListOfGames(const std::string& message, int index);

@@ -61,6 +61,7 @@ void QuickGameStarter::Start() {
   if (friends && rematchPending && !Blank(Common::RoomCode())) {
     // Two friends who both ask for a rematch meet again in the same room.
     rematchPending = false;
+    rematching_ = true;
     Show(Match, false);
     JoinRoom(*Common::RoomCode());
     return;
@@ -137,8 +138,10 @@ void QuickGameStarter::StartRoom(bool joinOnly) {
   Show(WaitTimer, true);
   Show(ButtonCreate, false);
   Show(SwitchLevel, false);
-  MultiplayerManager::Instance().StartMatchmaking(GameManager::Instance().level,
-                                                  Common::RoomCode().value_or(""), joinOnly);
+  // The friend's device may still hold the match just played under the room's code.
+  MultiplayerManager::Instance().StartMatchmaking(
+      GameManager::Instance().level, Common::RoomCode().value_or(""), joinOnly,
+      rematching_ ? MultiplayerManager::REMATCH_FULL_RETRIES : 0);
 }
 
 void QuickGameStarter::JoinTypedRoom() {

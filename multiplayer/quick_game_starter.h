@@ -62,6 +62,7 @@ class QuickGameStarter final : public engine::Behaviour {
   engine::Task<void> LookForRoom(std::string code);
   void ShowCodeEntry(const std::string& why);
   int roomLevel_ = -1;
+  bool rematching_ = false;  // this screen opened for a rematch in the last match's room
   void EnsureCode(const char* whoLogs);
 
   void ShowNetworkState();

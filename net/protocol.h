@@ -20,7 +20,8 @@ namespace net {
 // wrong way is an error, never a crash.
 // 2: a start may be sent to another server (Redirect) and bring the ticket it was given.
 // 3: a start may be moved to another port of the same server (Move).
-inline constexpr std::uint32_t PROTOCOL_VERSION = 3;
+// 4: a start's answer names the session's identity, which its name (a room's code) is not.
+inline constexpr std::uint32_t PROTOCOL_VERSION = 4;
 inline constexpr std::size_t MAX_PACKET_BYTES = 2048;
 // ENet drops a packet over this before it is reassembled: a peer cannot make the server buffer
 // megabytes. Between the two, the decoder refuses the packet with a reason.
@@ -208,6 +209,9 @@ struct StartResult {
   bool ok = false;
   ShutdownReason reason = ShutdownReason::OK;
   std::string sessionName;
+  // Unique over the server's runs and over the servers of a community, unlike the name, which a
+  // later room of the same code takes again.
+  std::string sessionId;
   std::int32_t localPlayer = 0;
   std::int32_t hostPlayer = 0;
   std::vector<std::int32_t> players;  // every active player, this one included
@@ -218,6 +222,7 @@ struct StartResult {
     io.Flag(ok, "ok");
     io.Enum(reason, SHUTDOWN_REASON_LAST, "reason");
     NET_TEXT(io, sessionName, NAME_MAX_BYTES, NAME_MAX_BYTES);
+    NET_TEXT(io, sessionId, NAME_MAX_BYTES, NAME_MAX_BYTES);
     NET_INT(io, localPlayer, 0, MAX_PLAYER_ID);
     NET_INT(io, hostPlayer, 0, MAX_PLAYER_ID);
     io.IntList(players, MAX_PLAYERS, 1, MAX_PLAYER_ID, "players");

@@ -303,6 +303,7 @@ void SessionRunner::HandleStartResult(const StartResult& result) {
   }
   state_ = State::RUNNING;
   sessionName_ = result.sessionName;
+  sessionId_ = result.sessionId;
   local_ = PlayerRef{result.localPlayer};
   hostPlayer_ = PlayerRef{result.hostPlayer};
   open_ = result.open;

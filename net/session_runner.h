@@ -73,6 +73,8 @@ class SessionRunner {
   bool IsRunning() const { return state_ == State::RUNNING; }
   bool IsServer() const { return IsRunning() && local_.IsValid() && local_ == hostPlayer_; }
   const std::string& SessionName() const { return sessionName_; }
+  // The session's identity as the server gave it: unlike its name, never another session's.
+  const std::string& SessionId() const { return sessionId_; }
   const std::vector<PlayerRef>& ActivePlayers() const { return players_; }
   PlayerRef LocalPlayer() const { return local_; }
   PlayerRef HostPlayer() const { return hostPlayer_; }
@@ -168,6 +170,7 @@ class SessionRunner {
   std::uint64_t datagramsHeard_ = 0;
 
   std::string sessionName_;
+  std::string sessionId_;
   std::vector<PlayerRef> players_;
   PlayerRef local_;
   PlayerRef hostPlayer_;

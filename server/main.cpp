@@ -330,21 +330,22 @@ int main(int argc, char** argv) {
   games::MatchLedger ledger(*store);
   const games::SeatTickets tickets(store->Setting("seat_ticket_secret", games::NewToken()));
   sessions.WatchRelayed(
-      [&ledger](std::uint64_t id, const std::string& name, std::int32_t player,
-                std::string_view text) { ledger.Carried(id, name, player, text); });
-  sessions.WatchSeated([&ledger, &tickets](std::uint64_t id, const std::string& name,
-                                           std::int32_t player, const std::string& ticket) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now)) {
-      ledger.Seated(id, name, player, *account);
-      spdlog::info("games: session {} seat {} joined by player {}", id, player, *account);
-    } else {
-      spdlog::info("games: session {} seat {} came with a seat claim that does not hold", id,
-                   player);
-    }
-  });
+      [&ledger](const std::string& session, std::int32_t player, std::string_view text) {
+        ledger.Carried(session, player, text);
+      });
+  sessions.WatchSeated(
+      [&ledger, &tickets](const std::string& id, std::int32_t player, const std::string& ticket) {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        if (const std::optional<std::int64_t> account = tickets.Verify(ticket, now)) {
+          ledger.Seated(id, player, *account);
+          spdlog::info("games: session {} seat {} joined by player {}", id, player, *account);
+        } else {
+          spdlog::info("games: session {} seat {} came with a seat claim that does not hold", id,
+                       player);
+        }
+      });
   games::GamesOptions gamesOptions;
   gamesOptions.resultSlackMs = gamesFlags.resultSlackMs;
   gamesOptions.rate = gamesFlags.rate;

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -47,9 +50,17 @@ struct LoopState {
 // never for a relayed message: each loop relays within its own sessions alone.
 struct RelayShared {
   RelayShared(Matchmaker& matchmaker, std::size_t loopCount)
-      : directory(matchmaker), loops(loopCount) {}
+      : directory(matchmaker), loops(loopCount) {
+    std::random_device device;
+    char mark[17];
+    std::snprintf(mark, sizeof mark, "%08x%08x", device(), device());
+    runMark = mark;
+  }
 
   SharedDirectory directory;
+  // This run's mark: the directory numbers sessions afresh in a later run (and each server on
+  // its own without Redis), so a session's identity is the mark and its number.
+  std::string runMark;
   std::mutex addressesMutex;  // of `addresses` and `connectBuckets`
   std::unordered_map<std::uint32_t, AddressUse> addresses;
   std::unordered_map<std::uint32_t, ConnectBucket> connectBuckets;

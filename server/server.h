@@ -43,16 +43,17 @@ class Server {
   // Binds the port; false with a reason when it cannot.
   bool Open(std::string& error);
   std::uint16_t Port() const;
-  // Every remote call the server relays, as its session's number and name, the sending player
-  // and the text. The relay reads nothing into the text; a watcher may. Set before Run.
-  using RelayWatcher = std::function<void(std::uint64_t session, const std::string& name,
-                                          std::int32_t player, std::string_view text)>;
+  // Every remote call the server relays, as its session's identity (the one its players are
+  // given), the sending player and the text. The relay reads nothing into the text; a watcher
+  // may. Set before Run.
+  using RelayWatcher =
+      std::function<void(const std::string& session, std::int32_t player, std::string_view text)>;
   void WatchRelayed(RelayWatcher watcher) { watcher_ = std::move(watcher); }
   // A start may carry a seat claim, the text property net::SEAT_TICKET_PROPERTY: it takes no
   // part in matching, and goes to this watcher with the seat it got. The relay reads nothing
   // into it.
-  using SeatWatcher = std::function<void(std::uint64_t session, const std::string& name,
-                                         std::int32_t player, const std::string& ticket)>;
+  using SeatWatcher = std::function<void(const std::string& session, std::int32_t player,
+                                         const std::string& ticket)>;
   void WatchSeated(SeatWatcher watcher) { seatWatcher_ = std::move(watcher); }
 
   // The WebSocket listener's port; 0 without one.

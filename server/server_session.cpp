@@ -180,7 +180,7 @@ bool Server::TakeSeat(Peer& peer, SessionId id, const std::string& seatClaim) {
 void Server::Seated(Peer& peer, const std::string& ticket) {
   const Session* session = SessionOf(peer);
   if (seatWatcher_ && session != nullptr && !ticket.empty())
-    seatWatcher_(session->listing.id, session->listing.name, peer.player, ticket);
+    seatWatcher_(session->identity, peer.player, ticket);
 }
 
 std::string Server::MakeSessionName() {
@@ -195,6 +195,7 @@ Session* Server::CreateSession(SessionId id, const SeatRequest& request) {
   Self().sessions = sessions_.size() + 1;
   Session& session = sessions_[id];
   session.listing.id = id;
+  session.identity = shared_.runMark + "-" + std::to_string(id);
   session.listing.name = request.name;
   session.listing.lobby = request.lobby;
   session.listing.properties = request.properties;
@@ -227,6 +228,7 @@ void Server::Join(Peer& peer, Session& session) {
   net::StartResult result;
   result.ok = true;
   result.sessionName = session.listing.name;
+  result.sessionId = session.identity;
   result.localPlayer = player;
   result.hostPlayer = session.host;
   for (const Seat& seat : session.seats) result.players.push_back(seat.player);
@@ -369,7 +371,7 @@ void Server::Rpc(Peer& peer, const net::RpcView& rpc) {
     return Refuse(peer, net::NoticeCode::NOT_AUTHORIZED,
                   decl.name + " may not be sent by player " + std::to_string(peer.player));
   }
-  if (watcher_) watcher_(session.listing.id, session.listing.name, peer.player, rpc.text);
+  if (watcher_) watcher_(session.identity, peer.player, rpc.text);
   net::EncodeInto(net::RpcDeliveredView{rpc.id, rpc.rpc, peer.player, rpc.text}, relayed_);
   for (const Seat& seat : session.seats) {
     if (seat.player == peer.player || (decl.targets & object.RolesOf(seat.player)) == 0) continue;

@@ -39,6 +39,7 @@ struct Seat {
 // One session this server runs. Its first seat is its host; it ends when the host leaves.
 struct Session {
   SessionListing listing;
+  std::string identity;  // never another session's, in this run or any other (RelayShared)
   std::int32_t host = 0;
   std::uint32_t hostAddress = 0;  // the IP address its host connected from
   std::chrono::steady_clock::time_point created;

@@ -51,8 +51,9 @@ struct RankedResult {
   std::int64_t score = 0;
 };
 
-// A match's end as this device saw it: the realtime session it was played in (its name), the
-// player's number there, the level and the player's final score, the one it last sent.
+// A match's end as this device saw it: the realtime session it was played in (its id, which
+// unlike its name is never another session's), the player's number there, the level and the
+// player's final score, the one it last sent.
 struct MatchResult {
   std::string session;
   std::int32_t player = 0;

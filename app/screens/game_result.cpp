@@ -165,6 +165,7 @@ void BuildMatchLines(GameObject& card, ScoresManager& panel, GameObject& exit) {
   notice.color = RED;
   auto& watch = card.AddComponent<MatchEndNotice>();
   watch.line = HandleOf(notice);
+  watch.exit = HandleOf(*exit.GetComponent<ui::Button>());
   if (RoundRules::Current().resultCard != RoundRules::ResultCard::OpponentAndRematch) return;
   exit.GetComponent<ui::RectTransform>()->SetAnchoredPosition({20 + 110, -(410 + 40)});
   GameObject& again = MakeNoteButton("Rematch", card, {252, 410, 150, 80}, MINT, 1.5f, "Rematch",

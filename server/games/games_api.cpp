@@ -380,7 +380,7 @@ void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& r
   const auto session = body.find("session");
   if (session == body.end() || !session->is_string() || session->get<std::string>().empty() ||
       session->get<std::string>().size() > 64)
-    throw ApiError(ErrorCode::BAD_RESULT, "\"session\" must name the match's session");
+    throw ApiError(ErrorCode::BAD_RESULT, "\"session\" must be the match's session id");
   const auto seat =
       static_cast<std::int32_t>(Integer(body, "player", 1, 1 << 30, ErrorCode::BAD_RESULT));
   const int level = static_cast<int>(Integer(body, "level", 0, 2, ErrorCode::BAD_LEVEL));

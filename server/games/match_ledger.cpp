@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <random>
 
 #include <spdlog/spdlog.h>
 
@@ -43,11 +41,6 @@ constexpr auto BATCH_WAIT = std::chrono::milliseconds(20);
 
 MatchLedger::MatchLedger(Store& store, Clock clock)
     : store_(store), clock_(clock ? std::move(clock) : Clock(SystemMs)) {
-  // The relay numbers its sessions from 1 each run: the run's mark tells them apart.
-  std::random_device device;
-  char mark[17];
-  std::snprintf(mark, sizeof mark, "%08x%08x", device(), device());
-  run_ = mark;
   writer_ = std::thread([this] { Run(); });
 }
 
@@ -57,23 +50,23 @@ MatchLedger::~MatchLedger() {
     stopping_ = true;
   }
   heard_.notify_one();
+  news_.notify_all();
   writer_.join();
 }
 
-void MatchLedger::Carried(std::uint64_t id, const std::string& session, std::int32_t player,
-                          std::string_view text) {
+void MatchLedger::Carried(const std::string& session, std::int32_t player, std::string_view text) {
   if (const std::optional<std::int64_t> score = RefreshedScore(text))
-    Hear(id, session, player, score, std::nullopt);
+    Hear(session, player, score, std::nullopt);
 }
 
-void MatchLedger::Seated(std::uint64_t id, const std::string& session, std::int32_t player,
-                         std::int64_t account) {
-  Hear(id, session, player, std::nullopt, account);
+void MatchLedger::Seated(const std::string& session, std::int32_t player, std::int64_t account) {
+  Hear(session, player, std::nullopt, account);
 }
 
-void MatchLedger::Hear(std::uint64_t id, const std::string& session, std::int32_t player,
+void MatchLedger::Hear(const std::string& session, std::int32_t player,
                        std::optional<std::int64_t> score, std::optional<std::int64_t> account) {
-  SeatNews news{session, run_ + ":" + std::to_string(id), player, score, account, clock_()};
+  SeatNews news{session, player, score, account, clock_()};
+  bool awaited = false;
   {
     std::lock_guard lock(mutex_);
     if (account) {
@@ -82,8 +75,11 @@ void MatchLedger::Hear(std::uint64_t id, const std::string& session, std::int32_
       // Only a seat's last score matters: a newer one replaces what waits.
       pending_[{session, player}] = std::move(news);
     }
+    awaited = awaited_.count(session) != 0;
+    if (awaited) ++newsCount_;
   }
   heard_.notify_one();
+  if (awaited) news_.notify_all();
 }
 
 bool MatchLedger::Write() {
@@ -145,11 +141,37 @@ void MatchLedger::Run() {
 
 SeatClaim MatchLedger::Claim(const std::string& session, std::int32_t player, std::int64_t account,
                              std::int64_t score, Final& final) {
-  // What the relay told before the claim is in the store first.
-  Write();
-  const SeatClaimed claimed = store_.ClaimSeat(session, player, account, score);
-  final = Final{score, claimed.opponent};
-  return claimed.outcome;
+  const auto until = std::chrono::steady_clock::now() + CARRY_WAIT;
+  // Awaited while the claim runs, however it ends.
+  struct Awaiting {
+    MatchLedger& ledger;
+    std::multiset<std::string>::iterator at;
+    ~Awaiting() {
+      std::lock_guard lock(ledger.mutex_);
+      ledger.awaited_.erase(at);
+    }
+  };
+  std::unique_lock first(mutex_);
+  const Awaiting awaiting{*this, awaited_.insert(session)};
+  first.unlock();
+  for (;;) {
+    std::uint64_t seen = 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen = newsCount_;
+    }
+    // What the relay told before the claim is in the store first.
+    Write();
+    const SeatClaimed claimed = store_.ClaimSeat(session, player, account, score);
+    final = Final{score, claimed.opponent};
+    const bool carriedYet =
+        claimed.outcome != SeatClaim::NOT_CARRIED && claimed.outcome != SeatClaim::OTHER_SCORE;
+    std::unique_lock lock(mutex_);
+    if (carriedYet ||
+        !news_.wait_until(lock, until, [&] { return stopping_ || newsCount_ != seen; }) ||
+        stopping_)
+      return claimed.outcome;
+  }
 }
 
 }  // namespace games

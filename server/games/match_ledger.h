@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,15 +19,17 @@ namespace games {
 // The running scores the relay carried in each match, as the REFRESHSCORE messages
 // ("REFRESHSCORE:count;score") told them, and the accounts bound to the seats: a player's final
 // score is the last one the relay carried for that seat in that session, claimed once by the
-// seat's account. The relay hands over every text it carried; this reads only those. What it
-// hears it keeps in the store (a thread of its own writes it, so the relay never waits on the
-// store), and a claim reads the store, so a restart of the server keeps the check. Safe from the
-// relay's thread and the API's at once.
+// seat's account. A session is known by its identity on the relay, never by its name, which a
+// later room of the same code takes again. The relay hands over every text it carried; this reads
+// only those. What it hears it keeps in the store (a thread of its own writes it, so the relay
+// never waits on the store), and a claim reads the store, so a restart of the server keeps the
+// check. Safe from the relay's thread and the API's at once.
 class MatchLedger {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
   // How long the store keeps a seat no news came for.
   static constexpr std::int64_t KEEP_MS = 7LL * 86'400'000;
+  static constexpr std::chrono::milliseconds CARRY_WAIT{2000};
 
   explicit MatchLedger(Store& store, Clock clock = {});
   // Writes what it still holds.
@@ -33,19 +37,19 @@ class MatchLedger {
   MatchLedger(const MatchLedger&) = delete;
   MatchLedger& operator=(const MatchLedger&) = delete;
 
-  // A text the relay carried from seat `player` of the session `id` named `session`.
-  void Carried(std::uint64_t id, const std::string& session, std::int32_t player,
-               std::string_view text);
+  // A text the relay carried from seat `player` of the session of that identity.
+  void Carried(const std::string& session, std::int32_t player, std::string_view text);
   // The seat `player` of the session was taken by the account `account`.
-  void Seated(std::uint64_t id, const std::string& session, std::int32_t player,
-              std::int64_t account);
+  void Seated(const std::string& session, std::int32_t player, std::int64_t account);
 
   struct Final {
     std::int64_t score = 0;
     std::int64_t opponent = 0;  // the best last score of the others, 0 when none was carried
   };
   // Claims the final `score` of seat `player` for the account `account`, once: only when it is
-  // the last one carried and the seat is the account's.
+  // the last one carried and the seat is the account's. A player's result may come a moment
+  // before the relay has carried its last running score: a claim of a score not carried (yet)
+  // is tried again as news comes, for CARRY_WAIT at most.
   SeatClaim Claim(const std::string& session, std::int32_t player, std::int64_t account,
                   std::int64_t score, Final& final);
 
@@ -54,18 +58,20 @@ class MatchLedger {
 
  private:
   using Key = std::pair<std::string, std::int32_t>;
-  void Hear(std::uint64_t id, const std::string& session, std::int32_t player,
-            std::optional<std::int64_t> score, std::optional<std::int64_t> account);
+  void Hear(const std::string& session, std::int32_t player, std::optional<std::int64_t> score,
+            std::optional<std::int64_t> account);
   // False when the store failed; what it held waits for the next try.
   bool Write();
   void Run();
 
   Store& store_;
   Clock clock_;
-  std::string run_;     // this server run's mark, beside the relay's session numbers
   std::mutex writing_;  // one batch at a time, in the order heard
   std::mutex mutex_;
-  std::condition_variable heard_;
+  std::condition_variable heard_;       // the writer's
+  std::condition_variable news_;        // the waiting claims'
+  std::multiset<std::string> awaited_;  // the sessions of the claims that wait
+  std::uint64_t newsCount_ = 0;         // news heard of those sessions
   std::map<Key, SeatNews> pending_;
   std::vector<SeatNews> bindings_;  // accounts that joined, in order
   std::int64_t nextForget_ = 0;

@@ -15,7 +15,7 @@ struct Migration {
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 5> MIGRATIONS{{
+inline constexpr std::array<Migration, 6> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -105,6 +105,24 @@ DELETE FROM board_counts WHERE tier = 0;
 INSERT INTO board_counts (board, level, period, tier, bucket, players)
   SELECT board, level, period, 0, bucket >> 9, SUM(players) FROM board_counts WHERE tier = 1
   GROUP BY board, level, period, bucket >> 9;
+)"},
+    // The match ledger knows a session by its identity on the relay (what `relay` held), not
+    // by its name: a friend room's code names a later session too.
+    {6, R"(
+CREATE TABLE match_seats_by_id (
+  session TEXT NOT NULL,
+  seat INTEGER NOT NULL,
+  score BIGINT,
+  player_id BIGINT REFERENCES players (id),
+  claimed INTEGER NOT NULL DEFAULT 0,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (session, seat));
+INSERT INTO match_seats_by_id (session, seat, score, player_id, claimed, updated_at)
+  SELECT relay, seat, score, player_id, claimed, updated_at FROM match_seats;
+DROP TABLE match_seats;
+ALTER TABLE match_seats_by_id RENAME TO match_seats;
+CREATE INDEX match_seats_by_age ON match_seats (updated_at);
+CREATE INDEX match_seats_by_player ON match_seats (session, player_id);
 )"},
 }};
 

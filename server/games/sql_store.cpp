@@ -638,15 +638,13 @@ void SqlStore::KeepSeats(const std::vector<SeatNews>& news) {
   if (news.empty()) return;
   Transaction([&](SqlConnection& c) {
     for (const SeatNews& item : news) {
-      c.Run("DELETE FROM match_seats WHERE session = $1 AND relay <> $2",
-            {item.session, item.relay});
       // A claimed seat keeps the score it was claimed with; the first account bound stays.
       c.Run(
-          "INSERT INTO match_seats (session, seat, relay, score, player_id, updated_at) VALUES "
-          "($1, $2, $3, $4, NULL, $5) ON CONFLICT (session, seat) DO UPDATE SET score = CASE WHEN "
+          "INSERT INTO match_seats (session, seat, score, player_id, updated_at) VALUES ($1, $2, "
+          "$3, NULL, $4) ON CONFLICT (session, seat) DO UPDATE SET score = CASE WHEN "
           "match_seats.claimed = 0 AND excluded.score IS NOT NULL THEN excluded.score ELSE "
           "match_seats.score END, updated_at = excluded.updated_at",
-          {item.session, std::int64_t{item.seat}, item.relay,
+          {item.session, std::int64_t{item.seat},
            item.score ? SqlValue(*item.score) : SqlValue(nullptr), item.atMs});
       if (item.player)
         c.Run(

@@ -97,8 +97,7 @@ struct DailyScored {
 // What the relay told of a seat of a match: a running score it carried, or the account that
 // joined the seat, or both.
 struct SeatNews {
-  std::string session;  // the session's name
-  std::string relay;    // the session's identity on the relay that carried it
+  std::string session;  // the session's identity on the relay that carried it
   std::int32_t seat = 0;
   std::optional<std::int64_t> score;
   std::optional<std::int64_t> player;
@@ -180,8 +179,7 @@ class Store {
 
   // The match ledger. Keeps what the relay told, in order: a seat's score is its last carried
   // one, until the seat is claimed; a seat is bound to the first account that joined it, and an
-  // account to one seat of a session. News of a session under another relay identity drops
-  // the seats of the one before.
+  // account to one seat of a session. Sessions are known by their identity on the relay.
   virtual void KeepSeats(const std::vector<SeatNews>& news) = 0;
   // Claims the seat's final `score` for `player` once. A seat bound to another account, or a
   // free seat when the player holds another seat of the session, is not the player's.

@@ -125,6 +125,25 @@ TEST_F(PanelTest, TheTimeoutMarksTheOpponentOfflineUnlessItHasFinished) {
   EXPECT_FALSE(panel->OpponentOfflineToDo);
 }
 
+// An opponent may end first: nothing is shown before the local end, which then decides with the
+// opponent known to be done. The next match knows nothing of that end.
+TEST_F(PanelTest, AnOpponentsEarlyEndWaitsForTheLocalEndAndNotForTheNextMatch) {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  manager.Match->player->SetScore(30);
+  manager.Match->opponent->SetScore(20);
+  manager.OpponentFinished(20);
+  EXPECT_FALSE(panel->WinnerToDo || panel->LooserToDo || panel->OpponentOfflineToDo);
+  EXPECT_FALSE(log.Contains("MultiplayerMatch.CheckWinner"));
+  manager.PlayerTimeout(true);
+  EXPECT_TRUE(panel->WinnerToDo);
+  EXPECT_FALSE(panel->OpponentOfflineToDo);
+  Frame();
+  manager.CreateMatch();
+  EXPECT_FALSE(manager.playerFinished || manager.opponentFinished);
+  manager.PlayerTimeout(true);
+  EXPECT_TRUE(panel->OpponentOfflineToDo);
+}
+
 TEST_F(PanelTest, ASecondHolderDestroysItselfAndTheFirstKeepsItsValues) {
   values->playerScore = 77;
   engine::GameObject& later = engine::GameObject::Create("CommonValueManager");

@@ -36,7 +36,8 @@ std::vector<net::Message> EveryMessage() {
       net::Welcome{},
       net::Refused{net::ShutdownReason::SERVER_FULL, "full"},
       start,
-      net::StartResult{true, net::ShutdownReason::OK, "abc", 2, 1, {1, 2}, false, true},
+      net::StartResult{
+          true, net::ShutdownReason::OK, "abc", "9f3c01d2a4b5e6f7-42", 2, 1, {1, 2}, false, true},
       net::PlayerJoined{2},
       net::PlayerLeft{2147483647},
       net::SetSessionFlags{false, false},

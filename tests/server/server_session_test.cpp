@@ -104,6 +104,35 @@ TEST_F(ServerSessions, EqualPropertiesAndAFreeSeatJoinTheSessionOtherwiseANewOne
   }
 }
 
+// A friend room's code is taken again by later sessions; the id its players are given never is,
+// nor by a session of a later run of the server.
+TEST_F(ServerSessions, ALaterSessionUnderTheSameNameHasAnIdOfItsOwn) {
+  net::StartResult first;
+  auto host = Start(first, Level(7), 2, "5151");
+  net::StartResult joined;
+  auto guest = Start(joined, Level(7), 2, "5151");
+  ASSERT_TRUE(first.ok && joined.ok);
+  EXPECT_FALSE(first.sessionId.empty());
+  EXPECT_EQ(joined.sessionId, first.sessionId);
+  host.reset();
+  ASSERT_TRUE(guest->WaitDisconnected());
+  std::vector<std::string> ids{first.sessionId};
+  auto again = [&] {
+    net::StartResult later;
+    auto next = Start(later, Level(7), 2, "5151");
+    EXPECT_TRUE(later.ok);
+    EXPECT_EQ(later.sessionName, "5151");
+    for (const std::string& id : ids) EXPECT_NE(later.sessionId, id);
+    ids.push_back(later.sessionId);
+    return next;
+  };
+  auto later = again();
+  later.reset();
+  Close();
+  Open({});
+  again();
+}
+
 TEST_F(ServerSessions, AClosedOrHiddenSessionIsNotJoinedWithoutItsName) {
   // A level each, so that nothing left of one round can be joined in the other.
   struct Case {

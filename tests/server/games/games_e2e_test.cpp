@@ -391,7 +391,7 @@ TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
         {"Room", net::SessionProperty(std::string("7788"))},
         {std::string(net::SEAT_TICKET_PROPERTY), net::SessionProperty(ticket(player))}};
   };
-  std::string session;
+  std::string session, name;
   std::int32_t adaSeat = 0, bobSeat = 0;
   {
     TestPeer host = StartPeer(server_->Port(), properties(ada));
@@ -409,7 +409,9 @@ TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
     EXPECT_EQ(guests->Rpc("ToHost", "REFRESHSCORE:1;25"), net::RpcResult::SENT);
     ASSERT_TRUE(PumpUntil(
         both, [&] { return !host.journal->calls.empty() && !guest.journal->calls.empty(); }));
-    session = host->SessionName();
+    session = host->SessionId();
+    name = host->SessionName();
+    EXPECT_EQ(guest->SessionId(), session);
     adaSeat = host->LocalPlayer().id;
     bobSeat = guest->LocalPlayer().id;
   }
@@ -419,6 +421,14 @@ TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
                       {{"session", session}, {"player", seat}, {"level", 0}, {"score", score}},
                       player["token"]);
   };
+  // A session's name may name later sessions too (a friend room's code): it is no session's id.
+  ASSERT_FALSE(name.empty());
+  ASSERT_NE(name, session);
+  EXPECT_EQ(api_->Post("/v1/matches/result",
+                       {{"session", name}, {"player", adaSeat}, {"level", 0}, {"score", 40}},
+                       ada["token"])
+                .Code(),
+            "not_carried");
   struct Case {
     const char* what;
     const json& player;

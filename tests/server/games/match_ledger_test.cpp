@@ -2,6 +2,10 @@
 // claimed once by the seat's account; the ledger keeps it in the store, on every kind of store.
 #include "server/games/match_ledger.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/server/games/store_backends.h"
@@ -33,13 +37,13 @@ class MatchLedgerTest : public ::testing::TestWithParam<BackendKind> {
 };
 
 TEST_P(MatchLedgerTest, TakesTheLastCarriedScoreOnce) {
-  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:1;40");
-  ledger_->Carried(7, "s1", 2, "REFRESHSCORE:1;55");
-  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:2;93");
+  ledger_->Carried("s1", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried("s1", 2, "REFRESHSCORE:1;55");
+  ledger_->Carried("s1", 1, "REFRESHSCORE:2;93");
   // Other texts, and malformed scores, are not running scores.
   for (const char* text : {"GAMEFINISHED:93", "REFRESHSCORE:3;x", "REFRESHSCORE:-1;500",
                            "REFRESHSCORE:4", "REFRESHSCORE:4;500;1", "refreshscore:4;500"})
-    ledger_->Carried(7, "s1", 1, text);
+    ledger_->Carried("s1", 1, text);
   EXPECT_EQ(Claim("s1", 1, ada_, 40), SeatClaim::OTHER_SCORE);  // not the last one
   EXPECT_EQ(Claim("s1", 1, ada_, 500), SeatClaim::OTHER_SCORE);
   EXPECT_EQ(Claim("s1", 3, ada_, 0), SeatClaim::NOT_CARRIED);
@@ -49,35 +53,54 @@ TEST_P(MatchLedgerTest, TakesTheLastCarriedScoreOnce) {
   EXPECT_EQ(final_.opponent, 55);
   EXPECT_EQ(Claim("s1", 1, ada_, 93), SeatClaim::CLAIMED_BEFORE);
   // A score carried after the claim changes nothing.
-  ledger_->Carried(7, "s1", 1, "REFRESHSCORE:3;120");
+  ledger_->Carried("s1", 1, "REFRESHSCORE:3;120");
   EXPECT_EQ(Claim("s1", 1, ada_, 120), SeatClaim::CLAIMED_BEFORE);
   // The opponent claims its own, and sees the first player's as its opponent's.
   ASSERT_EQ(Claim("s1", 2, bob_, 55), SeatClaim::CLAIMED);
   EXPECT_EQ(final_.opponent, 93);
 }
 
-TEST_P(MatchLedgerTest, ALaterSessionUnderTheSameNameStartsAfresh) {
-  ledger_->Carried(1, "room 123", 1, "REFRESHSCORE:1;40");
-  ASSERT_EQ(Claim("room 123", 1, ada_, 40), SeatClaim::CLAIMED);
-  ledger_->Carried(2, "room 123", 1, "REFRESHSCORE:1;70");
-  EXPECT_EQ(Claim("room 123", 1, ada_, 40), SeatClaim::OTHER_SCORE);
-  EXPECT_EQ(Claim("room 123", 1, ada_, 70), SeatClaim::CLAIMED);
+// A friend room's code names each session played in it; their ids tell them apart, so a
+// later one under the same code leaves the earlier one's seats as they were.
+TEST_P(MatchLedgerTest, EachSessionIdHasSeatsOfItsOwn) {
+  ledger_->Seated("run-1", 1, ada_);
+  ledger_->Carried("run-1", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried("run-1", 2, "REFRESHSCORE:1;35");
+  ledger_->Seated("run-2", 2, ada_);
+  ledger_->Carried("run-2", 2, "REFRESHSCORE:1;70");
+  ASSERT_EQ(Claim("run-2", 2, ada_, 70), SeatClaim::CLAIMED);
   EXPECT_EQ(final_.opponent, 0);
-  // The relay of a later run numbers its sessions afresh: its session 2 is another one.
-  ledger_ = std::make_unique<MatchLedger>(*store_);
-  ledger_->Carried(2, "room 123", 1, "REFRESHSCORE:1;80");
-  EXPECT_EQ(Claim("room 123", 1, ada_, 80), SeatClaim::CLAIMED);
+  ASSERT_EQ(Claim("run-1", 1, ada_, 40), SeatClaim::CLAIMED);
+  EXPECT_EQ(final_.opponent, 35);
+  // Another run's session of the same number is another session.
+  ledger_->Carried("other-1", 1, "REFRESHSCORE:1;80");
+  EXPECT_EQ(Claim("other-1", 1, ada_, 80), SeatClaim::CLAIMED);
+  EXPECT_EQ(Claim("run-1", 1, ada_, 80), SeatClaim::CLAIMED_BEFORE);
+}
+
+// The device posts its result as it sends its last running score: the result may reach the
+// service before the relay has carried that score, and waits for it.
+TEST_P(MatchLedgerTest, AClaimAheadOfItsLastScoreWaitsForIt) {
+  ledger_->Carried("s", 1, "REFRESHSCORE:1;40");
+  auto claim = std::async(std::launch::async, [&] {
+    MatchLedger::Final final;
+    return ledger_->Claim("s", 1, ada_, 93, final);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ledger_->Carried("s", 2, "REFRESHSCORE:1;20");
+  ledger_->Carried("s", 1, "REFRESHSCORE:2;93");
+  EXPECT_EQ(claim.get(), SeatClaim::CLAIMED);
 }
 
 TEST_P(MatchLedgerTest, ASeatIsItsAccountsAndAnAccountHoldsOneSeat) {
-  ledger_->Seated(3, "s", 1, ada_);
-  ledger_->Seated(3, "s", 2, bob_);
+  ledger_->Seated("s", 1, ada_);
+  ledger_->Seated("s", 2, bob_);
   // A second account on a bound seat, and a second seat for a bound account, change nothing.
-  ledger_->Seated(3, "s", 1, bob_);
-  ledger_->Seated(3, "s", 3, ada_);
-  ledger_->Carried(3, "s", 1, "REFRESHSCORE:1;40");
-  ledger_->Carried(3, "s", 2, "REFRESHSCORE:1;30");
-  ledger_->Carried(3, "s", 3, "REFRESHSCORE:1;20");
+  ledger_->Seated("s", 1, bob_);
+  ledger_->Seated("s", 3, ada_);
+  ledger_->Carried("s", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried("s", 2, "REFRESHSCORE:1;30");
+  ledger_->Carried("s", 3, "REFRESHSCORE:1;20");
   EXPECT_EQ(Claim("s", 1, bob_, 40), SeatClaim::NOT_YOUR_SEAT);
   EXPECT_EQ(Claim("s", 2, ada_, 30), SeatClaim::NOT_YOUR_SEAT);
   // A seat no account joined goes to the first that claims it, if it holds no other seat.
@@ -87,12 +110,12 @@ TEST_P(MatchLedgerTest, ASeatIsItsAccountsAndAnAccountHoldsOneSeat) {
 }
 
 TEST_P(MatchLedgerTest, ARestartedServerKeepsTheCheck) {
-  ledger_->Seated(5, "s", 1, ada_);
-  ledger_->Carried(5, "s", 1, "REFRESHSCORE:1;40");
-  ledger_->Carried(5, "s", 2, "REFRESHSCORE:1;60");
+  ledger_->Seated("s", 1, ada_);
+  ledger_->Carried("s", 1, "REFRESHSCORE:1;40");
+  ledger_->Carried("s", 2, "REFRESHSCORE:1;60");
   ASSERT_EQ(Claim("s", 2, bob_, 60), SeatClaim::CLAIMED);
   // What the ledger heard is written when it goes, and read again by a new store.
-  ledger_->Carried(5, "s", 1, "REFRESHSCORE:2;90");
+  ledger_->Carried("s", 1, "REFRESHSCORE:2;90");
   ledger_.reset();
   store_ = backend_->Open();
   ledger_ = std::make_unique<MatchLedger>(*store_);

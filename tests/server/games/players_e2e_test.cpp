@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ class SharedBoards : public testing::TestWithParam<std::string> {
   }
   std::unique_ptr<ChildProcess> Bot(const std::string& folder, const std::string& name = {},
                                     const std::string& delay = "0.2",
-                                    const std::string& mode = "train") {
+                                    const std::string& mode = "train",
+                                    const std::string& room = {}) {
     std::vector<std::string> args{"--headless",  "--bot",
                                   "--bot-delay", delay,
                                   "--mode",      mode,
@@ -62,9 +64,50 @@ class SharedBoards : public testing::TestWithParam<std::string> {
                                   "--data-dir",  (base_ / folder).string(),
                                   "--games-url", "http://127.0.0.1:" + std::to_string(httpPort_)};
     if (!name.empty()) args.insert(args.end(), {"--name", name});
-    if (mode == "match")
+    if (mode == "match" || mode == "friend")
       args.insert(args.end(), {"--server", "127.0.0.1:" + std::to_string(server_->Port())});
+    if (!room.empty()) args.insert(args.end(), {"--room", room});
     return std::make_unique<ChildProcess>(TALLINO_PROGRAM, args);
+  }
+
+  // A match of level 0 between Hana, who hosts, and Gus, in which one taps so much faster than
+  // the other that it ends its 30 games long before the round's time-out, and the other plays
+  // on to it. `mode` is "match" or "friend".
+  struct Match {
+    std::unique_ptr<ChildProcess> host, guest;
+  };
+  Match FastAndSlow(const std::string& mode, bool hostFaster) {
+    json config = json::parse(std::ifstream(base_ / "config.json"));
+    config["Level0_duration"] = 45;
+    std::ofstream(base_ / "config.json") << config.dump();
+    const std::string room = mode == "friend" ? "5150" : "";
+    Match match;
+    match.host = Bot("h", "Hana", hostFaster ? "0.03" : "0.5", mode, room);
+    EXPECT_TRUE(match.host->WaitForText("StartGame started successfully", 120, true))
+        << match.host->Err();
+    match.guest = Bot("g", "Gus", hostFaster ? "0.5" : "0.03", mode, room);
+    return match;
+  }
+  // The score a bot's match was counted with, by the games service's answer; -1 when it was not.
+  static std::int64_t CountedScore(const ChildProcess& bot) {
+    std::smatch match;
+    const std::string log = bot.Err();
+    if (!std::regex_search(log, match, std::regex(R"(Games service: match counted, score (\d+))")))
+      return -1;
+    return std::stoll(match[1]);
+  }
+  // Whether the other's end reached the bot before its own.
+  static bool HeardTheOtherEndFirst(const ChildProcess& bot) {
+    const std::string log = bot.Err();
+    const std::size_t heard = log.find("MultiplayerManager OpponentFinished");
+    return heard != std::string::npos && heard < log.find("GameUIManager.OnTimeout ");
+  }
+  // The level-0 ranking board as a name-to-value map.
+  std::map<std::string, std::int64_t> Ranking() {
+    std::map<std::string, std::int64_t> rows;
+    const json board = api_->Get("/v1/boards/ranking?level=0", TokenOf("h")).body;
+    for (const json& row : board["entries"]) rows[row["name"]] = row["score"];
+    return rows;
   }
   // Runs the game headless from the player's folder on a script of these lines after the main
   // screen is up; its exit code.
@@ -251,6 +294,59 @@ TEST_P(SharedBoards, AMatchCountsForBothFromTheScoresTheRelayCarried) {
   const json achievements = api_->Get("/v1/achievements", TokenOf(winner)).body;
   EXPECT_NE(achievements.dump().find("achievement_baby_champion"), std::string::npos)
       << achievements;
+}
+
+// The faster player ends first and leaves first, and both results count on the shared boards:
+// the host holds the session while the guest still plays, since its leaving would end it and the
+// relay could carry none of the guest's later scores.
+TEST_P(SharedBoards, AHostThatEndsFirstHoldsTheSessionUntilTheGuestEnds) {
+  Match match = FastAndSlow("match", true);
+  ASSERT_TRUE(match.host->WaitForText("holds the session until Gus finishes", 120, true))
+      << match.host->Err();
+  ASSERT_EQ(match.host->Wait(), 0) << match.host->Err();
+  ASSERT_EQ(match.guest->Wait(), 0) << match.guest->Err();
+  EXPECT_TRUE(HeardTheOtherEndFirst(*match.guest)) << match.guest->Err();
+  EXPECT_NE(match.host->Err().find("MatchEndNotice: Waiting for Gus to finish..."),
+            std::string::npos);
+  const std::int64_t hana = CountedScore(*match.host), gus = CountedScore(*match.guest);
+  EXPECT_EQ(hana, ScoreOf(*match.host)) << match.host->Err();
+  EXPECT_EQ(gus, ScoreOf(*match.guest)) << match.guest->Err();
+  EXPECT_EQ(Ranking(), (std::map<std::string, std::int64_t>{{"Gus", gus}, {"Hana", hana}}));
+}
+
+// The guest that ends first leaves at once: the session stays the host's, and the relay goes on
+// carrying its scores.
+TEST_P(SharedBoards, AGuestThatEndsFirstLeavesAndTheHostStillCounts) {
+  Match match = FastAndSlow("friend", false);
+  ASSERT_EQ(match.guest->Wait(), 0) << match.guest->Err();
+  ASSERT_EQ(match.host->Wait(), 0) << match.host->Err();
+  EXPECT_TRUE(HeardTheOtherEndFirst(*match.host)) << match.host->Err();
+  EXPECT_EQ(match.guest->Err().find("holds the session"), std::string::npos);
+  const std::int64_t hana = CountedScore(*match.host), gus = CountedScore(*match.guest);
+  EXPECT_EQ(hana, ScoreOf(*match.host)) << match.host->Err();
+  EXPECT_EQ(gus, ScoreOf(*match.guest)) << match.guest->Err();
+  EXPECT_EQ(Ranking(), (std::map<std::string, std::int64_t>{{"Gus", gus}, {"Hana", hana}}));
+}
+
+// A host that ends first and then quits the program ends the session: the guest's later scores
+// reach no relay, so its result is said not to be ranked and is never posted; the host's counts.
+TEST_P(SharedBoards, AHostThatQuitsEarlyLeavesTheGuestsResultUnranked) {
+  Match match = FastAndSlow("friend", true);
+  ASSERT_TRUE(match.host->WaitForText("holds the session until Gus finishes", 120, true))
+      << match.host->Err();
+  ASSERT_TRUE(match.host->WaitForText("Games service: match counted", 120, true))
+      << match.host->Err();
+  const std::int64_t hana = CountedScore(*match.host);
+  match.host->Kill();
+  ASSERT_EQ(match.guest->Wait(), 0) << match.guest->Err();
+  const std::string log = match.guest->Err();
+  EXPECT_NE(log.find("a running score never reached the relay: the match is not ranked"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("MatchEndNotice: Hana left before your end: not ranked"), std::string::npos)
+      << log;
+  EXPECT_EQ(CountedScore(*match.guest), -1) << log;
+  EXPECT_EQ(Ranking(), (std::map<std::string, std::int64_t>{{"Hana", hana}}));
 }
 
 // The account's dialogs as a player uses them: sign-in, a rename to a name another player has

@@ -1,4 +1,7 @@
 // The games service's store, the same tests on every kind of store it runs on.
+#include <algorithm>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -245,6 +248,110 @@ TEST_P(StoreTest, ReopeningKeepsEverythingAndTheSchema) {
   EXPECT_EQ(store_->SchemaVersion(), games::MIGRATIONS.back().version);
   EXPECT_EQ(Top(), (std::vector<std::pair<std::string, std::int64_t>>{{"Ada", 700}}));
   EXPECT_EQ(store_->CreatePlayer("Ada", "other", 0).name, "Ada 2");
+}
+
+// A database as a server of schema 4 left it, rows of every kind it held, opened by this one:
+// the later migrations keep every row, the boards rank as before, and the match ledger's seats
+// are found by the session's id that schema 4 kept beside the name.
+TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
+  std::unique_ptr<StoreBackend> older = GetParam().make();
+  const std::vector<std::pair<std::string, std::int64_t>> highs{
+      {"Ada", 9000}, {"Bob", 5000}, {"Cy", 5000}, {"Di", 700}, {"Eve", 100}};
+  std::map<std::string, std::int64_t> ids;
+  std::int64_t round = 0;
+  older->Pool()->With([&](games::SqlConnection& c) {
+    c.Script("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+    for (const games::Migration& migration : games::MIGRATIONS) {
+      if (migration.version > 4) break;
+      c.Script(games::MigrationText(migration, c.IdColumn()));
+      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
+    }
+    std::map<std::int64_t, std::int64_t> atValue;
+    for (const auto& [name, value] : highs) {
+      std::string key = name;
+      key[0] = static_cast<char>(key[0] - 'A' + 'a');
+      c.Run("INSERT INTO players (name, name_key, token_hash, created_at) VALUES ($1, $2, $3, $4)",
+            {name, key, "hash of " + name, WEDNESDAY});
+      ids[name] = c.Run("SELECT id FROM players WHERE name_key = $1", {key}).Int(0, 0);
+      c.Run(
+          "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES (0, "
+          "0, 'all', $1, $2, 1)",
+          {ids[name], value});
+      ++atValue[value];
+    }
+    // Schema 4 counted each value, and each 4096 values together.
+    std::map<std::int64_t, std::int64_t> coarse;
+    for (const auto& [value, players] : atValue) {
+      c.Run(
+          "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES (0, 0, "
+          "'all', 1, $1, $2)",
+          {value, players});
+      coarse[value >> 12] += players;
+    }
+    for (const auto& [bucket, players] : coarse)
+      c.Run(
+          "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES (0, 0, "
+          "'all', 0, $1, $2)",
+          {bucket, players});
+    c.Run(
+        "INSERT INTO rounds (player_id, level, games, duration_s, dealt_at, scored_at, score, "
+        "answers) VALUES ($1, 0, '[[1,-1,1,-9,2]]', 60, $2, $3, 9000, '{}')",
+        {ids["Ada"], WEDNESDAY - 60'000, WEDNESDAY});
+    round = c.Run("SELECT id FROM rounds WHERE player_id = $1", {ids["Ada"]}).Int(0, 0);
+    c.Run("INSERT INTO achievements (player_id, achievement, unlocked_at) VALUES ($1, $2, $3)",
+          {ids["Ada"], std::string("achievement_baby_first_score"), WEDNESDAY});
+    c.Run("INSERT INTO device_tokens (token_hash, player_id, created_at) VALUES ($1, $2, $3)",
+          {std::string("hash of Ada's phone"), ids["Ada"], WEDNESDAY});
+    c.Run("INSERT INTO service_settings (name, value) VALUES ('seat_ticket_secret', 'kept')");
+    // A match in room 7788 whose id on the relay was run-5: Bob has claimed, Ada not yet.
+    c.Run(
+        "INSERT INTO match_seats (session, seat, relay, score, player_id, claimed, updated_at) "
+        "VALUES ('7788', 1, 'run-5', 400, $1, 0, $2), ('7788', 2, 'run-5', 300, $3, 1, $2)",
+        {ids["Ada"], WEDNESDAY, ids["Bob"]});
+  });
+
+  store_ = older->Open();
+  EXPECT_EQ(store_->SchemaVersion(), games::MIGRATIONS.back().version);
+  for (const std::string& hash : {"hash of Ada", "hash of Ada's phone"}) {
+    const std::optional<games::Player> ada = store_->PlayerByTokenHash(hash);
+    ASSERT_TRUE(ada) << hash;
+    EXPECT_EQ(ada->id, ids["Ada"]);
+    EXPECT_EQ(ada->name, "Ada");
+  }
+  // Equal values may come in either order: the ranks below say where each stands.
+  std::vector<std::pair<std::string, std::int64_t>> top = Top(), expected = highs;
+  std::sort(top.begin(), top.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(top, expected);
+  const std::map<std::string, std::int64_t> ranks{
+      {"Ada", 1}, {"Bob", 2}, {"Cy", 2}, {"Di", 4}, {"Eve", 5}};
+  for (const auto& [name, rank] : ranks) {
+    const games::BoardPage page =
+        store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, ids[name], 10);
+    ASSERT_TRUE(page.me) << name;
+    EXPECT_EQ(page.me->rank, rank) << name;
+  }
+  // The recounted board goes on counting.
+  Play(ids["Eve"], 6000);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, ids["Bob"], 10).me->rank,
+            3);
+  EXPECT_EQ(store_->ReadBoard(Board::HIGH_SCORE, 0, Span::ALL, WEDNESDAY, ids["Di"], 10).me->rank,
+            5);
+  const std::optional<games::DealtRound> dealt = store_->Round(round);
+  ASSERT_TRUE(dealt);
+  EXPECT_TRUE(dealt->scored);
+  EXPECT_EQ(dealt->player, ids["Ada"]);
+  const std::vector<games::Unlocked> unlocked = store_->Achievements(ids["Ada"]);
+  ASSERT_EQ(unlocked.size(), 1u);
+  EXPECT_EQ(unlocked[0].id, "achievement_baby_first_score");
+  EXPECT_EQ(store_->Setting("seat_ticket_secret", "fresh"), "kept");
+  // The seats now go by the session's id; the room's code finds nothing.
+  EXPECT_EQ(store_->ClaimSeat("7788", 1, ids["Ada"], 400).outcome, games::SeatClaim::NOT_CARRIED);
+  const games::SeatClaimed claimed = store_->ClaimSeat("run-5", 1, ids["Ada"], 400);
+  EXPECT_EQ(claimed.outcome, games::SeatClaim::CLAIMED);
+  EXPECT_EQ(claimed.opponent, 300);
+  EXPECT_EQ(store_->ClaimSeat("run-5", 2, ids["Bob"], 300).outcome,
+            games::SeatClaim::CLAIMED_BEFORE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,

@@ -21,8 +21,10 @@ class SqliteBackend final : public StoreBackend {
   ~SqliteBackend() override { std::filesystem::remove_all(folder_); }
 
   std::unique_ptr<games::Store> Open() override {
-    return std::make_unique<games::SqlStore>(
-        std::make_unique<games::SqlitePool>((folder_ / "games.db").string()));
+    return std::make_unique<games::SqlStore>(Pool());
+  }
+  std::unique_ptr<games::SqlPool> Pool() override {
+    return std::make_unique<games::SqlitePool>((folder_ / "games.db").string());
   }
 
  private:
@@ -35,7 +37,10 @@ class PostgresBackend final : public StoreBackend {
   PostgresBackend() : url_(PostgresProcess::Shared().CreateDatabase()) {}
 
   std::unique_ptr<games::Store> Open() override {
-    return std::make_unique<games::SqlStore>(std::make_unique<games::PostgresPool>(url_, 4));
+    return std::make_unique<games::SqlStore>(Pool());
+  }
+  std::unique_ptr<games::SqlPool> Pool() override {
+    return std::make_unique<games::PostgresPool>(url_, 4);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/games/sql.h"
 #include "server/games/store.h"
 
 // A store of each kind the games service runs on, made fresh for a test. `Reopen` gives a new
@@ -13,6 +14,8 @@ class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
   virtual std::unique_ptr<games::Store> Open() = 0;
+  // The database itself, as the store's pool reaches it, to set up data of an older schema.
+  virtual std::unique_ptr<games::SqlPool> Pool() = 0;
 };
 
 struct BackendKind {

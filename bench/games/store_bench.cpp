@@ -1,8 +1,9 @@
 // The games service's store, on one core: checked results stored per second beside the raw
-// INSERT of the same rows, and the board answer (top 10, the player's rank and neighbours) at
-// 1,000,000 stored scores, p50 and p99. SQLite in a temporary file, and PostgreSQL 15 started in
-// a temporary folder when its binaries are there.
-//   store_bench [--players N] [--results N]
+// INSERT of the same rows, posted one at a time and by several posters at once, and the board
+// answer (top 10, the player's rank and neighbours) at 1,000,000 stored scores, p50 and p99. SQLite
+// in a temporary file, and PostgreSQL 15 started in a temporary folder when its binaries are there.
+//   store_bench [--players N (0: no board answers)] [--results N] [--posters N]
+//               [--sqlite-sync full|normal (the store's own: full)]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,10 +12,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "core/rules/arrangement_solver.h"
@@ -60,74 +64,109 @@ struct Kind {
   std::function<std::unique_ptr<games::SqlPool>()> open;
 };
 
-void Throughput(const Kind& kind, int results) {
-  games::SqlStore store(kind.open());
-  const Sample sample = MakeSample();
-  std::vector<std::int64_t> players, rounds;
-  for (int i = 0; i < results; ++i) {
-    if (i % 10 == 0)
-      players.push_back(
-          store.CreatePlayer("P" + std::to_string(i), "h" + std::to_string(i), NOW).id);
-    rounds.push_back(store.CreateRound(players.back(), 1, "[]", 120, NOW - 120'000));
+// The answers as the service keeps them: each game's tokens in tapped order and tenths left.
+std::string AnswersText(const Sample& sample) {
+  std::string text = "{\"answers\":[";
+  for (const games::Answer& answer : sample.result.answers) {
+    text += text.back() == '[' ? "{\"tokens\":[" : ",{\"tokens\":[";
+    for (std::size_t i = 0; i < answer.tokens.size(); ++i)
+      text += (i ? "," : "") + std::to_string(answer.tokens[i]);
+    text += "],\"tenths\":" + std::to_string(answer.tenths) + "}";
   }
+  return text + "],\"wrong\":0}";
+}
+
+// Runs `post(i)` for results 0..count-1 on `posters` threads, each a run of consecutive
+// results (and so its own players), in order; results per second.
+double Post(int count, int posters, const std::function<void(int)>& post) {
   const auto start = Clock::now();
-  for (int i = 0; i < results; ++i) {
-    games::CheckResult(sample.deal, sample.result, NOW, 1000);
-    store.ScoreRound(games::CheckedRound{rounds[static_cast<std::size_t>(i)],
-                                         players[static_cast<std::size_t>(i / 10)], 1,
-                                         sample.result.score + i, "{}", NOW});
-  }
-  const double checked = results / Seconds(Clock::now() - start);
-  // The two halves apart: the rules' check of the same result, and the store's part of it.
-  const auto checkStart = Clock::now();
-  for (int i = 0; i < results; ++i) games::CheckResult(sample.deal, sample.result, NOW, 1000);
-  const double checks = results / Seconds(Clock::now() - checkStart);
-  std::vector<std::int64_t> more;
-  for (int i = 0; i < results; ++i)
-    more.push_back(
-        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
-  const auto storeStart = Clock::now();
-  for (int i = 0; i < results; ++i)
-    store.ScoreRound(games::CheckedRound{more[static_cast<std::size_t>(i)],
-                                         players[static_cast<std::size_t>(i / 10)], 1,
-                                         sample.result.score + results + i, "{}", NOW});
-  const double stored = results / Seconds(Clock::now() - storeStart);
-  // Each of those beat the player's best on every span, the store's costliest result; most
-  // rounds beat none, and change no board row.
-  std::vector<std::int64_t> lower;
-  for (int i = 0; i < results; ++i)
-    lower.push_back(
-        store.CreateRound(players[static_cast<std::size_t>(i / 10)], 1, "[]", 120, NOW - 120'000));
-  const auto lowerStart = Clock::now();
-  for (int i = 0; i < results; ++i)
-    store.ScoreRound(games::CheckedRound{lower[static_cast<std::size_t>(i)],
-                                         players[static_cast<std::size_t>(i / 10)], 1,
-                                         sample.result.score, "{}", NOW});
-  const double storedLower = results / Seconds(Clock::now() - lowerStart);
-  // The raw INSERT of the same rows, one transaction each, on the same kind of database.
-  auto pool = kind.open();
-  pool->With([&](games::SqlConnection& c) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < posters; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = count * t / posters; i < count * (t + 1) / posters; ++i) post(i);
+    });
+  for (std::thread& thread : threads) thread.join();
+  return count / Seconds(Clock::now() - start);
+}
+
+void Throughput(const Kind& kind, int results, int posters, const std::string& sync) {
+  auto storePool = kind.open();
+  auto rawPool = kind.open();
+  for (games::SqlPool* pool : {storePool.get(), rawPool.get()})
+    if (!sync.empty())
+      pool->With([&](games::SqlConnection& c) { c.Script("PRAGMA synchronous = " + sync); });
+  games::SqlStore store(std::move(storePool));
+  const Sample sample = MakeSample();
+  const std::string answers = AnswersText(sample);
+  std::vector<std::int64_t> players;
+  for (int i = 0; i < results; i += 10)
+    players.push_back(store.CreatePlayer("P" + std::to_string(i), "h" + std::to_string(i), NOW).id);
+  auto playerOf = [&](int i) { return players[static_cast<std::size_t>(i / 10)]; };
+  auto deal = [&] {
+    std::vector<std::int64_t> rounds;
+    for (int i = 0; i < results; ++i)
+      rounds.push_back(store.CreateRound(playerOf(i), 1, "[]", 120, NOW - 120'000));
+    return rounds;
+  };
+  // The rows a result stores, written plainly: its round's row and its three board rows (the
+  // best of all time, of the week and of the day), one transaction each.
+  rawPool->With([&](games::SqlConnection& c) {
     c.Script(
-        "CREATE TABLE IF NOT EXISTS raw_results (round BIGINT, player BIGINT, score BIGINT, "
-        "answers TEXT)");
+        "CREATE TABLE raw_rounds (id BIGINT, player_id BIGINT, level INTEGER, scored_at BIGINT, "
+        "score BIGINT, answers TEXT); CREATE TABLE raw_boards (board INTEGER, level INTEGER, "
+        "period TEXT, player_id BIGINT, value BIGINT, entries BIGINT)");
   });
-  const auto rawStart = Clock::now();
-  for (int i = 0; i < results; ++i) {
-    pool->With([&](games::SqlConnection& c) {
+  std::int64_t rawRound = 0;
+  std::mutex rawMutex;
+  auto raw = [&](int i) {
+    std::int64_t id = 0;
+    {
+      std::lock_guard lock(rawMutex);
+      id = ++rawRound;
+    }
+    const std::int64_t player = playerOf(i), score = sample.result.score + i;
+    rawPool->With([&](games::SqlConnection& c) {
       c.Begin();
-      c.Run("INSERT INTO raw_results (round, player, score, answers) VALUES ($1, $2, $3, $4)",
-            {rounds[static_cast<std::size_t>(i)], players[static_cast<std::size_t>(i / 10)],
-             sample.result.score + i, std::string("{}")});
+      c.Run(
+          "INSERT INTO raw_rounds (id, player_id, level, scored_at, score, answers) VALUES ($1, "
+          "$2, 1, $3, $4, $5)",
+          {id, player, NOW, score, answers});
+      c.Run(
+          "INSERT INTO raw_boards (board, level, period, player_id, value, entries) VALUES (0, 1, "
+          "'all', $1, $2, 1), (0, 1, 'w20804', $1, $2, 1), (0, 1, 'd20810', $1, $2, 1)",
+          {player, score});
       c.Commit();
     });
+  };
+  // Each result beats its player's best on every span, the store's costliest result.
+  std::int64_t base = sample.result.score;
+  auto checked = [&](const std::vector<std::int64_t>& rounds, bool check) {
+    return [&, check](int i) {
+      if (check) games::CheckResult(sample.deal, sample.result, NOW, 1000);
+      store.ScoreRound(games::CheckedRound{rounds[static_cast<std::size_t>(i)], playerOf(i), 1,
+                                           base + i, answers, NOW});
+    };
+  };
+  for (int run : {1, posters}) {
+    base += results;
+    const std::vector<std::int64_t> rounds = deal();
+    const double stored = Post(results, run, checked(rounds, true));
+    const double rawRate = Post(results, run, raw);
+    std::printf("%-8s %d poster(s): checked and stored %7.0f/s   raw INSERT %7.0f/s   ratio %.2f\n",
+                kind.name.c_str(), run, stored, rawRate, stored / rawRate);
   }
-  const double raw = results / Seconds(Clock::now() - rawStart);
-  std::printf("%-8s results checked and stored: %8.0f/s   raw INSERT: %8.0f/s   ratio %.2f\n",
-              kind.name.c_str(), checked, raw, checked / raw);
-  std::printf("%-8s   of which the check alone: %8.0f/s, the store alone: %8.0f/s (%.2f of raw)\n",
-              kind.name.c_str(), checks, stored, stored / raw);
-  std::printf("%-8s   the store alone, a result under the player's best: %8.0f/s (%.2f of raw)\n",
-              kind.name.c_str(), storedLower, storedLower / raw);
+  // The two halves apart, one poster: the rules' check, and the store's part of the result.
+  const double checks =
+      Post(results, 1, [&](int) { games::CheckResult(sample.deal, sample.result, NOW, 1000); });
+  base += results;
+  const double storeAlone = Post(results, 1, checked(deal(), false));
+  // Most rounds beat no best and change no board row.
+  base = sample.result.score;
+  const double lower = Post(results, 1, checked(deal(), false));
+  std::printf(
+      "%-8s   1 poster: the check alone %7.0f/s, the store alone %7.0f/s, the store of a "
+      "result under the best %7.0f/s\n",
+      kind.name.c_str(), checks, storeAlone, lower);
 }
 
 void Boards(const Kind& kind, int players) {
@@ -185,10 +224,13 @@ void Boards(const Kind& kind, int players) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 1'000'000, results = 5000;
+  int players = 1'000'000, results = 5000, posters = 8;
+  std::string sync;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--players") == 0) players = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--results") == 0) results = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--posters") == 0) posters = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--sqlite-sync") == 0) sync = argv[i + 1];
   }
   char folder[] = "/tmp/tallino-store-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
@@ -202,13 +244,21 @@ int main(int argc, char** argv) {
   std::string database;
   if (std::filesystem::exists("/usr/lib/postgresql/15/bin/postgres")) {
     postgres = std::make_unique<PostgresProcess>();
-    kinds.push_back(
-        {"Postgres", [&] { return std::make_unique<games::PostgresPool>(database, 1); }});
+    kinds.push_back({"Postgres", [&] {
+                       return std::make_unique<games::PostgresPool>(
+                           database, static_cast<std::size_t>(posters));
+                     }});
   }
+  // The bench's threads share one core (PostgreSQL, started before, keeps its own).
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
   for (const Kind& kind : kinds) {
     if (kind.name == "Postgres") database = postgres->CreateDatabase();
-    Throughput(kind, results);
+    Throughput(kind, results, posters, kind.name == "SQLite" ? sync : "");
     files += 2;
+    if (players == 0) continue;
     if (kind.name == "Postgres") database = postgres->CreateDatabase();
     Boards(kind, players);
     files += 2;

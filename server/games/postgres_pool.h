@@ -21,6 +21,7 @@ class PostgresPool final : public SqlPool {
   ~PostgresPool() override;
 
   void With(const std::function<void(SqlConnection&)>& work) override;
+  std::size_t Writers() const override { return size_; }
 
  private:
   class Connection;

@@ -9,13 +9,14 @@ namespace games {
 // The one schema of the games service's store, as the migrations that build it, oldest first.
 // A store applies those past its version, each in a transaction of its own, and records the
 // version in schema_version. The texts suit SQLite and PostgreSQL alike but for the key of a
-// table, written {id} and replaced by the store's own form.
+// table, written {id}, and a table kept in its key's order, {clustered}, each replaced by the
+// store's own form.
 struct Migration {
   int version;
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 6> MIGRATIONS{{
+inline constexpr std::array<Migration, 7> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -124,13 +125,50 @@ ALTER TABLE match_seats_by_id RENAME TO match_seats;
 CREATE INDEX match_seats_by_age ON match_seats (updated_at);
 CREATE INDEX match_seats_by_player ON match_seats (session, player_id);
 )"},
+    // The board rows kept in the order of their player (a result's rows of every span then lie
+    // together), and with the counts of players per value stored in their key's order, where
+    // the database can: a result writes fewer pages. Rounds are found by their id alone: the
+    // index by player served no statement, cost every deal a write, and could lead a planner to
+    // walk a player's rounds to score one.
+    {7, R"(
+DROP INDEX rounds_by_player;
+CREATE TABLE player_board_values (
+  player_id BIGINT NOT NULL REFERENCES players (id),
+  level INTEGER NOT NULL,
+  board INTEGER NOT NULL,
+  period TEXT NOT NULL,
+  value BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY (player_id, level, board, period)){clustered};
+INSERT INTO player_board_values (player_id, level, board, period, value, entries)
+  SELECT player_id, level, board, period, value, entries FROM board_values;
+DROP TABLE board_values;
+ALTER TABLE player_board_values RENAME TO board_values;
+CREATE INDEX board_order ON board_values (board, level, period, value, player_id);
+CREATE TABLE keyed_board_counts (
+  board INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  period TEXT NOT NULL,
+  tier INTEGER NOT NULL,
+  bucket BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, level, period, tier, bucket)){clustered};
+INSERT INTO keyed_board_counts (board, level, period, tier, bucket, players)
+  SELECT board, level, period, tier, bucket, players FROM board_counts;
+DROP TABLE board_counts;
+ALTER TABLE keyed_board_counts RENAME TO board_counts;
+)"},
 }};
 
-// The migration's text with the store's form of a table key.
-inline std::string MigrationText(const Migration& migration, std::string_view idColumn) {
+// The migration's text with the store's form of a table key and of a table stored in the
+// order of its primary key.
+inline std::string MigrationText(const Migration& migration, std::string_view idColumn,
+                                 std::string_view clustered) {
   std::string text(migration.sql);
-  for (std::size_t at = text.find("{id}"); at != std::string::npos; at = text.find("{id}", at))
-    text.replace(at, 4, idColumn);
+  for (const auto& [mark, form] : {std::pair{std::string_view("{id}"), idColumn},
+                                   std::pair{std::string_view("{clustered}"), clustered}})
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+      text.replace(at, mark.size(), form);
   return text;
 }
 

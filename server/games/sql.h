@@ -43,6 +43,8 @@ class SqlConnection {
   virtual bool ChainsWrites() const { return false; }
   // The form of an integer key that numbers itself, for the schema's {id}.
   virtual std::string_view IdColumn() const = 0;
+  // What follows a table's definition to keep its rows in the order of its primary key.
+  virtual std::string_view ClusteredTable() const { return ""; }
 };
 
 // Hands out connections: one at a time for SQLite (its one writer), several for PostgreSQL.
@@ -51,6 +53,8 @@ class SqlPool {
   virtual ~SqlPool() = default;
   // Runs `work` with a connection of its own until it returns.
   virtual void With(const std::function<void(SqlConnection&)>& work) = 0;
+  // How many transactions that write may run at once.
+  virtual std::size_t Writers() const { return 1; }
 };
 
 }  // namespace games

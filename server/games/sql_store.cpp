@@ -21,6 +21,8 @@ constexpr std::int64_t NAMES_LOCK = 2;
 constexpr std::int64_t PLAYER_LOCKS = std::int64_t{1} << 40;
 constexpr std::array<Span, 3> SPANS{Span::ALL, Span::WEEK, Span::DAY};
 constexpr std::int64_t DAY_MS = 86'400'000;
+// Results stored in one transaction at most.
+constexpr std::size_t MAX_GROUP = 64;
 
 // Names are unique without regard to the case of Latin letters: "ada" is taken by "Ada".
 std::string NameKey(std::string_view name) {
@@ -75,28 +77,47 @@ class Changes {
  public:
   Changes(int level, std::int64_t player) : level_(level), player_(player) {}
 
-  // Reads the rows of every board in `boards` for every period in `periods`.
-  void Read(SqlConnection& c, const std::vector<Board>& boards,
-            const std::vector<std::string>& periods,
-            const std::vector<std::string_view>& earnable) {
+  // Reads the rows of every board in `boards` for every period in `periods`. With `round`
+  // (where the database runs writes inside WITH), the same statement first marks the round
+  // scored, and reads only if it did; the answer says whether, and its daily day.
+  struct Marked {
+    bool scored = false;
+    std::optional<std::int64_t> day;
+  };
+  Marked Read(SqlConnection& c, const std::vector<Board>& boards,
+              const std::vector<std::string>& periods,
+              const std::vector<std::string_view>& earnable, const CheckedRound* round = nullptr) {
     std::vector<SqlValue> params{Level(level_), player_};
     for (Board board : boards) params.emplace_back(Kind(board));
     for (const std::string& period : periods) params.emplace_back(period);
     for (std::string_view achievement : earnable) params.emplace_back(std::string(achievement));
+    const std::string marked = round ? " AND EXISTS (SELECT 1 FROM marked)" : "";
     std::string sql =
         "SELECT board, period, value, entries FROM board_values WHERE level = $1 AND player_id = "
         "$2 AND board IN (" +
         Places(3, boards.size()) + ") AND period IN (" + Places(3 + boards.size(), periods.size()) +
-        ")";
+        ")" + marked;
     if (!earnable.empty())
       sql +=
           " UNION ALL SELECT -1, achievement, 0, 0 FROM achievements WHERE player_id = $2 AND "
           "achievement IN (" +
-          Places(3 + boards.size() + periods.size(), earnable.size()) + ")";
+          Places(3 + boards.size() + periods.size(), earnable.size()) + ")" + marked;
+    if (round) {
+      const std::size_t next = params.size() + 1;
+      sql = "WITH marked AS (" + MarkText(next, 2) + ") SELECT -2, '', 0, COALESCE(day, -1) FROM " +
+            "marked UNION ALL " + sql;
+      params.insert(params.end(), {round->atMs, round->score, round->answers, round->round});
+    }
     const SqlResult rows = c.Run(sql, params);
     for (Board board : boards)
       for (const std::string& period : periods) cells_.push_back(Cell{board, period});
+    Marked result;
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+      if (rows.Int(i, 0) == -2) {
+        result.scored = true;
+        if (rows.Int(i, 3) >= 0) result.day = rows.Int(i, 3);
+        continue;
+      }
       if (rows.Int(i, 0) < 0) {
         held_.push_back(rows.Text(i, 1));
         continue;
@@ -106,6 +127,18 @@ class Changes {
       cell.value = rows.Int(i, 2);
       cell.entries = rows.Int(i, 3);
     }
+    return result;
+  }
+
+  // Marks a round scored once, answering the day it is the daily round of; its values from
+  // $first on (when, score, answers, round) and the player's at $player.
+  static std::string MarkText(std::size_t first, std::size_t player) {
+    const auto at = [&](std::size_t i) { return "$" + std::to_string(first + i); };
+    return "UPDATE rounds SET scored_at = " + at(0) + ", score = " + at(1) +
+           ", answers = " + at(2) + " WHERE id = " + at(3) + " AND player_id = $" +
+           std::to_string(player) +
+           " AND scored_at IS NULL RETURNING (SELECT day FROM daily_rounds WHERE round_id = " +
+           at(3) + ") AS day";
   }
 
   // The row as read, or as recorded since.
@@ -255,7 +288,7 @@ SqlStore::SqlStore(std::unique_ptr<SqlPool> pool) : pool_(std::move(pool)) {
         c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         const SqlResult at = c.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         if (at.Int(0, 0) < migration.version) {
-          c.Script(MigrationText(migration, c.IdColumn()));
+          c.Script(MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
           c.Run("INSERT INTO schema_version (version) VALUES ($1)",
                 {std::int64_t{migration.version}});
         }
@@ -472,41 +505,107 @@ std::string SqlStore::Setting(std::string_view name, std::string_view fresh) {
 }
 
 std::optional<Scored> SqlStore::ScoreRound(const CheckedRound& round) {
-  std::optional<Scored> scored;
-  Transaction([&](SqlConnection& c) {
-    c.Lock(PLAYER_LOCKS + round.player);
-    // The round is scored once; the day it is the daily round of comes with it.
-    const SqlResult marked = c.Run(
-        "UPDATE rounds SET scored_at = $1, score = $2, answers = $3 WHERE id = $4 AND "
-        "player_id = $5 AND scored_at IS NULL RETURNING (SELECT day FROM daily_rounds WHERE "
-        "round_id = $4)",
-        {round.atMs, round.score, round.answers, round.round, round.player});
-    if (marked.rows.empty()) return;
-    const bool daily = !marked.IsNull(0, 0);
-    const bool known = round.level >= 0 && round.level < AchievementIds::LEVELS;
-    std::vector<std::string_view> earnable;
-    if (known)
-      earnable.push_back(AchievementIds::FIRST_SCORE[static_cast<std::size_t>(round.level)]);
-    const std::string all = PeriodKey(Span::ALL, 0);
-    Changes changes(round.level, round.player);
-    if (daily) {
-      const std::string day = PeriodKey(Span::DAY, marked.Int(0, 0) * DAY_MS);
-      changes.Read(c, {Board::DAILY, Board::HIGH_SCORE}, {day, all}, earnable);
-      changes.Record(Board::DAILY, day, round.score);
-    } else {
-      std::vector<std::string> periods;
-      for (Span span : SPANS) periods.push_back(PeriodKey(span, round.atMs));
-      changes.Read(c, {Board::HIGH_SCORE}, periods, earnable);
-      for (const std::string& period : periods)
-        changes.Record(Board::HIGH_SCORE, period, round.score);
+  // Results that arrive while every writer commits a group wait and go in the next group, whose
+  // one commit stores them all; each is answered once its group has committed.
+  Posting mine{round, std::nullopt, nullptr, false, false};
+  std::unique_lock lock(postingsMutex_);
+  postings_.push_back(&mine);
+  while (!mine.done) {
+    // A posting already taken by a group, or one that finds every writer busy, waits.
+    if (mine.taken || committing_ >= pool_->Writers()) {
+      postingsCommitted_.wait(lock);
+      continue;
     }
-    changes.Write(c);
-    Scored result;
-    result.granted = GrantNew(c, changes, round.player, earnable, round.atMs);
-    result.best = changes.At(Board::HIGH_SCORE, all).value;
-    scored = std::move(result);
-  });
-  return scored;
+    ++committing_;
+    const std::size_t taken = std::min(postings_.size(), MAX_GROUP);
+    std::vector<Posting*> group(postings_.begin(), postings_.begin() + taken);
+    postings_.erase(postings_.begin(), postings_.begin() + taken);
+    for (Posting* posting : group) posting->taken = true;
+    lock.unlock();
+    CommitGroup(group);
+    lock.lock();
+    for (Posting* posting : group) posting->done = true;
+    --committing_;
+    postingsCommitted_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+  return std::move(mine.scored);
+}
+
+void SqlStore::CommitGroup(const std::vector<Posting*>& group) {
+  // The players' locks in the order of their keys: two servers' groups never wait on each other
+  // in a circle.
+  std::vector<std::int64_t> players;
+  for (const Posting* posting : group) players.push_back(posting->round.player);
+  std::sort(players.begin(), players.end());
+  players.erase(std::unique(players.begin(), players.end()), players.end());
+  try {
+    Transaction([&](SqlConnection& c) {
+      for (std::int64_t player : players) c.Lock(PLAYER_LOCKS + player);
+      for (Posting* posting : group) posting->scored = ScoreIn(c, posting->round);
+    });
+    return;
+  } catch (...) {
+    if (group.size() == 1) {
+      group.front()->scored.reset();
+      group.front()->error = std::current_exception();
+      return;
+    }
+  }
+  // The group rolled back whole: one result's failure must not cost the others theirs.
+  for (Posting* posting : group) {
+    posting->scored.reset();
+    try {
+      Transaction([&](SqlConnection& c) {
+        c.Lock(PLAYER_LOCKS + posting->round.player);
+        posting->scored = ScoreIn(c, posting->round);
+      });
+    } catch (...) {
+      posting->scored.reset();
+      posting->error = std::current_exception();
+    }
+  }
+}
+
+std::optional<Scored> SqlStore::ScoreIn(SqlConnection& c, const CheckedRound& round) {
+  const bool known = round.level >= 0 && round.level < AchievementIds::LEVELS;
+  std::vector<std::string_view> earnable;
+  if (known) earnable.push_back(AchievementIds::FIRST_SCORE[static_cast<std::size_t>(round.level)]);
+  const std::string all = PeriodKey(Span::ALL, 0);
+  std::vector<std::string> periods;
+  for (Span span : SPANS) periods.push_back(PeriodKey(span, round.atMs));
+  auto changes = std::make_unique<Changes>(round.level, round.player);
+  std::optional<std::int64_t> daily;
+  if (c.ChainsWrites()) {
+    // One statement marks the round and reads the rows of a high score or of today's daily.
+    const Changes::Marked marked =
+        changes->Read(c, {Board::HIGH_SCORE, Board::DAILY}, periods, earnable, &round);
+    if (!marked.scored) return std::nullopt;
+    daily = marked.day;
+  } else {
+    const SqlResult marked = c.Run(Changes::MarkText(1, 5), {round.atMs, round.score, round.answers,
+                                                             round.round, round.player});
+    if (marked.rows.empty()) return std::nullopt;
+    if (!marked.IsNull(0, 0)) daily = marked.Int(0, 0);
+    if (!daily) changes->Read(c, {Board::HIGH_SCORE}, periods, earnable);
+  }
+  if (daily) {
+    // A daily round counts on its own day's board, which is not always today's.
+    const std::string day = PeriodKey(Span::DAY, *daily * DAY_MS);
+    if (!c.ChainsWrites() || day != periods.back()) {
+      changes = std::make_unique<Changes>(round.level, round.player);
+      changes->Read(c, {Board::DAILY, Board::HIGH_SCORE}, {day, all}, earnable);
+    }
+    changes->Record(Board::DAILY, day, round.score);
+  } else {
+    for (const std::string& period : periods)
+      changes->Record(Board::HIGH_SCORE, period, round.score);
+  }
+  changes->Write(c);
+  Scored result;
+  result.granted = GrantNew(c, *changes, round.player, earnable, round.atMs);
+  result.best = changes->At(Board::HIGH_SCORE, all).value;
+  return result;
 }
 
 MatchRecorded SqlStore::RecordMatch(const CheckedMatch& match) {

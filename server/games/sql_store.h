@@ -1,6 +1,10 @@
 #pragma once
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "server/games/sql.h"
 #include "server/games/store.h"
@@ -10,7 +14,9 @@ namespace games {
 // The store over SQL: the same statements on SQLite and on PostgreSQL, through the pool's
 // connections. A board keeps one row per player and period, and a count of players per value
 // in two tiers (512 values to a coarse bucket), so a rank is a sum over at most a few
-// thousand buckets whatever the number of players, never a walk over the board.
+// thousand buckets whatever the number of players, never a walk over the board. Results that
+// arrive together are stored in one transaction, one commit for all, and each is answered when
+// that commit is done.
 class SqlStore final : public Store {
  public:
   // Applies the migrations the database lacks. Throws std::runtime_error on failure.
@@ -47,7 +53,24 @@ class SqlStore final : public Store {
   // Runs `work` in one transaction, rolled back when it throws.
   void Transaction(const std::function<void(SqlConnection&)>& work);
 
+  // A result waiting for its group's commit, and what it came to.
+  struct Posting {
+    CheckedRound round;
+    std::optional<Scored> scored;
+    std::exception_ptr error;
+    bool taken = false;  // in a group
+    bool done = false;   // its group committed, or failed
+  };
+  // Stores the group's results in one transaction, or each in its own when that fails.
+  void CommitGroup(const std::vector<Posting*>& group);
+  // Records one result in the transaction of `c`, its player's lock held.
+  std::optional<Scored> ScoreIn(SqlConnection& c, const CheckedRound& round);
+
   std::unique_ptr<SqlPool> pool_;
+  std::mutex postingsMutex_;
+  std::condition_variable postingsCommitted_;
+  std::vector<Posting*> postings_;  // waiting for a group, oldest first
+  std::size_t committing_ = 0;      // groups being stored
 };
 
 }  // namespace games

@@ -18,7 +18,9 @@ class SqlitePool::Connection final : public SqlConnection {
       throw std::runtime_error("games store: cannot open " + path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 5000);
-    Script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+    // A commit reaches the disk before it returns: a result answered "stored" outlives a power
+    // cut, as a PostgreSQL commit does, not only a crash of the server.
+    Script("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
   }
   ~Connection() override {
     for (auto& [text, stmt] : prepared_) sqlite3_finalize(stmt);
@@ -97,6 +99,7 @@ class SqlitePool::Connection final : public SqlConnection {
     if (!sqlite3_get_autocommit(db_)) Script("ROLLBACK");
   }
   std::string_view IdColumn() const override { return "INTEGER PRIMARY KEY"; }
+  std::string_view ClusteredTable() const override { return " WITHOUT ROWID"; }
 
  private:
   [[noreturn]] void Fail() const {

@@ -14,7 +14,8 @@ class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
   virtual std::unique_ptr<games::Store> Open() = 0;
-  // Connections to the same data that migrate nothing: a database as an older server left it.
+  // The database itself, as the store's pool reaches it, to set up data of an older schema; it
+  // migrates nothing.
   virtual std::unique_ptr<games::SqlPool> Pool() = 0;
 };
 

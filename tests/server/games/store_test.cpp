@@ -1,8 +1,10 @@
 // The games service's store, the same tests on every kind of store it runs on.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,41 @@ TEST_P(StoreTest, ConcurrentPostingsLoseNothing) {
             THREADS * ROUNDS);
 }
 
+// Many players' results at once, as a busy server gets them: each is there for a second server
+// as soon as it is answered, and every span's board ends in exact order and ranks.
+TEST_P(StoreTest, ResultsPostedAtOnceAreStoredWhenAnswered) {
+  constexpr int PLAYERS = 8, ROUNDS = 12;
+  std::vector<std::int64_t> players;
+  for (int p = 0; p < PLAYERS; ++p) players.push_back(Player("P" + std::to_string(p)));
+  const std::unique_ptr<games::Store> other = backend_->Open();
+  std::atomic<int> missing{0};
+  std::vector<std::thread> threads;
+  for (int p = 0; p < PLAYERS; ++p)
+    threads.emplace_back([&, p] {
+      const std::int64_t player = players[static_cast<std::size_t>(p)];
+      for (int i = 1; i <= ROUNDS; ++i) {
+        const std::int64_t round = store_->CreateRound(player, 0, "[]", 60, WEDNESDAY - 60'000);
+        // Each result is the player's new best.
+        if (!store_->ScoreRound(
+                games::CheckedRound{round, player, 0, 100 * p + i, "{}", WEDNESDAY}))
+          ++missing;
+        const std::optional<games::DealtRound> seen = other->Round(round);
+        if (!seen || !seen->scored) ++missing;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(missing.load(), 0);
+  for (Span span : {Span::ALL, Span::WEEK, Span::DAY})
+    for (int p = 0; p < PLAYERS; ++p) {
+      const games::BoardPage page = other->ReadBoard(Board::HIGH_SCORE, 0, span, WEDNESDAY,
+                                                     players[static_cast<std::size_t>(p)], 10);
+      ASSERT_TRUE(page.me);
+      EXPECT_EQ(page.me->rank, PLAYERS - p);
+      EXPECT_EQ(page.me->value, 100 * p + ROUNDS);
+      EXPECT_EQ(page.top.size(), static_cast<std::size_t>(PLAYERS));
+    }
+}
+
 TEST_P(StoreTest, ReopeningKeepsEverythingAndTheSchema) {
   const std::int64_t ada = Player("Ada");
   Play(ada, 700);
@@ -263,7 +300,7 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
     c.Script("CREATE TABLE schema_version (version INTEGER NOT NULL)");
     for (const games::Migration& migration : games::MIGRATIONS) {
       if (migration.version > 4) break;
-      c.Script(games::MigrationText(migration, c.IdColumn()));
+      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
       c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
     }
     std::map<std::int64_t, std::int64_t> atValue;
@@ -352,6 +389,71 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
   EXPECT_EQ(claimed.opponent, 300);
   EXPECT_EQ(store_->ClaimSeat("run-5", 2, ids["Bob"], 300).outcome,
             games::SeatClaim::CLAIMED_BEFORE);
+}
+
+// A database as the schema's fifth version left it, with players on a board and their counts:
+// the migrations after it keep every row, and the board answers and takes results as before.
+TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
+  const std::unique_ptr<StoreBackend> older = GetParam().make();
+  older->Pool()->With([](games::SqlConnection& c) {
+    for (const games::Migration& migration : games::MIGRATIONS) {
+      if (migration.version > 5) break;
+      c.Begin();
+      c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
+      c.Commit();
+    }
+    const std::string week = games::PeriodKey(Span::WEEK, WEDNESDAY);
+    c.Begin();
+    // Ada 700 (this week too), Bob and Cy 500 of all time; their counts in both tiers.
+    for (const auto& [id, name, best] :
+         {std::tuple<std::int64_t, std::string, std::int64_t>{1, "Ada", 700},
+          {2, "Bob", 500},
+          {3, "Cy", 500}}) {
+      c.Run(
+          "INSERT INTO players (id, name, name_key, token_hash, created_at) VALUES ($1, $2, $3, "
+          "$4, 0)",
+          {id, name, name + " key", name + " hash"});
+      c.Run(
+          "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES (0, "
+          "0, 'all', $1, $2, 1)",
+          {id, best});
+    }
+    c.Run(
+        "INSERT INTO board_values (board, level, period, player_id, value, entries) VALUES (0, 0, "
+        "$1, 1, 700, 1)",
+        {week});
+    c.Run(
+        "INSERT INTO board_counts (board, level, period, tier, bucket, players) VALUES (0, 0, "
+        "'all', 0, 0, 2), (0, 0, 'all', 0, 1, 1), (0, 0, 'all', 1, 700, 1), (0, 0, 'all', 1, 500, "
+        "2), (0, 0, $1, 0, 1, 1), "
+        "(0, 0, $1, 1, 700, 1)",
+        {week});
+    c.Run(
+        "INSERT INTO achievements (player_id, achievement, unlocked_at) VALUES (1, "
+        "'achievement_welcome', 5)");
+    c.Commit();
+  });
+  const std::unique_ptr<games::Store> store = older->Open();
+  EXPECT_EQ(store->SchemaVersion(), games::MIGRATIONS.back().version);
+  auto board = [&](std::int64_t player, Span span = Span::ALL) {
+    std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> rows;
+    const games::BoardPage page =
+        store->ReadBoard(Board::HIGH_SCORE, 0, span, WEDNESDAY, player, 10);
+    for (const games::BoardRow& row : page.top) rows.emplace_back(row.rank, row.name, row.value);
+    rows.emplace_back(page.me ? page.me->rank : 0, page.me ? page.me->name : "", 0);
+    return rows;
+  };
+  using Rows = std::vector<std::tuple<std::int64_t, std::string, std::int64_t>>;
+  EXPECT_EQ(board(2), (Rows{{1, "Ada", 700}, {2, "Cy", 500}, {2, "Bob", 500}, {2, "Bob", 0}}));
+  EXPECT_EQ(board(1, Span::WEEK), (Rows{{1, "Ada", 700}, {1, "Ada", 0}}));
+  ASSERT_EQ(store->Achievements(1).size(), 1u);
+  // Cy's new best moves Cy up and Bob down, through the migrated rows and counts.
+  const std::int64_t round = store->CreateRound(3, 0, "[]", 60, WEDNESDAY - 60'000);
+  ASSERT_TRUE(store->ScoreRound(games::CheckedRound{round, 3, 0, 900, "{}", WEDNESDAY}));
+  EXPECT_EQ(board(2), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {3, "Bob", 500}, {3, "Bob", 0}}));
+  EXPECT_EQ(board(3, Span::WEEK), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {1, "Cy", 0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,

@@ -574,15 +574,20 @@ void Server::CountTraffic() {
 }
 
 void Server::Relayed() {
-  ++metrics_.messagesRelayed;
-  relaying_.push_back(taken_);
+  if (relaying_.empty() || relaying_.back().taken != taken_) relaying_.push_back({taken_, 0});
+  ++relaying_.back().count;
 }
 
 void Server::ObserveRelays() {
   if (relaying_.empty()) return;
   const auto now = Clock::now();
-  for (const Clock::time_point taken : relaying_)
-    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - taken).count());
+  std::uint64_t relayed = 0;
+  for (const Relaying& forwards : relaying_) {
+    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - forwards.taken).count(),
+                                  forwards.count);
+    relayed += forwards.count;
+  }
+  metrics_.messagesRelayed += relayed;
   relaying_.clear();
 }
 

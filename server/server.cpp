@@ -33,6 +33,8 @@ constexpr std::size_t SPARE_SLOTS_PER_ADDRESS = 2;
 constexpr std::size_t MAX_CONNECT_BUCKETS = 65536;
 // ENet's 256 KiB overflow with a thousand matches in flight; the kernel caps this at its maximum.
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+// Free slots kept in ENet's view past the last one in use, for the connects about to come.
+constexpr std::size_t FREE_SLOTS_IN_VIEW = 32;
 
 // The server whose host is being serviced on this thread: ENet's intercept has no user data.
 thread_local Server* servicing = nullptr;
@@ -83,7 +85,10 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
 }
 
 Server::~Server() {
-  if (host_) enet_host_destroy(host_);
+  if (host_) {
+    host_->peerCount = slots_;
+    enet_host_destroy(host_);
+  }
 }
 
 bool Server::Open(std::string& error) {
@@ -117,6 +122,8 @@ bool Server::Open(std::string& error) {
     error = "cannot listen on " + options_.bind + ":" + std::to_string(address.port);
     return false;
   }
+  slots_ = host_->peerCount;
+  FitSlotsInView();
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
   int receiveBuffer = 0;
@@ -305,6 +312,8 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
     metrics_.Refused(AddressLimit::SLOTS);
     return false;
   }
+  // The connect takes a free slot in view; one more comes into view in its place.
+  if (host_->peerCount < slots_) ++host_->peerCount;
   return true;
 }
 
@@ -353,6 +362,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     lastCheck_ = now_;
     CheckTimeouts();
     PublishGauges();
+    FitSlotsInView();
   }
   if (now_ - lastKeep_ >= KEEP_EVERY) {
     lastKeep_ = now_;
@@ -589,6 +599,17 @@ void Server::ObserveRelays() {
   }
   metrics_.messagesRelayed += relayed;
   relaying_.clear();
+}
+
+void Server::FitSlotsInView() {
+  std::size_t last = 0;  // one past the last slot in use
+  for (std::size_t i = host_->peerCount; i > 0; --i) {
+    if (host_->peers[i - 1].state != ENET_PEER_STATE_DISCONNECTED) {
+      last = i;
+      break;
+    }
+  }
+  host_->peerCount = std::min(slots_, last + FREE_SLOTS_IN_VIEW);
 }
 
 void Server::PublishGauges() {

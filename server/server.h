@@ -121,6 +121,12 @@ class Server {
   void Relayed();
   void ObserveRelays();
   void PublishGauges();
+  // ENet visits every slot of its host on each service and flush, in use or not: the slots past
+  // the last one in use are kept out of its view (peerCount) but for a few free ones, and each
+  // connect let in brings one more into view, so that a host sized for the most peers costs what
+  // the peers it holds do. ENet gives a connect the first free slot and ignores datagrams for slots
+  // out of view, of which none is in use.
+  void FitSlotsInView();
 
   // Sends `reason`, then lets the peer go once it has left; one log line says why.
   void SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why);
@@ -179,6 +185,7 @@ class Server {
   Metrics& metrics_;
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
+  std::size_t slots_ = 0;  // the host's slots, in view or not
   bool stopping_ = false;
   bool draining_ = false;
   std::unique_ptr<WebSocketListener> webSockets_;

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 #include "base/utf8.h"
 #include "server/log.h"
@@ -126,13 +127,16 @@ bool Server::Open(std::string& error) {
   FitSlotsInView();
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
-  int receiveBuffer = 0;
-  int sendBuffer = 0;
-  enet_socket_get_option(host_->socket, ENET_SOCKOPT_RCVBUF, &receiveBuffer);
-  enet_socket_get_option(host_->socket, ENET_SOCKOPT_SNDBUF, &sendBuffer);
   if (index_ == 0) {
-    spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", receiveBuffer / 1024,
-                 sendBuffer / 1024);
+    // ENet reads back no buffer size; Linux tells twice what it grants (half is its bookkeeping).
+    const auto granted = [&](int option) {
+      int bytes = 0;
+      socklen_t length = sizeof bytes;
+      getsockopt(host_->socket, SOL_SOCKET, option, &bytes, &length);
+      return bytes / 2 / 1024;
+    };
+    spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", granted(SO_RCVBUF),
+                 granted(SO_SNDBUF));
   }
   host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
   host_->maximumWaitingData = MAX_WAITING_BYTES;

@@ -158,11 +158,12 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
   const std::size_t maxPeers =
       peers * 9 / 8 <= 4000 ? std::max<std::size_t>(100, peers * 9 / 8) : peers + 64;
   const std::size_t maxSessions = std::max<std::size_t>(4000, peers);
+  const std::string perAddress = std::to_string(maxSessions);  // one address holds them all
   std::vector<std::string> args = {
       "--port", "0", "--http-port", "0", "--max-peers", std::to_string(maxPeers), "--max-sessions",
       std::to_string(maxSessions),
       // every peer of the load comes from 127.0.0.1
-      "--max-peers-per-address", std::to_string(maxPeers), "--max-sessions-per-address", "4000",
+      "--max-peers-per-address", std::to_string(maxPeers), "--max-sessions-per-address", perAddress,
       "--max-hellos-per-address", "4000", "--connect-rate", "1e9",
       // a stopped bench leaves nothing to finish
       "--drain-timeout", "0"};

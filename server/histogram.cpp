@@ -27,11 +27,11 @@ std::string Exact(double value) {
 Histogram::Histogram(std::initializer_list<double> bounds)
     : bounds_(bounds), counts_(bounds.size() + 1) {}
 
-void Histogram::Observe(double value) {
+void Histogram::Observe(double value, std::uint64_t count) {
   const auto bucket = std::lower_bound(bounds_.begin(), bounds_.end(), value) - bounds_.begin();
-  counts_[static_cast<std::size_t>(bucket)].fetch_add(1, std::memory_order_relaxed);
+  counts_[static_cast<std::size_t>(bucket)].fetch_add(count, std::memory_order_relaxed);
   // Every relay loop observes: the add is one atomic step, so none is lost.
-  sum_.fetch_add(value, std::memory_order_relaxed);
+  sum_.fetch_add(value * static_cast<double>(count), std::memory_order_relaxed);
 }
 
 void Histogram::Render(std::string& out, const std::string& name) const {

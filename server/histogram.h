@@ -16,7 +16,8 @@ class Histogram {
   // The buckets' upper bounds, ascending; +Inf is added.
   explicit Histogram(std::initializer_list<double> bounds);
 
-  void Observe(double value);
+  // `count` observations of `value` in one step: a loop observes a pass's forwards together.
+  void Observe(double value, std::uint64_t count = 1);
   // The samples of the family `name` (its HELP and TYPE written by the caller).
   void Render(std::string& out, const std::string& name) const;
 

@@ -28,8 +28,9 @@ struct ConnectBucket {
   std::chrono::steady_clock::time_point refill;
 };
 
-// One loop of the relay as the others see it.
-struct LoopState {
+// One loop of the relay as the others see it. Each on cache lines of its own: a loop stamps its
+// heartbeat on every pass, and a neighbour's stamps would otherwise pull its counters away.
+struct alignas(64) LoopState {
   std::atomic<std::uint16_t> port{0};
   std::atomic<std::uint16_t> webSocketPort{0};
   std::atomic<std::size_t> peers{0};

@@ -34,6 +34,8 @@ constexpr std::size_t SPARE_SLOTS_PER_ADDRESS = 2;
 constexpr std::size_t MAX_CONNECT_BUCKETS = 65536;
 // ENet's 256 KiB overflow with a thousand matches in flight; the kernel caps this at its maximum.
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+// Free slots kept in ENet's view past the last one in use, for the connects about to come.
+constexpr std::size_t FREE_SLOTS_IN_VIEW = 32;
 
 // The server whose host is being serviced on this thread: ENet's intercept has no user data.
 thread_local Server* servicing = nullptr;
@@ -84,7 +86,10 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
 }
 
 Server::~Server() {
-  if (host_) enet_host_destroy(host_);
+  if (host_) {
+    host_->peerCount = slots_;
+    enet_host_destroy(host_);
+  }
 }
 
 bool Server::Open(std::string& error) {
@@ -118,19 +123,20 @@ bool Server::Open(std::string& error) {
     error = "cannot listen on " + options_.bind + ":" + std::to_string(address.port);
     return false;
   }
+  slots_ = host_->peerCount;
+  FitSlotsInView();
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
-  // What the kernel granted (twice what was asked, up to net.core.rmem_max and wmem_max): ENet
-  // reads back no buffer size itself.
-  int receiveBuffer = 0;
-  int sendBuffer = 0;
-  socklen_t size = sizeof receiveBuffer;
-  getsockopt(host_->socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, &size);
-  size = sizeof sendBuffer;
-  getsockopt(host_->socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &size);
   if (index_ == 0) {
-    spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", receiveBuffer / 1024,
-                 sendBuffer / 1024);
+    // ENet reads back no buffer size; Linux tells twice what it grants (half is its bookkeeping).
+    const auto granted = [&](int option) {
+      int bytes = 0;
+      socklen_t length = sizeof bytes;
+      getsockopt(host_->socket, SOL_SOCKET, option, &bytes, &length);
+      return bytes / 2 / 1024;
+    };
+    spdlog::info("UDP socket buffers: {} KiB to receive, {} KiB to send", granted(SO_RCVBUF),
+                 granted(SO_SNDBUF));
   }
   host_->maximumPacketSize = net::ENET_MAX_PACKET_BYTES;
   host_->maximumWaitingData = MAX_WAITING_BYTES;
@@ -310,6 +316,8 @@ bool Server::AdmitDatagram(std::uint32_t host, const std::uint8_t* data, std::si
     metrics_.Refused(AddressLimit::SLOTS);
     return false;
   }
+  // The connect takes a free slot in view; one more comes into view in its place.
+  if (host_->peerCount < slots_) ++host_->peerCount;
   return true;
 }
 
@@ -358,6 +366,7 @@ void Server::Service(std::chrono::milliseconds wait) {
     lastCheck_ = now_;
     CheckTimeouts();
     PublishGauges();
+    FitSlotsInView();
   }
   if (now_ - lastKeep_ >= KEEP_EVERY) {
     lastKeep_ = now_;
@@ -579,16 +588,32 @@ void Server::CountTraffic() {
 }
 
 void Server::Relayed() {
-  ++metrics_.messagesRelayed;
-  relaying_.push_back(taken_);
+  if (relaying_.empty() || relaying_.back().taken != taken_) relaying_.push_back({taken_, 0});
+  ++relaying_.back().count;
 }
 
 void Server::ObserveRelays() {
   if (relaying_.empty()) return;
   const auto now = Clock::now();
-  for (const Clock::time_point taken : relaying_)
-    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - taken).count());
+  std::uint64_t relayed = 0;
+  for (const Relaying& forwards : relaying_) {
+    metrics_.relayLatency.Observe(std::chrono::duration<double>(now - forwards.taken).count(),
+                                  forwards.count);
+    relayed += forwards.count;
+  }
+  metrics_.messagesRelayed += relayed;
   relaying_.clear();
+}
+
+void Server::FitSlotsInView() {
+  std::size_t last = 0;  // one past the last slot in use
+  for (std::size_t i = host_->peerCount; i > 0; --i) {
+    if (host_->peers[i - 1].state != ENET_PEER_STATE_DISCONNECTED) {
+      last = i;
+      break;
+    }
+  }
+  host_->peerCount = std::min(slots_, last + FREE_SLOTS_IN_VIEW);
 }
 
 void Server::PublishGauges() {

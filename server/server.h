@@ -122,6 +122,12 @@ class Server {
   void Relayed();
   void ObserveRelays();
   void PublishGauges();
+  // ENet visits every slot of its host on each service and flush, in use or not: the slots past
+  // the last one in use are kept out of its view (peerCount) but for a few free ones, and each
+  // connect let in brings one more into view, so that a host sized for the most peers costs what
+  // the peers it holds do. ENet gives a connect the first free slot and ignores datagrams for slots
+  // out of view, of which none is in use.
+  void FitSlotsInView();
 
   // Sends `reason`, then lets the peer go once it has left; one log line says why.
   void SendAway(Peer& peer, net::ShutdownReason reason, const std::string& why);
@@ -140,7 +146,22 @@ class Server {
   bool TakeSeat(Peer& peer, SessionId id, const std::string& seatClaim);
   // Hands the seat the peer got, with the seat claim it came with, to the seat watcher.
   void Seated(Peer& peer, const std::string& ticket);
+  // Counted against --max-sessions and the address's session limit by StartGame: the place is
+  // given back as the start ends unless it created its session.
   Session* CreateSession(SessionId id, const SeatRequest& request);
+  class SessionPlace {
+   public:
+    SessionPlace(Server& server, std::uint32_t host, const bool& created)
+        : server_(server), host_(host), created_(created) {}
+    ~SessionPlace();
+    SessionPlace(const SessionPlace&) = delete;
+    SessionPlace& operator=(const SessionPlace&) = delete;
+
+   private:
+    Server& server_;
+    std::uint32_t host_;
+    const bool& created_;
+  };
   // A name for a session started without one: unique among every server's.
   std::string MakeSessionName();
   void Leave(Peer& peer);
@@ -165,6 +186,7 @@ class Server {
   Metrics& metrics_;
   net::EnetLibrary enet_;
   _ENetHost* host_ = nullptr;
+  std::size_t slots_ = 0;  // the host's slots, in view or not
   bool stopping_ = false;
   bool draining_ = false;
   std::unique_ptr<WebSocketListener> webSockets_;
@@ -182,7 +204,14 @@ class Server {
   // The clock as this service pass read it, once, after its wait.
   Clock::time_point now_{};
   Clock::time_point taken_{};  // when the messages being handled were taken off their socket
-  std::vector<Clock::time_point> relaying_;  // when each forward not yet flushed was taken
+  // The forwards not yet flushed, by when their messages were taken: a pass takes most at one
+  // moment, so the shared counters and histogram are touched once a moment, not once a message
+  // (the loops would otherwise pass those cache lines between cores at every forward).
+  struct Relaying {
+    Clock::time_point taken;
+    std::uint64_t count = 0;
+  };
+  std::vector<Relaying> relaying_;
   Clock::time_point lastKeep_{};
   // Something was queued for ENet since the last flush.
   bool queued_ = false;

@@ -69,12 +69,17 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
       return;
     // The seat was held too long or its session is gone: this start goes on as any other.
   }
-  const bool serverFull = shared_.sessions >= options_.maxSessions;
+  // The start takes its place under both session limits before the directory is asked, and
+  // gives it back unless it created its session: starts on several loops at once cannot pass a
+  // limit together, as a check read first and counted later would let them.
+  const bool serverFull = shared_.sessions.fetch_add(1) >= options_.maxSessions;
   bool addressFull = false;
   {
     std::lock_guard lock(shared_.addressesMutex);
-    addressFull = addresses_[peer.host].sessions >= options_.maxSessionsPerAddress;
+    addressFull = addresses_[peer.host].sessions++ >= options_.maxSessionsPerAddress;
   }
+  bool created = false;
+  const SessionPlace place(*this, peer.host, created);
   SeatRequest seat;
   seat.lobby = request.lobby;
   seat.byName = !request.sessionName.empty();
@@ -145,11 +150,8 @@ void Server::StartGame(Peer& peer, const net::StartGame& start) {
     case SeatClaim::Outcome::CREATED: {
       Session* session = CreateSession(claim.id, seat);
       session->hostAddress = peer.host;
+      created = true;
       ++metrics_.sessionsCreated;
-      {
-        std::lock_guard lock(shared_.addressesMutex);
-        ++addresses_[peer.host].sessions;
-      }
       // The name of a friend's room is what lets others in: the log gives the number alone.
       LogFields fields = {{"session", std::to_string(session->listing.id)},
                           {"lobby", Printable(request.lobby)},
@@ -190,8 +192,15 @@ std::string Server::MakeSessionName() {
   return name;
 }
 
+Server::SessionPlace::~SessionPlace() {
+  if (created_) return;
+  --server_.shared_.sessions;
+  std::lock_guard lock(server_.shared_.addressesMutex);
+  --server_.addresses_[host_].sessions;
+  server_.ForgetAddress(host_);
+}
+
 Session* Server::CreateSession(SessionId id, const SeatRequest& request) {
-  ++shared_.sessions;
   Self().sessions = sessions_.size() + 1;
   Session& session = sessions_[id];
   session.listing.id = id;

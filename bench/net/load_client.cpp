@@ -59,6 +59,8 @@ void LoadClient::Move(std::size_t connection, std::uint16_t port, std::vector<st
   peers_[connection] = peer;
   replay_.resize(size_);
   replay_[connection] = std::move(then);
+  moving_.resize(size_);
+  moving_[connection] = true;
 }
 
 void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
@@ -66,8 +68,12 @@ void LoadClient::Poll(std::uint32_t waitMs, const OnPacket& onPacket) {
   int got = enet_host_service(host_, &event, waitMs);
   while (got > 0) {
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
-      ++up_;
       const auto connection = reinterpret_cast<std::size_t>(event.peer->data);
+      if (connection < moving_.size() && moving_[connection]) {
+        moving_[connection] = false;
+      } else {
+        ++up_;
+      }
       if (!greeting_.empty()) Send(connection, greeting_);
       if (connection < replay_.size() && !replay_[connection].empty()) {
         Send(connection, replay_[connection]);

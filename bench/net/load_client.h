@@ -45,8 +45,11 @@ class LoadClient {
   std::uint16_t port_ = 0;
   std::size_t size_ = 0;
   std::vector<_ENetPeer*> peers_;
+  // Connections that came up the first time: a moved one coming up again is no new one, or a
+  // batch counted with it would be sent to before its own connections stand.
   std::size_t up_ = 0;
   std::vector<std::uint8_t> greeting_;
+  std::vector<bool> moving_;                       // by connection: moved, not yet up again
   std::vector<std::vector<std::uint8_t>> replay_;  // by connection: what a moved one says again
 };
 

@@ -157,11 +157,12 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
   const std::size_t maxPeers =
       peers * 9 / 8 <= 4000 ? std::max<std::size_t>(100, peers * 9 / 8) : peers + 64;
   const std::size_t maxSessions = std::max<std::size_t>(4000, peers);
+  const std::string perAddress = std::to_string(maxSessions);  // one address holds them all
   std::vector<std::string> args = {
       "--port", "0", "--http-port", "0", "--max-peers", std::to_string(maxPeers), "--max-sessions",
       std::to_string(maxSessions),
       // every peer of the load comes from 127.0.0.1
-      "--max-peers-per-address", std::to_string(maxPeers), "--max-sessions-per-address", "4000",
+      "--max-peers-per-address", std::to_string(maxPeers), "--max-sessions-per-address", perAddress,
       "--max-hellos-per-address", "4000", "--connect-rate", "1e9",
       // a stopped bench leaves nothing to finish
       "--drain-timeout", "0"};
@@ -176,6 +177,32 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
 
 using bench::UdpDrops;
 using bench::UdpDropsAt;
+
+// What the scheduler says of a process's threads, summed: time on a CPU and time ready to run
+// but waiting for one. On a shared machine the second shows whether a run measured the server
+// or the neighbours.
+struct Sched {
+  std::uint64_t runNs = 0;
+  std::uint64_t waitNs = 0;
+};
+
+Sched SchedOf(pid_t pid) {
+  Sched sched;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+      std::uint64_t run = 0, wait = 0;
+      if (in >> run >> wait) {
+        sched.runNs += run;
+        sched.waitNs += wait;
+      }
+    }
+    closedir(dir);
+  }
+  return sched;
+}
 
 long RssKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -310,6 +337,8 @@ struct Figures {
   std::uint64_t loadDrops = 0;
   std::uint64_t lost = 0;
   std::uint64_t refused = 0;
+  double cores = 0;    // the server's CPU time over the driven time, in cores
+  double waiting = 0;  // the share of its runnable time it waited for a CPU, in per cent
 };
 
 Figures Run(Target target, Mode mode, const Settings& settings, std::size_t matches) {
@@ -339,6 +368,8 @@ Figures Run(Target target, Mode mode, const Settings& settings, std::size_t matc
   }
   ready.arrive_and_wait();
   const std::uint64_t serverBefore = UdpDrops(child->Pid());
+  const Sched schedBefore = SchedOf(child->Pid());
+  const auto drivenFrom = Clock::now();
   for (std::thread& worker : workers) worker.join();
   if (!failure.empty()) {
     const std::string log = child->process->Out();
@@ -347,6 +378,12 @@ Figures Run(Target target, Mode mode, const Settings& settings, std::size_t matc
   }
   Figures figures;
   figures.serverDrops = UdpDrops(child->Pid()) - serverBefore;
+  const Sched sched = SchedOf(child->Pid());
+  const double run = static_cast<double>(sched.runNs - schedBefore.runNs);
+  const double wait = static_cast<double>(sched.waitNs - schedBefore.waitNs);
+  figures.cores =
+      run / static_cast<double>(std::chrono::nanoseconds(Clock::now() - drivenFrom).count());
+  figures.waiting = run + wait > 0 ? 100 * wait / (run + wait) : 0;
   Samples all;
   std::uint64_t sent = 0;
   std::uint64_t delivered = 0;
@@ -383,11 +420,11 @@ const char* Name(Mode mode) {
 }
 
 void PrintRun(int run, Mode mode, std::size_t matches, Target target, const Figures& f) {
-  std::printf("%4d %7s %8zu %10s %11.0f %9.1f %9.1f %9llu %9llu %8llu %8llu\n", run, Name(mode),
-              matches, Name(target), f.rate, f.p50, f.p99,
+  std::printf("%4d %7s %8zu %10s %11.0f %9.1f %9.1f %9llu %9llu %8llu %8llu %9.2f %8.0f\n", run,
+              Name(mode), matches, Name(target), f.rate, f.p50, f.p99,
               static_cast<unsigned long long>(f.serverDrops),
               static_cast<unsigned long long>(f.loadDrops), static_cast<unsigned long long>(f.lost),
-              static_cast<unsigned long long>(f.refused));
+              static_cast<unsigned long long>(f.refused), f.cores, f.waiting);
   std::fflush(stdout);
 }
 
@@ -439,10 +476,11 @@ void Compare(Mode mode, std::size_t matches, int runs, const Settings& settings)
       std::printf("%4s %7s %8zu %10s  %d of %d set-ups failed\n", "", Name(mode), matches,
                   Name(target), failed[target], runs);
     }
-    std::printf("%4s %7s %8zu %10s %11.0f %9.1f %9.1f %9.0f %9.0f %8.0f %8.0f\n", "med", Name(mode),
-                matches, Name(target), median(&Figures::rate), median(&Figures::p50),
+    std::printf("%4s %7s %8zu %10s %11.0f %9.1f %9.1f %9.0f %9.0f %8.0f %8.0f %9.2f %8.0f\n", "med",
+                Name(mode), matches, Name(target), median(&Figures::rate), median(&Figures::p50),
                 median(&Figures::p99), median(&Figures::serverDrops), median(&Figures::loadDrops),
-                median(&Figures::lost), median(&Figures::refused));
+                median(&Figures::lost), median(&Figures::refused), median(&Figures::cores),
+                median(&Figures::waiting));
   }
   if (!settings.relayOnly) {
     std::printf("     relay / forwarder, median of the %d pairs: throughput %.2fx, p99 %.2fx\n",
@@ -527,9 +565,11 @@ int main(int argc, char** argv) {
         "%zu loader threads, %ld s measured after 1 s of warm-up, %d runs each, "
         "open load %.0f calls/s a peer\n",
         settings.threads, static_cast<long>(settings.seconds.count()), runs, settings.rate);
-    std::printf("%4s %7s %8s %10s %11s %9s %9s %9s %9s %8s %8s\n", "run", "load", "matches",
+    // srv cores: the server's CPU time in cores; cpu wait%: of its runnable time, how much it
+    // waited for a CPU (the machine's other work).
+    std::printf("%4s %7s %8s %10s %11s %9s %9s %9s %9s %8s %8s %9s %8s\n", "run", "load", "matches",
                 "target", "delivered/s", "p50 us", "p99 us", "srv drops", "load drops", "lost",
-                "refused");
+                "refused", "srv cores", "cpu wait%");
     for (std::size_t matches : closed) Compare(Mode::CLOSED, matches, runs, settings);
     for (std::size_t matches : open) Compare(Mode::OPEN, matches, runs, settings);
     if (memory) IdleSessionMemory(settings, 1000);

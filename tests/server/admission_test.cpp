@@ -2,8 +2,11 @@
 // silence outside any session, a steady flood and slow HTTP clients. The attacker speaks from
 // 127.0.0.2, the honest pair from 127.0.0.1, and the pair finishes its match during each attack.
 #include <atomic>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -105,6 +108,33 @@ TEST(Admission, OneAddressHoldsItsPeersAndSessionsAndNoMore) {
   ExpectAnHonestMatch(server, "seats");
   EXPECT_EQ(Sample(server, "tallino_address_refusals_total{limit=\"peers\"}"), 2);
   EXPECT_EQ(Sample(server, "tallino_address_refusals_total{limit=\"sessions\"}"), 2);
+}
+
+// Starts from one address reach the loops of a four-loop server at once: however they interleave,
+// the address hosts its sessions and no more.
+TEST(Admission, StartsAtOnceOnEveryLoopKeepTheAddressToItsSessions) {
+  constexpr int STARTS = 16;
+  ServerProcess server({"--relay-threads", "4", "--max-peers", "64", "--max-peers-per-address",
+                        "32", "--max-sessions-per-address", "2"});
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < STARTS; ++i) {
+    clients.push_back(std::make_unique<RawClient>(server.Port(), ATTACKER));
+    ASSERT_TRUE(clients.back()->Greet()) << i;
+  }
+  std::latch go(STARTS);
+  std::atomic<int> hosting{0};
+  std::vector<std::thread> starts;
+  for (int i = 0; i < STARTS; ++i) {
+    starts.emplace_back([&, i] {
+      go.arrive_and_wait();
+      if (clients[i]->Start(RoomOnWire("at-once" + std::to_string(i)), 2)) ++hosting;
+    });
+  }
+  for (std::thread& start : starts) start.join();
+  EXPECT_EQ(hosting, 2);
+  EXPECT_EQ(Sample(server, "tallino_address_refusals_total{limit=\"sessions\"}"), STARTS - 2);
+  clients.clear();
+  ExpectAnHonestMatch(server, "after");
 }
 
 TEST(Admission, APeerInNoSessionIsSentAwaySoonerThanOneInAMatch) {

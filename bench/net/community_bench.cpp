@@ -276,8 +276,11 @@ class Loader {
     if (const auto* redirect = std::get_if<net::Redirect>(&m)) {
       p.ticket = redirect->ticket;
       ++p.redirects;
+      // The server closes the old link itself once the Redirect is out. Closing it from here
+      // too crosses the two disconnects: the server's slot can be freed before ours is
+      // acknowledged, and our retransmits, from the socket this load shares, reach the next
+      // link in that slot and cut it whenever ENet's 2-bit session number matches.
       p.peer->data = nullptr;
-      enet_peer_disconnect(p.peer, 0);
       Connect(p, static_cast<std::uint16_t>(redirect->port), true);
     } else if (const auto* result = std::get_if<net::StartResult>(&m)) {
       if (!result->ok) {
@@ -374,6 +377,10 @@ Figures Run(const Settings& settings, std::size_t servers) {
         std::make_unique<Loader>(first, players * (t + 1) / threads - first, settings.movedSocket));
   }
   std::barrier sync(static_cast<std::ptrdiff_t>(threads));
+  // The loaders still seating their players: one that is done keeps its links serviced until
+  // the others are, as a client waiting for its match does; a link left unserviced for
+  // seconds is one the servers may count as lost.
+  std::atomic<std::size_t> seating{threads};
   std::atomic<bool> killed{false};
   std::uint64_t serverDropsBefore = 0;
   std::uint64_t serverDropsAfter = 0;
@@ -416,6 +423,8 @@ Figures Run(const Settings& settings, std::size_t servers) {
           break;
         }
       }
+      --seating;
+      while (seating.load() > 0) load.Poll(1);
       sync.arrive_and_wait();
       load.Resume();
       if (t == 0) {

@@ -6,6 +6,7 @@
 #include "core/rules/logger.h"
 #include "engine/log.h"
 #include "services/gpg_slds.h"
+#include "shell/localization_manager.h"
 #include "shell/player_prefs_manager.h"
 
 namespace {
@@ -381,7 +382,9 @@ void GPGManager::UnlockAchievement(const std::string& achievementId) {
       for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS) {
         if (achievement.id != achievementId) continue;
         Logger::Log("GPGManager: achievement earned " + std::string(achievement.title));
-        AchievementEarned().Raise(std::string(achievement.title));
+        // The note shows the title in the player's language; the log keeps the English one.
+        AchievementEarned().Raise(
+            LocalizationManager::TextOr(std::string(achievement.id), achievement.title));
       }
     });
   } catch (const std::exception& error) {

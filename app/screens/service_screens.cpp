@@ -19,6 +19,7 @@
 #include "services/daily_share.h"
 #include "services/gpg_slds.h"
 #include "shell/back_key.h"
+#include "shell/localization_manager.h"
 
 namespace screens {
 
@@ -296,7 +297,7 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
 
 std::string Title(const std::string& id) {
   for (const AchievementInfo& achievement : GameRegistration::ACHIEVEMENTS)
-    if (achievement.id == id) return std::string(achievement.title);
+    if (achievement.id == id) return LocalizationManager::TextOr(id, achievement.title);
   return id;
 }
 

@@ -158,6 +158,10 @@ TEST_F(AppProgram, ItalianScreens) {
   EXPECT_TRUE(Passed(Script("italian.txt", {"--lang", "Italian"})));
 }
 
+TEST_F(AppProgram, AnEarnedAchievementIsNamedInThePlayersLanguage) {
+  EXPECT_TRUE(Passed(Script("italian_trophy.txt", {"--lang", "Italian"})));
+}
+
 TEST_F(AppProgram, CorruptPreferencesAreMovedAside) {
   { std::ofstream(data / "prefs.db") << "this is not a database, just bytes a crash left"; }
   EXPECT_TRUE(Passed(Script("menus.txt")));

@@ -144,6 +144,21 @@ class Upright {
   std::vector<Tap> rows_;
 };
 
+// The capture's first corner and its two sides in the read image's pixels, and the size of
+// the upright image they make.
+struct Sides {
+  Vec2 p, u, v;
+  int outW, outH;
+};
+
+Sides SidesOf(const std::array<engine::Vec2, 4>& corners, const Bounds& bounds) {
+  const Vec2 origin{static_cast<float>(bounds.x0), static_cast<float>(bounds.y0)};
+  const Vec2 u = corners[3] - corners[0];
+  const Vec2 v = corners[1] - corners[0];
+  return {corners[0] - origin, u, v, std::max(1, RoundHalfEven(std::hypot(u.x, u.y))),
+          std::max(1, RoundHalfEven(std::hypot(v.x, v.y)))};
+}
+
 }  // namespace
 
 std::optional<Bounds> ClampedBounds(const std::array<engine::Vec2, 4>& corners, engine::Rect view) {
@@ -169,12 +184,7 @@ std::optional<Bounds> ClampedBounds(const std::array<engine::Vec2, 4>& corners, 
 
 engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec2, 4>& corners,
                          const Bounds& bounds, bool transparentBackground) {
-  const Vec2 origin{static_cast<float>(bounds.x0), static_cast<float>(bounds.y0)};
-  const Vec2 p = corners[0] - origin;
-  const Vec2 u = corners[3] - corners[0];
-  const Vec2 v = corners[1] - corners[0];
-  const int outW = std::max(1, RoundHalfEven(std::hypot(u.x, u.y)));
-  const int outH = std::max(1, RoundHalfEven(std::hypot(v.x, v.y)));
+  const auto [p, u, v, outW, outH] = SidesOf(corners, bounds);
   const Color outside = transparentBackground ? Color{0, 0, 0, 0} : Color{0, 0, 0, 1};
   if (u.y == 0 && v.x == 0) {
     const engine::Image::Pixel none{0, 0, 0, static_cast<std::uint8_t>(outside.a * 255)};
@@ -199,12 +209,7 @@ engine::Image Straighten(const engine::Image& read, const std::array<engine::Vec
 
 engine::Image Straighten(engine::Image&& read, const std::array<engine::Vec2, 4>& corners,
                          const Bounds& bounds, bool transparentBackground) {
-  const Vec2 origin{static_cast<float>(bounds.x0), static_cast<float>(bounds.y0)};
-  const Vec2 p = corners[0] - origin;
-  const Vec2 u = corners[3] - corners[0];
-  const Vec2 v = corners[1] - corners[0];
-  const int outW = std::max(1, RoundHalfEven(std::hypot(u.x, u.y)));
-  const int outH = std::max(1, RoundHalfEven(std::hypot(v.x, v.y)));
+  const auto [p, u, v, outW, outH] = SidesOf(corners, bounds);
   if (u.y == 0 && v.x == 0) {
     Upright upright(read, p, u, v, outW, outH);
     if (upright.FitsInPlace()) {

@@ -596,15 +596,6 @@ Figures Medians(const std::vector<Figures>& all) {
   return m;
 }
 
-std::vector<std::size_t> Counts(const std::string& list) {
-  std::vector<std::size_t> counts;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) {
-    if (!item.empty()) counts.push_back(std::stoul(item));
-  }
-  return counts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -614,7 +605,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
-    if (arg == "--servers" && more) counts = Counts(argv[++i]);
+    if (arg == "--servers" && more) counts = bench::Counts(argv[++i]);
     if (arg == "--runs" && more) runs = std::atoi(argv[++i]);
     if (arg == "--redis") settings.redis = true;
     if (arg == "--matches" && more) settings.matches = std::stoul(argv[++i]);

@@ -527,15 +527,6 @@ void IdleSessionMemory(const Settings& settings, std::size_t sessions) {
               static_cast<double>(withSessions - base) / static_cast<double>(sessions));
 }
 
-std::vector<std::size_t> Counts(const std::string& list) {
-  std::vector<std::size_t> counts;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) {
-    if (!item.empty()) counts.push_back(std::stoul(item));
-  }
-  return counts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -550,8 +541,8 @@ int main(int argc, char** argv) {
     if (flag == "--runs" && value) runs = std::atoi(argv[++i]);
     if (flag == "--seconds" && value) settings.seconds = std::chrono::seconds(std::atol(argv[++i]));
     if (flag == "--threads" && value) settings.threads = std::stoul(argv[++i]);
-    if (flag == "--closed" && value) closed = Counts(argv[++i]);
-    if (flag == "--open" && value) open = Counts(argv[++i]);
+    if (flag == "--closed" && value) closed = bench::Counts(argv[++i]);
+    if (flag == "--open" && value) open = bench::Counts(argv[++i]);
     if (flag == "--rate" && value) settings.rate = std::stod(argv[++i]);
     if (flag == "--server" && value) settings.program = argv[++i];
     if (flag == "--server-arg" && value) settings.serverArgs.push_back(argv[++i]);

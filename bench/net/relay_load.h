@@ -28,6 +28,16 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 using OnPacket = LoadClient::OnPacket;
 
+// A command line's list of counts, "100,1000".
+inline std::vector<std::size_t> Counts(const std::string& list) {
+  std::vector<std::size_t> counts;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) counts.push_back(std::stoul(item));
+  }
+  return counts;
+}
+
 // A run that cannot go on: thrown, so every child process is stopped on the way out.
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;

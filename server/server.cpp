@@ -54,6 +54,12 @@ std::uint32_t HostOf(const std::string& address) {
   return inet_pton(AF_INET, ip.c_str(), &parsed) == 1 ? parsed.s_addr : 0;
 }
 
+// 64 random bits that make this process's session names its own.
+std::uint64_t NewSalt() {
+  std::uint64_t salt = std::random_device{}();
+  return (salt << 32) ^ std::random_device{}();
+}
+
 // A reason as the wire carries it: a refusal may quote a peer's name, so cut between sequences.
 std::string Detail(const std::string& why) {
   return std::string(base::TruncateBytes(why, net::DETAIL_MAX_BYTES));
@@ -68,10 +74,8 @@ Server::Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics)
       matchmaker_(shared_.directory),
       metrics_(metrics),
       addresses_(shared_.addresses),
-      connectBuckets_(shared_.connectBuckets) {
-  nameSalt_ = std::random_device{}();
-  nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
-}
+      connectBuckets_(shared_.connectBuckets),
+      nameSalt_(NewSalt()) {}
 
 Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, std::size_t index)
     : options_(options),
@@ -80,10 +84,8 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
       matchmaker_(shared_.directory),
       metrics_(metrics),
       addresses_(shared_.addresses),
-      connectBuckets_(shared_.connectBuckets) {
-  nameSalt_ = std::random_device{}();
-  nameSalt_ = (nameSalt_ << 32) ^ std::random_device{}();
-}
+      connectBuckets_(shared_.connectBuckets),
+      nameSalt_(NewSalt()) {}
 
 Server::~Server() {
   if (host_) {

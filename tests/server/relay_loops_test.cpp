@@ -23,15 +23,10 @@ const std::vector<std::string> THREE_LOOPS = {"--relay-threads", "3"};
 // A runner asking for the room of that name, or for any session with these properties.
 TestPeer StartNamed(std::uint16_t port, const std::string& room,
                     const net::SessionProperties& properties) {
-  TestPeer peer;
-  peer.runner = std::make_unique<net::SessionRunner>(TestTemplate(port));
-  peer.journal = std::make_shared<Journal>();
-  peer.runner->AddCallbacks(peer.journal);
   net::StartGameArgs args;
   args.sessionName = room;
   args.sessionProperties = properties;
-  peer.start = peer.runner->StartGame(args);
-  return peer;
+  return StartPeer(port, args);
 }
 
 struct Pair {

@@ -18,16 +18,20 @@ net::RunnerTemplate TestTemplate(std::uint16_t port) {
   return t;
 }
 
-TestPeer StartPeer(std::uint16_t port, const net::SessionProperties& properties, int playerCount) {
+TestPeer StartPeer(std::uint16_t port, const net::StartGameArgs& args) {
   TestPeer peer;
   peer.runner = std::make_unique<net::SessionRunner>(TestTemplate(port));
   peer.journal = std::make_shared<Journal>();
   peer.runner->AddCallbacks(peer.journal);
+  peer.start = peer.runner->StartGame(args);
+  return peer;
+}
+
+TestPeer StartPeer(std::uint16_t port, const net::SessionProperties& properties, int playerCount) {
   net::StartGameArgs args;
   args.playerCount = playerCount;
   args.sessionProperties = properties;
-  peer.start = peer.runner->StartGame(args);
-  return peer;
+  return StartPeer(port, args);
 }
 
 bool PumpUntil(const std::vector<net::SessionRunner*>& runners, const std::function<bool()>& done,

@@ -74,6 +74,8 @@ struct TestPeer {
 
 TestPeer StartPeer(std::uint16_t port, const net::SessionProperties& properties,
                    int playerCount = 2);
+// A runner that starts as `args` ask.
+TestPeer StartPeer(std::uint16_t port, const net::StartGameArgs& args);
 
 // Polls every runner until `done` holds; false when it never did within `limit` (a hang guard,
 // not a measurement).

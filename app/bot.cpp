@@ -26,6 +26,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "multiplayer/common_value_manager.h"
+#include "multiplayer/match_end_notice.h"
+#include "multiplayer/multiplayer_manager.h"
 #include "multiplayer/quick_game_starter.h"
 
 namespace {
@@ -111,6 +113,11 @@ class BotPlayer final : public engine::Behaviour {
     return end;
   }
 
+  static bool AwaitsResultAnswer() {
+    const std::shared_ptr<MultiplayerMatch>& match = MultiplayerManager::Instance().Match;
+    return match && match->resultPosted && !match->resultAnswer;
+  }
+
   // The daily round's end, once the daily service has answered; none before.
   static std::optional<BotResult::Day> DayEnd() {
     const std::optional<DailyRound::Outcome>& outcome = DailyRound::Ended();
@@ -142,11 +149,15 @@ class BotPlayer final : public engine::Behaviour {
           day = DayEnd();
           if (!day) return;
         }
+        // A match is reported once the games service has answered its result, as the card
+        // shows it.
+        if (report == RoundRules::BotReport::ScoreAndMatchEnd && AwaitsResultAnswer()) return;
         finished_ = true;
         BotResult done{GameManager::Instance().level, screen->playerGameCounter,
                        play::PlayerScore(), std::nullopt, day};
         if (report == RoundRules::BotReport::ScoreAndMatchEnd) {
           done.match = decided_ ? *decided_ : MatchEnd();
+          done.match->notRanked = MatchEndNotice::Current().NotRanked();
         }
         pending_ = done;
       }
@@ -254,6 +265,7 @@ int ReportBot(const std::optional<BotResult>& result, std::ostream& out, std::os
     out << ", opponent " << result->match->opponentScore << ", winner "
         << (result->match->won ? "you" : "opponent");
     if (result->match->opponentLeft) out << ", opponent left";
+    if (result->match->notRanked) out << ", not ranked";
   }
   out << "\n";
   // A round without a solved game means the bot could not play it (no games, no assets).

@@ -16,6 +16,9 @@ struct BotResult {
     int opponentScore = 0;
     bool won = false;
     bool opponentLeft = false;
+    // Against a shared games service, the result cannot count: its final score never reached
+    // the relay, or the service refused it.
+    bool notRanked = false;
   };
   std::optional<Match> match;
   // A daily round: the day's number, and its rank when it was ranked or that it was practice.
@@ -37,7 +40,8 @@ void StartBot(const AppOptions& options, std::optional<BotResult>& result);
 TYPE_OF_GAME BotRound(const AppOptions& options);
 
 // The bot's one line on `out` ("level 2, games solved 7, score 12345" style; a match adds
-// "opponent 9876, winner you" or "winner opponent", and ", opponent left" when it went; a daily
+// "opponent 9876, winner you" or "winner opponent", ", opponent left" when it went and
+// ", not ranked" when its result cannot count; a daily
 // round "level 1, day 24, games solved 7, score 123" with ", rank 2" when ranked or ", practice"
 // for a later round of the same day) and exit code 0, or a line on `err` and 1 when no round was
 // finished or no game of it was solved.

@@ -157,7 +157,7 @@ void GameUIManager::PostRoundScores() {
       Logger::Log(
           "GameUIManager: a running score never reached the relay: the match is not ranked");
     } else if (runner != nullptr) {
-      games.PostMatchResult(
+      manager.PostMatchResult(
           MatchResult{runner->SessionId(), runner->LocalPlayer().id, session.level, score});
     }
   }

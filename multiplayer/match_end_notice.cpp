@@ -6,34 +6,52 @@
 #include "services/gpg_manager.h"
 #include "shell/localization_manager.h"
 
-std::string MatchEndNotice::Text() {
-  MultiplayerManager& manager = MultiplayerManager::Instance();
-  const std::string& name = manager.OpponentName();
-  if (manager.HoldsForOpponent())
-    return LocalizationManager::Filled(
-        LocalizationManager::TextOr("match_waiting_opponent", "Waiting for {name} to finish..."),
-        "{name}", name);
-  const bool unranked = manager.playerFinished && manager.RunningScoreLost() &&
-                        GPGManager::Instance().UsesSharedService();
-  switch (manager.networkState) {
-    case MultiplayerManager::NetworkState::ServerGone:
-      return unranked
-                 ? LocalizationManager::TextOr("match_server_lost_unranked",
-                                               "The server was lost before your end: not ranked")
-                 : LocalizationManager::TextOr("match_server_lost",
-                                               "The connection to the server was lost.");
-    case MultiplayerManager::NetworkState::OpponentLeft:
-      return LocalizationManager::Filled(
-          unranked ? LocalizationManager::TextOr("match_left_unranked",
-                                                 "{name} left before your end: not ranked")
-          : manager.opponentWantsRematch
-              ? LocalizationManager::TextOr("match_opponent_waits",
-                                            "{name} waits for you in the room")
-              : LocalizationManager::TextOr("match_opponent_left", "{name} left the match"),
-          "{name}", name);
+std::string MatchEndNotice::Line(const Situation& situation) {
+  using State = MultiplayerManager::NetworkState;
+  auto named = [&](const char* key, const char* text) {
+    return LocalizationManager::Filled(LocalizationManager::TextOr(key, text), "{name}",
+                                       situation.opponent);
+  };
+  if (situation.holds) return named("match_waiting_opponent", "Waiting for {name} to finish...");
+  // A final score the relay never carried: the session ended under it, by the host's leaving or
+  // the server's going.
+  const bool uncarried = situation.Uncarried();
+  const bool refused = situation.Refused();
+  switch (situation.state) {
+    case State::ServerGone:
+      if (uncarried)
+        return LocalizationManager::TextOr("match_server_lost_unranked",
+                                           "The server was lost before your end: not ranked");
+      if (refused)
+        return LocalizationManager::TextOr("match_not_ranked", "This match is not ranked");
+      return LocalizationManager::TextOr("match_server_lost",
+                                         "The connection to the server was lost.");
+    case State::OpponentLeft:
+      if (uncarried) return named("match_left_unranked", "{name} left before your end: not ranked");
+      if (refused)
+        return LocalizationManager::TextOr("match_not_ranked", "This match is not ranked");
+      if (situation.opponentWantsRematch)
+        return named("match_opponent_waits", "{name} waits for you in the room");
+      return named("match_opponent_left", "{name} left the match");
     default:
+      // The opponent is still there: an uncarried score is told once its leaving is heard.
+      if (refused)
+        return LocalizationManager::TextOr("match_not_ranked", "This match is not ranked");
       return {};
   }
+}
+
+MatchEndNotice::Situation MatchEndNotice::Current() {
+  MultiplayerManager& manager = MultiplayerManager::Instance();
+  Situation situation;
+  situation.state = manager.networkState;
+  situation.opponent = manager.OpponentName();
+  situation.holds = manager.HoldsForOpponent();
+  situation.opponentWantsRematch = manager.opponentWantsRematch;
+  situation.shared = GPGManager::Instance().UsesSharedService();
+  situation.scoreLost = manager.playerFinished && manager.RunningScoreLost();
+  if (manager.Match) situation.answer = manager.Match->resultAnswer;
+  return situation;
 }
 
 void MatchEndNotice::Update() {
@@ -49,10 +67,9 @@ void MatchEndNotice::Update() {
   shown_ = text;
   Logger::Log("MatchEndNotice: " + text);
   if (engine::ui::Text* label = line.Get()) label->SetText(text);
-  // A friend gone back to the room for a rematch is there to meet.
-  const bool open =
-      !holds &&
-      (text.empty() || (manager.networkState != MultiplayerManager::NetworkState::ServerGone &&
-                        manager.opponentWantsRematch));
+  // The opponent still there, or a friend gone back to the room for a rematch, is there to meet.
+  using State = MultiplayerManager::NetworkState;
+  const bool open = !holds && manager.networkState != State::ServerGone &&
+                    (manager.networkState != State::OpponentLeft || manager.opponentWantsRematch);
   if (engine::GameObject* button = rematch.Get()) button->SetActive(open);
 }

@@ -286,6 +286,16 @@ bool MultiplayerManager::HoldsForOpponent() const {
   return engine::Time::Current().realtimeSinceStartup < holdUntil_;
 }
 
+void MultiplayerManager::PostMatchResult(const MatchResult& result) {
+  // The answer comes frames later, perhaps after a rematch began or the scene went: it marks
+  // the match it answers, and only while that one lives.
+  std::weak_ptr<MultiplayerMatch> posted = Match;
+  const bool sent = GPGManager::Instance().PostMatchResult(result, [posted](MatchAnswer answer) {
+    if (std::shared_ptr<MultiplayerMatch> match = posted.lock()) match->resultAnswer = answer;
+  });
+  if (Match) Match->resultPosted = sent;
+}
+
 void MultiplayerManager::OpponentAskedRematch() {
   opponentWantsRematch = true;
   OnNetworkStateChanged.Raise();

@@ -103,6 +103,9 @@ class MultiplayerManager final : public engine::SingleInstance<MultiplayerManage
   // A running score of this match never went out (the session had ended): the relay cannot
   // have carried the final one, and the match cannot be ranked.
   bool RunningScoreLost() const { return runningScoreLost_; }
+  // Posts the current match's result to the games service; its answer is kept on that match
+  // (MultiplayerMatch::resultAnswer) for the result card, and dropped once a new match began.
+  void PostMatchResult(const MatchResult& result);
   // Decides and shows the winner; a tie is a win. Needs both records and the score panel.
   void CheckWinner(bool opponentOffline);
   int GetPlayerScore() const { return playerScore; }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "multiplayer/player_for_multiplayer_match.h"
+#include "services/games_service.h"
 
 // One match on this device: the local player, the opponent (none in training) and the penalty
 // for the next wrong answer.
@@ -12,6 +14,9 @@ class MultiplayerMatch {
   std::int32_t scoreForWrong = 0;
   std::shared_ptr<PlayerForMultiplayerMatch> player;
   std::shared_ptr<PlayerForMultiplayerMatch> opponent;
+  // This match's result went to the games service, and the service's answer to it once it came.
+  bool resultPosted = false;
+  std::optional<MatchAnswer> resultAnswer;
 
   // Both records, 29 games each.
   void Init();

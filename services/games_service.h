@@ -61,6 +61,12 @@ struct MatchResult {
   std::int64_t score = 0;
 };
 
+// The games service's answer to a match's result: counted on the boards; refused because the
+// relay never carried that last score (the session had ended before it); refused for good for
+// another reason (a seat of another account, a result out of form); or not answered yet, the
+// result kept to be delivered later.
+enum class MatchAnswer { Counted, NotCarried, Refused, Kept };
+
 // The games service (sign-in, leaderboards, achievements, its own screens). Completions run
 // on the main thread, on this call or a later frame.
 class GamesService {
@@ -103,8 +109,11 @@ class GamesService {
   // record, and never ranks it.
   virtual void KeepUnrankedRound(int /*level*/, std::int64_t /*score*/) {}
   // Hands a match's result over, for a service that checks it against what the session's relay
-  // carried. The postings of the match's boards follow.
-  virtual void PostMatchResult(const MatchResult&) {}
+  // carried; `done` gets its answer. The postings of the match's boards follow. A service that
+  // checks no match takes it as it comes.
+  virtual void PostMatchResult(const MatchResult&, std::function<void(MatchAnswer)> done) {
+    if (done) done(MatchAnswer::Counted);
+  }
   // A seat claim for the next match, which the device joins with so that the seat it gets is
   // its account's; empty from a service that binds no seats, or cannot now.
   virtual void RequestSeatTicket(std::function<void(std::string)> done) {

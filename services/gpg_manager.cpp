@@ -112,8 +112,10 @@ void GPGManager::KeepUnrankedRound(int level, std::int64_t score) {
   if (service_) service_->KeepUnrankedRound(level, score);
 }
 
-void GPGManager::PostMatchResult(const MatchResult& result) {
-  if (service_ && IsLoggedIn()) service_->PostMatchResult(result);
+bool GPGManager::PostMatchResult(const MatchResult& result, std::function<void(MatchAnswer)> done) {
+  if (!service_ || !IsLoggedIn()) return false;
+  service_->PostMatchResult(result, std::move(done));
+  return true;
 }
 
 void GPGManager::RequestSeatTicket(std::function<void(std::string)> done) {

@@ -66,7 +66,9 @@ class GPGManager final : public engine::SingleInstance<GPGManager> {
                       std::function<void(std::optional<DailyStanding>)> done);
   void ReadDailyStats(std::optional<daily::Day> today,
                       std::function<void(std::optional<DailyStats>)> done);
-  void PostMatchResult(const MatchResult& result);
+  // A match's result, for the service to check; `done` gets its answer on the main thread.
+  // False when no service is signed in: nothing was posted, and nothing will answer.
+  bool PostMatchResult(const MatchResult& result, std::function<void(MatchAnswer)> done);
   // The signed-in player's seat claim for the next match; empty without one.
   void RequestSeatTicket(std::function<void(std::string)> done);
 

@@ -58,6 +58,14 @@ bool Transient(const RemoteGamesService::Reply& reply) {
   return reply.status < 0 || reply.status == 429 || reply.status >= 500;
 }
 
+// A settled refusal of a match's result. A result the server already had was counted by an
+// earlier try of the same request, whose answer was lost on the way.
+MatchAnswer MatchAnswerOf(int status, const std::string& code) {
+  if (status == 409 && code == "already_scored") return MatchAnswer::Counted;
+  if (code == "not_carried") return MatchAnswer::NotCarried;
+  return MatchAnswer::Refused;
+}
+
 // A coroutine: its arguments are taken by value, so that they outlive the caller's.
 engine::Task<RemoteGamesService::Reply> Perform(std::string url, std::string method,
                                                 std::string path, std::string body,
@@ -236,7 +244,7 @@ void RemoteGamesService::SendOutbox() {
     if (outgoing.round > 0)
       Deliver(outgoing);
     else
-      DeliverMatch(outgoing, false);
+      DeliverMatch(outgoing, false, {});
   }
 }
 
@@ -721,7 +729,8 @@ void RemoteGamesService::PostRoundResult(const RankedResult& result) {
   Deliver(outgoing);
 }
 
-void RemoteGamesService::PostMatchResult(const MatchResult& result) {
+void RemoteGamesService::PostMatchResult(const MatchResult& result,
+                                         std::function<void(MatchAnswer)> done) {
   const Outgoing outgoing{0, json{{"session", result.session},
                                   {"player", result.player},
                                   {"level", result.level},
@@ -730,7 +739,7 @@ void RemoteGamesService::PostMatchResult(const MatchResult& result) {
   SendOutbox();
   outbox_.push_back(outgoing);
   SaveOutbox();
-  DeliverMatch(outgoing, true);
+  DeliverMatch(outgoing, true, std::move(done));
 }
 
 void RemoteGamesService::KeepUnrankedRound(int level, std::int64_t score) {
@@ -739,17 +748,19 @@ void RemoteGamesService::KeepUnrankedRound(int level, std::int64_t score) {
         std::to_string(score));
 }
 
-void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh) {
+void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh,
+                                      std::function<void(MatchAnswer)> done) {
   Call call{"POST", "/v1/matches/result", outgoing.body, true, true, {}};
   const json sent = ParseObject(outgoing.body);
   const int level =
       sent.contains("level") && sent["level"].is_number_integer() ? sent["level"].get<int>() : -1;
   std::weak_ptr<RemoteGamesService> weak = weak_from_this();
-  call.done = [weak, outgoing, level, fresh](const Reply& reply) {
+  call.done = [weak, outgoing, level, fresh, done = std::move(done)](const Reply& reply) {
     std::shared_ptr<RemoteGamesService> self = weak.lock();
     if (!self) return;
     if (Transient(reply)) {
       engine::Log::Warning("Games service: the match was not delivered; kept for later");
+      if (done) done(MatchAnswer::Kept);
       return;
     }
     // Any answer settles it: counted, or refused for good.
@@ -757,18 +768,26 @@ void RemoteGamesService::DeliverMatch(const Outgoing& outgoing, bool fresh) {
     self->SaveOutbox();
     const json body = ParseObject(reply.body);
     if (reply.status != 200 || !body.contains("before") || !body["before"].is_object()) {
-      engine::Log::Warning("Games service: the match was not counted (" +
-                           std::to_string(reply.status) + " " + CodeOf(body) + ")");
+      const std::string code = CodeOf(body);
+      const MatchAnswer answer = MatchAnswerOf(reply.status, code);
+      if (answer == MatchAnswer::Counted)
+        engine::Log::Info("Games service: the match was counted before");
+      else
+        engine::Log::Warning("Games service: the match was not counted (" +
+                             std::to_string(reply.status) + " " + code + ")");
+      if (done) done(answer);
       return;
     }
     engine::Log::Info("Games service: match counted, score " +
                       std::to_string(body.value("score", std::int64_t{0})));
-    if (!fresh || level < 0 || level > 2) return;
-    const json& before = body["before"];
-    self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
-        before.value("total-matches", std::int64_t{0});
-    self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
-        before.value("ranking", std::int64_t{0});
+    if (fresh && level >= 0 && level <= 2) {
+      const json& before = body["before"];
+      self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::TOTAL_MATCHES, level))] =
+          before.value("total-matches", std::int64_t{0});
+      self->beforeMatch_[std::string(GameRegistration::Board(BoardKind::RANKING, level))] =
+          before.value("ranking", std::int64_t{0});
+    }
+    if (done) done(MatchAnswer::Counted);
   };
   Enqueue(std::move(call));
 }

@@ -59,7 +59,7 @@ class RemoteGamesService final : public GamesService,
                       std::function<void(std::optional<DailyStanding>)> done) override;
   void ReadDailyStats(std::optional<daily::Day> today,
                       std::function<void(std::optional<DailyStats>)> done) override;
-  void PostMatchResult(const MatchResult& result) override;
+  void PostMatchResult(const MatchResult& result, std::function<void(MatchAnswer)> done) override;
   void KeepUnrankedRound(int level, std::int64_t score) override;
   void ShowRenameUI(std::function<void(const std::string& name)> renamed) override;
   void ShowDeviceCodeUI() override;
@@ -106,8 +106,9 @@ class RemoteGamesService final : public GamesService,
                   std::function<void(ResponseStatus, std::optional<std::int64_t>)> done);
   void Deliver(const Outgoing& outgoing);
   // `fresh`: the match just ended, and the posting chains that follow compare against its
-  // answer; a match a past run kept only counts.
-  void DeliverMatch(const Outgoing& outgoing, bool fresh);
+  // answer, which `done` gets too; a match a past run kept only counts.
+  void DeliverMatch(const Outgoing& outgoing, bool fresh,
+                    std::function<void(MatchAnswer)> done = {});
   void SendOutbox();
   void LoadFiles();
   void SaveAccount() const;

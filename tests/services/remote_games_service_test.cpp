@@ -9,7 +9,10 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -46,6 +49,11 @@ class StandInServer {
   std::vector<Seen> Requests() {
     std::lock_guard lock(mutex_);
     return seen_;
+  }
+  // Changes an answer while the server runs.
+  void SetAnswer(const std::string& path, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    answers[path] = {status, std::move(body)};
   }
 
  private:
@@ -120,7 +128,7 @@ TEST_F(RemoteGamesServiceTest, AMatchAndARoundWaitInTheOutboxAcrossARestartUntil
   {
     auto service = Open();
     service->Activate();
-    service->PostMatchResult(MatchResult{"a1b2c3d4e5f60718", 2, 1, 1026});
+    service->PostMatchResult(MatchResult{"a1b2c3d4e5f60718", 2, 1, 1026}, {});
     service->PostRoundResult(RankedResult{7, {{{3, -1, 4, 7}, 850}}, {}, 70});
     ASSERT_TRUE(FramesUntil([&] {
       return log.Contains("match was not delivered") && log.Contains("round 7 not delivered");
@@ -151,6 +159,52 @@ TEST_F(RemoteGamesServiceTest, AMatchAndARoundWaitInTheOutboxAcrossARestartUntil
   EXPECT_TRUE(Outbox()["matches"].empty());
   EXPECT_TRUE(Outbox()["results"].empty());
   EXPECT_EQ(Open()->OutboxSize(), 0u);
+}
+
+// The poster of a match's result hears the server's answer: the result card tells a result
+// whose last score the relay never carried, or that was refused for another reason, from one
+// that counted or one still waiting to be delivered.
+TEST_F(RemoteGamesServiceTest, AMatchsPosterHearsWhetherTheServerCountedIt) {
+  auto refusal = [](const char* code) {
+    return json{{"error", {{"code", code}, {"message", code}}}}.dump();
+  };
+  struct Case {
+    const char* what;
+    int status;
+    std::string body;
+    MatchAnswer answer;
+  };
+  const std::vector<Case> cases{
+      {"counted", 200,
+       json{{"score", 1026}, {"before", {{"total-matches", 0}, {"ranking", 0}}}}.dump(),
+       MatchAnswer::Counted},
+      {"its last score never reached the relay", 422, refusal("not_carried"),
+       MatchAnswer::NotCarried},
+      {"counted by an earlier try whose answer was lost", 409, refusal("already_scored"),
+       MatchAnswer::Counted},
+      {"the seat of another account", 403, refusal("not_your_seat"), MatchAnswer::Refused},
+      {"out of form", 400, refusal("bad_result"), MatchAnswer::Refused},
+      {"a level that is none", 422, refusal("bad_level"), MatchAnswer::Refused},
+      {"a server that failed: kept for later", 500, refusal("internal"), MatchAnswer::Kept},
+  };
+  StandInServer server(port);
+  for (const Case& c : cases) {
+    fs::remove(folder / RemoteGamesService::OUTBOX_FILE);
+    server.SetAnswer("/v1/matches/result", c.status, c.body);
+    auto service = Open();
+    service->Activate();
+    std::optional<MatchAnswer> heard;
+    int answers = 0;
+    service->PostMatchResult(MatchResult{"a1b2c3d4e5f60718", 2, 1, 1026}, [&](MatchAnswer a) {
+      heard = a;
+      ++answers;
+    });
+    ASSERT_TRUE(FramesUntil([&] { return heard.has_value(); })) << c.what;
+    EXPECT_EQ(*heard, c.answer) << c.what;
+    EXPECT_EQ(answers, 1) << c.what;
+    // Only a result the server never answered stays in the outbox.
+    EXPECT_EQ(service->OutboxSize(), c.answer == MatchAnswer::Kept ? 1u : 0u) << c.what;
+  }
 }
 
 TEST_F(RemoteGamesServiceTest, UnrankedRoundsStayOnTheDeviceBesideTheHighScoreBoard) {

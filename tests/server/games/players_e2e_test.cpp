@@ -312,6 +312,9 @@ TEST_P(SharedBoards, AHostThatEndsFirstHoldsTheSessionUntilTheGuestEnds) {
   EXPECT_EQ(hana, ScoreOf(*match.host)) << match.host->Err();
   EXPECT_EQ(gus, ScoreOf(*match.guest)) << match.guest->Err();
   EXPECT_EQ(Ranking(), (std::map<std::string, std::int64_t>{{"Gus", gus}, {"Hana", hana}}));
+  // Each bot reported once the service had answered: both were counted.
+  for (ChildProcess* bot : {match.host.get(), match.guest.get()})
+    EXPECT_EQ(bot->Out().find("not ranked"), std::string::npos) << bot->Out();
 }
 
 // The guest that ends first leaves at once: the session stays the host's, and the relay goes on
@@ -329,7 +332,9 @@ TEST_P(SharedBoards, AGuestThatEndsFirstLeavesAndTheHostStillCounts) {
 }
 
 // A host that ends first and then quits the program ends the session: the guest's later scores
-// reach no relay, so its result is said not to be ranked and is never posted; the host's counts.
+// reach no relay, so its result is said not to be ranked, and the bot says so; the host's counts.
+// The guest's result is never posted; or, when its last score left just before it heard of the
+// host's going and the relay dropped it, the service refuses it as not carried.
 TEST_P(SharedBoards, AHostThatQuitsEarlyLeavesTheGuestsResultUnranked) {
   Match match = FastAndSlow("friend", true);
   ASSERT_TRUE(match.host->WaitForText("holds the session until Gus finishes", 120, true))
@@ -340,11 +345,13 @@ TEST_P(SharedBoards, AHostThatQuitsEarlyLeavesTheGuestsResultUnranked) {
   match.host->Kill();
   ASSERT_EQ(match.guest->Wait(), 0) << match.guest->Err();
   const std::string log = match.guest->Err();
-  EXPECT_NE(log.find("a running score never reached the relay: the match is not ranked"),
-            std::string::npos)
+  EXPECT_TRUE(log.find("a running score never reached the relay: the match is not ranked") !=
+                  std::string::npos ||
+              log.find("the match was not counted (422 not_carried)") != std::string::npos)
       << log;
   EXPECT_NE(log.find("MatchEndNotice: Hana left before your end: not ranked"), std::string::npos)
       << log;
+  EXPECT_NE(match.guest->Out().find(", not ranked"), std::string::npos) << match.guest->Out();
   EXPECT_EQ(CountedScore(*match.guest), -1) << log;
   EXPECT_EQ(Ranking(), (std::map<std::string, std::int64_t>{{"Hana", hana}}));
 }

@@ -153,6 +153,30 @@ TEST_F(RemoteGamesServiceTest, AMatchAndARoundWaitInTheOutboxAcrossARestartUntil
   EXPECT_EQ(Open()->OutboxSize(), 0u);
 }
 
+// A server with no room to wait for the relay asks for the match again: it stays in the outbox,
+// where a refusal for good takes it out.
+TEST_F(RemoteGamesServiceTest, ABusyServerLeavesTheMatchInTheOutbox) {
+  StandInServer server(port);
+  struct Case {
+    int status;
+    const char* code;
+    const char* logged;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{503, "busy", "match was not delivered", 1},
+                        Case{422, "not_carried", "match was not counted (422 not_carried)", 0}}) {
+    server.answers["/v1/matches/result"] = {
+        c.status, json{{"error", {{"code", c.code}, {"message", "no"}}}}.dump()};
+    fs::remove(folder / RemoteGamesService::OUTBOX_FILE);
+    auto service = Open();
+    service->Activate();
+    service->PostMatchResult(MatchResult{"a1b2c3d4e5f60718", 2, 1, 1026});
+    ASSERT_TRUE(FramesUntil([&] { return log.Contains(c.logged); })) << c.code;
+    EXPECT_EQ(service->OutboxSize(), c.kept) << c.code;
+    EXPECT_EQ(Outbox()["matches"].size(), c.kept) << c.code;
+  }
+}
+
 TEST_F(RemoteGamesServiceTest, UnrankedRoundsStayOnTheDeviceBesideTheHighScoreBoard) {
   StandInServer server(port);
   server.answers["/v1/boards/high-score"] = {200, json{{"entries", json::array()}}.dump()};

@@ -9,8 +9,6 @@ namespace server {
 
 namespace {
 
-// Connections served at once; more wait for a thread.
-constexpr std::size_t MAX_CONNECTIONS = 64;
 // A client slower than this between two reads, or silent this long between two requests, goes.
 constexpr time_t READ_TIMEOUT_S = 2;
 constexpr time_t KEEP_ALIVE_TIMEOUT_S = 2;
@@ -20,7 +18,7 @@ constexpr std::size_t KEEP_ALIVE_REQUESTS = 20;
 // cpp-httplib's default lets a second server listen on the same port and take half the requests.
 // The body cap is the games API's, set beside.
 void Harden(httplib::Server& http) {
-  http.new_task_queue = [] { return new ConnectionPool(MAX_CONNECTIONS); };
+  http.new_task_queue = [] { return new ConnectionPool(HttpApi::MAX_CONNECTIONS); };
   http.set_read_timeout(READ_TIMEOUT_S, 0);
   http.set_write_timeout(READ_TIMEOUT_S, 0);
   http.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);

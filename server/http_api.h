@@ -22,6 +22,8 @@ class HttpApi {
  public:
   // A request body larger than this is refused (413) before it is read.
   static constexpr std::size_t MAX_BODY_BYTES = 64 * 1024;
+  // Connections served at once, a thread each; more wait for a thread.
+  static constexpr std::size_t MAX_CONNECTIONS = 64;
 
   // With a certificate and its key (PEM files) it serves HTTPS only.
   struct Tls {

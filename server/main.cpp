@@ -178,6 +178,7 @@ struct GamesFlags {
   std::string db;
   std::size_t dbPool = 8;
   long resultSlackMs = 1000;
+  long matchWaitMs = 2000;
   double rate = 20;
   double burst = 40;
   std::vector<std::string> corsOrigins;
@@ -196,6 +197,10 @@ void AddGamesFlags(CLI::App& app, GamesFlags& flags) {
   app.add_option("--result-slack-ms", flags.resultSlackMs,
                  "How much sooner than its end by the server's clock a round's result may come")
       ->check(CLI::Range(0L, 600000L))
+      ->capture_default_str();
+  app.add_option("--match-wait-ms", flags.matchWaitMs,
+                 "How long a match's result may wait for the relay to carry the score it names")
+      ->check(CLI::Range(0L, 60000L))
       ->capture_default_str();
   app.add_option("--games-rate", flags.rate,
                  "Games API requests a second one address, or one player, may make")
@@ -327,7 +332,10 @@ int main(int argc, char** argv) {
   // The relay hands over what it carried and the seat claims players joined with; the games
   // service reads the running scores from the one and binds each seat to its account by the
   // other. The claims are signed with a secret every server of the community shares.
-  games::MatchLedger ledger(*store);
+  // Waiting results hold a quarter of the HTTP threads at most: the rest serve everything else.
+  games::MatchLedger ledger(*store,
+                            games::ClaimWaits{std::chrono::milliseconds(gamesFlags.matchWaitMs),
+                                              server::HttpApi::MAX_CONNECTIONS / 4});
   const games::SeatTickets tickets(store->Setting("seat_ticket_secret", games::NewToken()));
   sessions.WatchRelayed(
       [&ledger](const std::string& session, std::int32_t player, std::string_view text) {
@@ -371,6 +379,8 @@ int main(int argc, char** argv) {
   spdlog::info("HTTP on {}:{}", options.httpBind, http.Port());
   server::NotifySystemd("READY=1");
   sessions.Run(stopRequested, drainRequested);
+  // Results that wait are answered at once, so that no thread holds up the stop.
+  ledger.EndWaits();
   http.Stop();
   spdlog::info("tallino-server stopped");
   return 0;

@@ -38,6 +38,7 @@ enum class ErrorCode {
   BAD_DAY,
   TEST_CLOCK_OFF,
   NOT_YOUR_SEAT,
+  BUSY,
   INTERNAL,
 };
 inline constexpr std::size_t ERROR_CODE_COUNT = static_cast<std::size_t>(ErrorCode::INTERNAL) + 1;
@@ -75,6 +76,7 @@ inline constexpr std::array<ErrorInfo, ERROR_CODE_COUNT> ERRORS{{
     {"bad_day", 422},
     {"test_clock_off", 403},
     {"not_your_seat", 403},
+    {"busy", 503},
     {"internal", 500},
 }};
 

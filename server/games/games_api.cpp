@@ -175,6 +175,7 @@ GamesApi::Handler GamesApi::Guard(std::string_view route, Handler handler) {
       ++refusals_[static_cast<std::size_t>(error.Code())];
       spdlog::info("games: {} refused ({}): {}", route, InfoOf(error.Code()).code, error.what());
       Reply(response, InfoOf(error.Code()).status, ErrorBody(error.Code(), error.what()));
+      if (error.Code() == ErrorCode::BUSY) response.set_header("Retry-After", "1");
     } catch (const std::exception& error) {
       ++refusals_[static_cast<std::size_t>(ErrorCode::INTERNAL)];
       spdlog::error("games: {} failed: {}", route, error.what());
@@ -396,6 +397,10 @@ void GamesApi::MatchResult(const httplib::Request& request, httplib::Response& r
       throw ApiError(ErrorCode::NOT_CARRIED, "the relay carried another final score");
     case SeatClaim::CLAIMED_BEFORE:
       throw ApiError(ErrorCode::ALREADY_SCORED, "the match has its result");
+    case SeatClaim::BUSY:
+      throw ApiError(ErrorCode::BUSY,
+                     "the relay has not carried that score yet and no more results may wait for "
+                     "it now; ask again in a moment");
     case SeatClaim::CLAIMED:
       break;
   }
@@ -565,6 +570,11 @@ std::string GamesApi::RenderMetrics() const {
   counter("tallino_games_rounds_dealt_total", "Ranked rounds dealt.", roundsDealt_);
   counter("tallino_games_rounds_scored_total", "Ranked round results accepted.", roundsScored_);
   counter("tallino_games_matches_recorded_total", "Match results accepted.", matchesRecorded_);
+  out +=
+      "# HELP tallino_games_match_results_waiting Match results that wait for the relay's news.\n"
+      "# TYPE tallino_games_match_results_waiting gauge\n"
+      "tallino_games_match_results_waiting " +
+      std::to_string(ledger_.Waiting()) + "\n";
   return out;
 }
 

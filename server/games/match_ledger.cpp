@@ -39,8 +39,8 @@ constexpr auto BATCH_WAIT = std::chrono::milliseconds(20);
 
 }  // namespace
 
-MatchLedger::MatchLedger(Store& store, Clock clock)
-    : store_(store), clock_(clock ? std::move(clock) : Clock(SystemMs)) {
+MatchLedger::MatchLedger(Store& store, ClaimWaits waits, Clock clock)
+    : store_(store), waits_(waits), clock_(clock ? std::move(clock) : Clock(SystemMs)) {
   writer_ = std::thread([this] { Run(); });
 }
 
@@ -50,7 +50,6 @@ MatchLedger::~MatchLedger() {
     stopping_ = true;
   }
   heard_.notify_one();
-  news_.notify_all();
   writer_.join();
 }
 
@@ -141,18 +140,20 @@ void MatchLedger::Run() {
 
 SeatClaim MatchLedger::Claim(const std::string& session, std::int32_t player, std::int64_t account,
                              std::int64_t score, Final& final) {
-  const auto until = std::chrono::steady_clock::now() + CARRY_WAIT;
-  // Awaited while the claim runs, however it ends.
+  const auto until = std::chrono::steady_clock::now() + waits_.carry;
+  // Awaited while the claim runs, and counted among the waiting once it waits, however it ends.
   struct Awaiting {
     MatchLedger& ledger;
     std::multiset<std::string>::iterator at;
+    bool waits = false;
     ~Awaiting() {
       std::lock_guard lock(ledger.mutex_);
       ledger.awaited_.erase(at);
+      if (waits) --ledger.waiting_;
     }
   };
   std::unique_lock first(mutex_);
-  const Awaiting awaiting{*this, awaited_.insert(session)};
+  Awaiting awaiting{*this, awaited_.insert(session)};
   first.unlock();
   for (;;) {
     std::uint64_t seen = 0;
@@ -166,12 +167,32 @@ SeatClaim MatchLedger::Claim(const std::string& session, std::int32_t player, st
     final = Final{score, claimed.opponent};
     const bool carriedYet =
         claimed.outcome != SeatClaim::NOT_CARRIED && claimed.outcome != SeatClaim::OTHER_SCORE;
+    if (carriedYet || std::chrono::steady_clock::now() >= until) return claimed.outcome;
     std::unique_lock lock(mutex_);
-    if (carriedYet ||
-        !news_.wait_until(lock, until, [&] { return stopping_ || newsCount_ != seen; }) ||
-        stopping_)
+    if (waitsEnded_) return SeatClaim::BUSY;
+    if (!awaiting.waits) {
+      // Past the cap the claim answers at once: waits never hold every thread of the server.
+      if (waiting_ >= waits_.most) return SeatClaim::BUSY;
+      ++waiting_;
+      awaiting.waits = true;
+    }
+    if (!news_.wait_until(lock, until, [&] { return waitsEnded_ || newsCount_ != seen; }))
       return claimed.outcome;
+    if (waitsEnded_) return SeatClaim::BUSY;
   }
+}
+
+std::size_t MatchLedger::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
+void MatchLedger::EndWaits() {
+  {
+    std::lock_guard lock(mutex_);
+    waitsEnded_ = true;
+  }
+  news_.notify_all();
 }
 
 }  // namespace games

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,13 @@
 
 namespace games {
 
+// How a claim of a score not carried (yet) waits for news: `carry` at most, and no more than
+// `most` claims at once, since each holds one of the HTTP server's threads while it waits.
+struct ClaimWaits {
+  std::chrono::milliseconds carry{2000};
+  std::size_t most = 16;
+};
+
 // The running scores the relay carried in each match, as the REFRESHSCORE messages
 // ("REFRESHSCORE:count;score") told them, and the accounts bound to the seats: a player's final
 // score is the last one the relay carried for that seat in that session, claimed once by the
@@ -29,9 +37,7 @@ class MatchLedger {
   using Clock = std::function<std::int64_t()>;  // milliseconds since 1970
   // How long the store keeps a seat no news came for.
   static constexpr std::int64_t KEEP_MS = 7LL * 86'400'000;
-  static constexpr std::chrono::milliseconds CARRY_WAIT{2000};
-
-  explicit MatchLedger(Store& store, Clock clock = {});
+  explicit MatchLedger(Store& store, ClaimWaits waits = {}, Clock clock = {});
   // Writes what it still holds.
   ~MatchLedger();
   MatchLedger(const MatchLedger&) = delete;
@@ -49,9 +55,14 @@ class MatchLedger {
   // Claims the final `score` of seat `player` for the account `account`, once: only when it is
   // the last one carried and the seat is the account's. A player's result may come a moment
   // before the relay has carried its last running score: a claim of a score not carried (yet)
-  // is tried again as news comes, for CARRY_WAIT at most.
+  // is tried again as news comes, for `ClaimWaits::carry` at most. BUSY when it would wait while
+  // `ClaimWaits::most` others do, or once the waits ended: nothing was claimed, a later try may be.
   SeatClaim Claim(const std::string& session, std::int32_t player, std::int64_t account,
                   std::int64_t score, Final& final);
+  // Claims that wait now, for /metrics.
+  std::size_t Waiting() const;
+  // The server stops: the claims that wait answer BUSY at once, and later ones wait no more.
+  void EndWaits();
 
   // Writes what it holds now.
   void Flush();
@@ -65,13 +76,16 @@ class MatchLedger {
   void Run();
 
   Store& store_;
+  const ClaimWaits waits_;
   Clock clock_;
   std::mutex writing_;  // one batch at a time, in the order heard
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable heard_;       // the writer's
   std::condition_variable news_;        // the waiting claims'
   std::multiset<std::string> awaited_;  // the sessions of the claims that wait
   std::uint64_t newsCount_ = 0;         // news heard of those sessions
+  std::size_t waiting_ = 0;             // the claims that wait, `ClaimWaits::most` at most
+  bool waitsEnded_ = false;
   std::map<Key, SeatNews> pending_;
   std::vector<SeatNews> bindings_;  // accounts that joined, in order
   std::int64_t nextForget_ = 0;

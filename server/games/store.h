@@ -104,7 +104,8 @@ struct SeatNews {
   std::int64_t atMs = 0;
 };
 
-enum class SeatClaim { NOT_CARRIED, NOT_YOUR_SEAT, OTHER_SCORE, CLAIMED_BEFORE, CLAIMED };
+// BUSY is the match ledger's alone: it had no room to wait for the relay's news.
+enum class SeatClaim { NOT_CARRIED, NOT_YOUR_SEAT, OTHER_SCORE, CLAIMED_BEFORE, CLAIMED, BUSY };
 
 struct SeatClaimed {
   SeatClaim outcome = SeatClaim::NOT_CARRIED;

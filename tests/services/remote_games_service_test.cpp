@@ -186,6 +186,8 @@ TEST_F(RemoteGamesServiceTest, AMatchsPosterHearsWhetherTheServerCountedIt) {
       {"out of form", 400, refusal("bad_result"), MatchAnswer::Refused},
       {"a level that is none", 422, refusal("bad_level"), MatchAnswer::Refused},
       {"a server that failed: kept for later", 500, refusal("internal"), MatchAnswer::Kept},
+      {"a server with no room to wait for the relay: kept for later", 503, refusal("busy"),
+       MatchAnswer::Kept},
   };
   StandInServer server(port);
   for (const Case& c : cases) {

@@ -1,18 +1,27 @@
 // The games service of a real tallino-server on 127.0.0.1 with a real SQLite file: sign-in,
 // ranked rounds dealt and checked, forgeries refused with nothing stored, boards, restarts.
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/rules/achievement_ids.h"
 #include "core/rules/arrangement_solver.h"
 #include "core/rules/round_score.h"
+#include "server/http_api.h"
 #include "services/gpg_slds.h"
 #include "tests/server/games/games_client.h"
 #include "tests/server/games/postgres_process.h"
@@ -22,6 +31,88 @@
 using nlohmann::json;
 
 namespace {
+
+// One HTTP request on a connection of its own, sent whole before the constructor returns; its
+// answer is read as it comes, and complete when the server closes the connection.
+class SentRequest {
+ public:
+  SentRequest(std::uint16_t port, const std::string& request) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    sent_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
+            send(fd_, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size());
+  }
+  ~SentRequest() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SentRequest(const SentRequest&) = delete;
+  SentRequest& operator=(const SentRequest&) = delete;
+
+  static std::string Post(const std::string& path, const json& body, const std::string& token) {
+    const std::string text = body.dump();
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+           "\r\nConnection: close\r\n\r\n" + text;
+  }
+  static std::string Get(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  }
+
+  bool Sent() const { return sent_; }
+  bool Answered() const { return closed_; }
+  int Fd() const { return fd_; }
+  // Takes what has come, without waiting.
+  void Read() {
+    char chunk[4096];
+    const ssize_t got = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0)
+      answer_.append(chunk, static_cast<std::size_t>(got));
+    else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+      closed_ = true;
+  }
+  int Status() const {
+    return answer_.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer_.c_str() + 9) : -1;
+  }
+  bool HasHeader(const std::string& line) const {
+    return answer_.find("\r\n" + line + "\r\n") < answer_.find("\r\n\r\n");
+  }
+  std::string Code() const {
+    const std::size_t body = answer_.find("\r\n\r\n");
+    if (body == std::string::npos) return {};
+    const json parsed = json::parse(answer_.substr(body + 4), nullptr, false);
+    return parsed.contains("error") ? parsed["error"].value("code", std::string()) : std::string();
+  }
+
+ private:
+  int fd_ = -1;
+  bool sent_ = false;
+  bool closed_ = false;
+  std::string answer_;
+};
+
+// Reads the answers as they come until `done` holds; false if it does not within a generous
+// while.
+bool ReadUntil(const std::vector<SentRequest*>& requests, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::vector<pollfd> open;
+    std::vector<SentRequest*> owners;
+    for (SentRequest* request : requests) {
+      if (request->Answered()) continue;
+      open.push_back(pollfd{request->Fd(), POLLIN, 0});
+      owners.push_back(request);
+    }
+    if (poll(open.data(), open.size(), 100) <= 0) continue;
+    for (std::size_t i = 0; i < open.size(); ++i)
+      if (open[i].revents != 0) owners[i]->Read();
+  }
+  return true;
+}
 
 // Level 0 rounds last 1 s, so a test can wait for their end; level 1 rounds a minute.
 constexpr const char* CONFIG = R"({
@@ -451,6 +542,64 @@ TEST_P(GamesServer, AMatchResultIsCheckedAfterARestartAndOnlyBySeatsAccount) {
   }
   EXPECT_EQ(Entries(Board("total-matches?level=0")), (Rows{{"Bob", 1}, {"Ada", 1}}));
   EXPECT_EQ(Entries(Board("ranking?level=0")), (Rows{{"Ada", 40}, {"Bob", 25}}));
+}
+
+// Results for sessions the relay never told of wait for news of them; however many come at once,
+// they hold only a share of the HTTP server's threads: a board is answered meanwhile, the others
+// are asked to come again, and a stop answers those that wait at once.
+TEST_P(GamesServer, WaitingMatchResultsLeaveThreadsForEverythingElse) {
+  Start({"--games-rate", "10000", "--games-burst", "10000", "--match-wait-ms", "60000"});
+  const std::string token = SignIn("Ada")["token"];
+  const std::uint16_t port = server_->HttpPort();
+  constexpr std::size_t RESULTS = server::HttpApi::MAX_CONNECTIONS + 8;
+  constexpr std::size_t MAY_WAIT = server::HttpApi::MAX_CONNECTIONS / 4;
+  std::vector<std::unique_ptr<SentRequest>> results;
+  std::vector<SentRequest*> all;
+  for (std::size_t i = 0; i < RESULTS; ++i) {
+    results.push_back(std::make_unique<SentRequest>(
+        port, SentRequest::Post("/v1/matches/result",
+                                {{"session", "unknown-" + std::to_string(i)},
+                                 {"player", 1},
+                                 {"level", 0},
+                                 {"score", 10}},
+                                token)));
+    ASSERT_TRUE(results.back()->Sent());
+    all.push_back(results.back().get());
+  }
+  // Connected after every result was sent: the server takes it after them.
+  SentRequest board(port, SentRequest::Get("/v1/boards/high-score?level=0"));
+  ASSERT_TRUE(board.Sent());
+  all.push_back(&board);
+  auto answered = [&](const char* code) {
+    return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [&](auto& r) {
+      return r->Answered() && (code == nullptr || r->Code() == code);
+    }));
+  };
+  ASSERT_TRUE(ReadUntil(all, [&] { return board.Answered() || answered(nullptr) == RESULTS; }));
+  EXPECT_TRUE(board.Answered()) << "the board waited for every result";
+  EXPECT_EQ(board.Status(), 200);
+  // No result had waited its whole wait when the board was answered.
+  EXPECT_EQ(answered("not_carried"), 0u) << "the board waited for a thread that a result held";
+
+  // The results past the share are answered at once, to be sent again; the others wait.
+  std::optional<double> waiting;
+  ASSERT_TRUE(ReadUntil(all, [&] {
+    waiting = MetricValue(server_->Get("/metrics"), "tallino_games_match_results_waiting");
+    return waiting && answered(nullptr) + static_cast<std::size_t>(*waiting) == RESULTS;
+  }));
+  EXPECT_EQ(*waiting, MAY_WAIT);
+  EXPECT_EQ(answered("busy"), RESULTS - MAY_WAIT);
+  EXPECT_EQ(MetricValue(server_->Get("/metrics"), "tallino_games_refusals_total{reason=\"busy\"}"),
+            RESULTS - MAY_WAIT);
+
+  // A stop holds for none of them: those that wait are asked to come again too.
+  EXPECT_EQ(server_->Stop(), 0);
+  ASSERT_TRUE(ReadUntil(all, [&] { return answered(nullptr) == RESULTS; }));
+  for (const auto& result : results) {
+    EXPECT_EQ(result->Status(), 503);
+    EXPECT_EQ(result->Code(), "busy");
+    EXPECT_TRUE(result->HasHeader("Retry-After: 1"));
+  }
 }
 
 // The server grants from the rules library's list; the game shows a title for each of them.

@@ -92,6 +92,44 @@ TEST_P(MatchLedgerTest, AClaimAheadOfItsLastScoreWaitsForIt) {
   EXPECT_EQ(claim.get(), SeatClaim::CLAIMED);
 }
 
+// Each waiting claim holds a thread of the HTTP server: past the cap a claim that would wait is
+// answered BUSY at once, one already carried is still taken, and a stop ends every wait.
+TEST_P(MatchLedgerTest, ClaimsWaitTwoAtMostAndAStopEndsTheirWaits) {
+  ledger_.reset();
+  ledger_ = std::make_unique<MatchLedger>(*store_, games::ClaimWaits{std::chrono::minutes(10), 2});
+  ledger_->Carried("known", 1, "REFRESHSCORE:1;40");
+  auto waiting = [&](const std::string& session, std::int64_t score) {
+    return std::async(std::launch::async, [this, session, score] {
+      MatchLedger::Final final;
+      return ledger_->Claim(session, 1, ada_, score, final);
+    });
+  };
+  auto waitingCount = [&](std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ledger_->Waiting() != count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ledger_->Waiting() == count;
+  };
+  auto ahead = waiting("known", 93);  // a moment before the relay carries it
+  auto nowhere = waiting("nowhere", 10);
+  ASSERT_TRUE(waitingCount(2));
+  EXPECT_EQ(Claim("elsewhere", 1, ada_, 10), SeatClaim::BUSY);
+  EXPECT_EQ(Claim("known", 1, ada_, 41), SeatClaim::BUSY);
+  ledger_->Carried("other", 1, "REFRESHSCORE:1;7");
+  EXPECT_EQ(Claim("other", 1, bob_, 7), SeatClaim::CLAIMED);
+  // The waiting claim takes its score once carried, and frees its place.
+  ledger_->Carried("known", 1, "REFRESHSCORE:2;93");
+  EXPECT_EQ(ahead.get(), SeatClaim::CLAIMED);
+  auto later = waiting("later", 10);
+  ASSERT_TRUE(waitingCount(2));
+  ledger_->EndWaits();
+  EXPECT_EQ(nowhere.get(), SeatClaim::BUSY);
+  EXPECT_EQ(later.get(), SeatClaim::BUSY);
+  EXPECT_EQ(ledger_->Waiting(), 0u);
+  EXPECT_EQ(Claim("nowhere", 1, ada_, 10), SeatClaim::BUSY);
+  EXPECT_EQ(Claim("known", 1, ada_, 93), SeatClaim::CLAIMED_BEFORE);
+}
+
 TEST_P(MatchLedgerTest, ASeatIsItsAccountsAndAnAccountHoldsOneSeat) {
   ledger_->Seated("s", 1, ada_);
   ledger_->Seated("s", 2, bob_);

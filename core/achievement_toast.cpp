@@ -7,11 +7,17 @@
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "services/gpg_manager.h"
+#include "transitions/motion_settings.h"
 
 void AchievementToast::Start() {
   subscription_ = GPGManager::AchievementEarned().Subscribe(
       [this](const std::string& achievement) { Earned(achievement); });
-  if (engine::GameObject* shown = card.Get()) shown->SetActive(false);
+  engine::GameObject* shown = card.Get();
+  if (shown == nullptr) return;
+  for (engine::ui::Graphic* part : shown->GetComponentsInChildren<engine::ui::Graphic>(true)) {
+    parts_.emplace_back(engine::Handle<engine::ui::Graphic>(part), part->color.a);
+  }
+  shown->SetActive(false);
 }
 
 void AchievementToast::Earned(const std::string& achievement) {
@@ -20,16 +26,26 @@ void AchievementToast::Earned(const std::string& achievement) {
 
 void AchievementToast::Update() {
   engine::GameObject* shown = card.Get();
-  if (shown == nullptr) return;
+  if (shown == nullptr || (shownFor_ < 0 && waiting_.empty())) return;
+  // The place of the moment: the screen may have changed, or laid a card over itself.
+  const std::vector<AchievementToastSpot*> spots =
+      engine::FindObjectsOfType<AchievementToastSpot>();
+  const AchievementToastSpot* spot = spots.empty() ? nullptr : spots.back();
+  if (spot != nullptr && spot->holds) {
+    if (shownFor_ >= 0) {
+      waiting_.push_front(showing_);
+      shownFor_ = -1;
+      shown->SetActive(false);
+    }
+    return;
+  }
   if (shownFor_ < 0) {
-    if (waiting_.empty()) return;
-    if (engine::ui::Text* words = title.Get()) words->SetText(waiting_.front());
-    if (LocalizedText* line = heading.Get()) line->Apply();
+    showing_ = waiting_.front();
     waiting_.pop_front();
+    if (engine::ui::Text* words = title.Get()) words->SetText(showing_);
+    if (LocalizedText* line = heading.Get()) line->Apply();
     shownFor_ = 0;
-    const AchievementToastSpot* spot = engine::FindObjectOfType<AchievementToastSpot>();
-    shownAt_ = spot != nullptr ? spot->shownCentreY : shownCentreY;
-    hiddenAt_ = spot != nullptr ? spot->hiddenCentreY : hiddenCentreY;
+    still_ = MotionSettings::Reduced();
     shown->SetActive(true);
   } else {
     shownFor_ += engine::Time::Current().unscaledDeltaTime;
@@ -39,15 +55,24 @@ void AchievementToast::Update() {
     shown->SetActive(false);
     return;
   }
-  // In, held, out: the fraction of the way down.
-  float down =
-      std::min({1.0f, shownFor_ / SLIDE_SECONDS, (SHOWN_SECONDS - shownFor_) / SLIDE_SECONDS});
-  Place(hiddenAt_ + (shownAt_ - hiddenAt_) * down);
+  const engine::Vec2 at = spot != nullptr ? spot->shownCentre : shownCentre;
+  const engine::Vec2 from = spot != nullptr ? spot->hiddenCentre : hiddenCentre;
+  // In, held, out: the fraction of the way there, or of the full opacity.
+  const float span = still_ ? FADE_SECONDS : SLIDE_SECONDS;
+  const float there = std::min({1.0f, shownFor_ / span, (SHOWN_SECONDS - shownFor_) / span});
+  if (still_) {
+    Place(at, there);
+  } else {
+    Place(engine::Lerp(from, at, there), 1);
+  }
 }
 
-void AchievementToast::Place(float centreY) {
+void AchievementToast::Place(engine::Vec2 centre, float opacity) {
   engine::GameObject* shown = card.Get();
   auto* rect = shown != nullptr ? shown->GetComponent<engine::ui::RectTransform>() : nullptr;
   if (rect == nullptr) return;
-  rect->layout.anchoredPosition.y = -centreY;
+  rect->layout.anchoredPosition = {centre.x, -centre.y};
+  for (const auto& [part, designed] : parts_) {
+    if (engine::ui::Graphic* drawn = part.Get()) drawn->color.a = designed * opacity;
+  }
 }

@@ -101,7 +101,8 @@ for account in 360x640 1920x1080; do
       "scripts/screenshots-$part.txt" > "$script"
     xvfb-run -a -s "-screen 0 2000x1200x24" \
       "$bin" --width "${account%x*}" --height "${account#*x}" --data-dir "$data/$folder" \
-      --seed 3 "${lang[@]}" --config "$data.daily.json" --games-url "http://127.0.0.1:$port" \
+      --seed 3 "${lang[@]}" --no-first-game --config "$data.daily.json" \
+      --games-url "http://127.0.0.1:$port" \
       --script "$script"
   done
   kill "$serverPid"

@@ -4,6 +4,7 @@
 
 #include "app/screens/fit_text.h"
 #include "app/screens/game_parts.h"
+#include "core/achievement_toast.h"
 #include "core/back_rotator.h"
 #include "core/back_to_main_script.h"
 #include "core/daily_card.h"
@@ -243,6 +244,12 @@ void BuildResult(GameObject& page, GameUIManager& controller) {
   GameObject& back = MakeRect("TimeoutAnimationBack", page, 0, 0, PAGE_SIZE.x, PAGE_SIZE.y);
   GameObject& veil = MakeVeil("BackTimeout", back);
   controller.BackTimeout = veil.GetHandle();
+  // While the card shows, an achievement's note (one is often earned as the round ends) sits
+  // under it, over the veiled tiles.
+  auto& spot =
+      GameObject::Create("AchievementSpot", veil.GetHandle()).AddComponent<AchievementToastSpot>();
+  spot.shownCentre = {PAGE_SIZE.x / 2, CARD.y + CARD.height + 92};
+  spot.hiddenCentre = {PAGE_SIZE.x / 2, PAGE_SIZE.y + 50};
 
   GameObject& card = MakeRect("ResultCard", back, CARD.x, CARD.y, CARD.width, CARD.height);
   card.GetComponent<ui::RectTransform>()->SetAnchoredPosition(CardAt(-CARD.height - 60));
@@ -353,6 +360,11 @@ void BuildExitDialog(GameObject& page, GameUIManager& controller) {
   GameObject& stay =
       MakeNoteButton("HideDialog", card, {210, 156, 160, 72}, MINT, 1, "Stay", 30, "game_stay");
   OnClick(stay, script, &BackToMainScript::HideDialog);
+  // An achievement's note under the question, over the veiled tiles.
+  auto& spot = GameObject::Create("AchievementSpot", dialog.GetHandle())
+                   .AddComponent<AchievementToastSpot>();
+  spot.shownCentre = {PAGE_SIZE.x / 2, 680};
+  spot.hiddenCentre = {PAGE_SIZE.x / 2, PAGE_SIZE.y + 50};
   controller.DialogBoxExit = dialog.GetHandle();
 }
 

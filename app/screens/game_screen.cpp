@@ -4,6 +4,7 @@
 #include "app/screens/game_keys.h"
 #include "app/screens/game_parts.h"
 #include "app/screens/screens.h"
+#include "core/achievement_toast.h"
 #include "core/camera_adapter.h"
 #include "core/first_game.h"
 #include "core/first_game_coach.h"
@@ -92,6 +93,17 @@ void BuildCoach(GameObject& page, GameUIManager& controller, GameObject& reset) 
   coach.onward = onward.GetHandle();
 }
 
+// An achievement's note mid-round: left of the solution list, under the answer row and the
+// number being typed and above the tiles (in the first game, whose coach takes that gap, under
+// the score). It comes in from the page's left edge, crossing nothing.
+void BuildAchievementSpot(GameObject& page, bool coached) {
+  auto& spot =
+      GameObject::Create("AchievementSpot", page.GetHandle()).AddComponent<AchievementToastSpot>();
+  const float y = coached ? 272 : 585;
+  spot.shownCentre = {198, y};
+  spot.hiddenCentre = {-180, y};
+}
+
 void BuildCamera() {
   GameObject& camera = GameObject::Create("Main Camera");
   camera.AddComponent<engine::ui::Camera>();
@@ -122,6 +134,7 @@ void BuildGame(engine::Scene) {
   auto& keyboard = object.AddComponent<KeyboardPlay>();
   keyboard.game = HandleOf(controller);
   game::BuildTypedNumber(page, keyboard);
+  BuildAchievementSpot(page, rules.coached);
 
   // The coach has the last word and the back key in the first game: no card, no question.
   if (rules.coached) {

@@ -25,7 +25,8 @@ void AddAchievementToast() {
   GameObject& holder = GameObject::Create("AchievementToast");
   engine::DontDestroyOnLoad(holder);
   GameObject& area = MakeOverlay(holder, ORDER_ACHIEVEMENT);
-  // Low enough for the gap between Main's last buttons and the tallest banner.
+  // Narrow enough for the play screen's gap beside the solution list, low enough for Main's
+  // above the tallest banner.
   GameObject& card = MakeRect("AchievementCard", area, 100, -60, 340, 72);
   MakeCard(card, Color::Hex(0xFFF1B8), 0.14f, 3, 0.22f).raycastTarget = false;
   card.GetComponent<ui::RectTransform>()->layout.rotation = 1;
@@ -45,8 +46,6 @@ void AddAchievementToast() {
   toast.card = card.GetHandle();
   toast.title = HandleOf(title);
   toast.heading = HandleOf(*heading.gameObject().GetComponent<LocalizedText>());
-  toast.shownCentreY = 48;
-  toast.hiddenCentreY = -60;
 }
 
 void AddPageTurn() {

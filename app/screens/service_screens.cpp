@@ -8,6 +8,7 @@
 #include "app/screens/account_screens.h"
 #include "app/screens/fit_text.h"
 #include "app/screens/overlays.h"
+#include "core/achievement_toast.h"
 #include "core/rules/display_name.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -51,10 +52,17 @@ void WriteBoard(GameObject& column, const BoardView& board, float y) {
       .color = GREEN;
 }
 
+// A sheet over the whole page leaves an achievement's note no room: it waits for the sheet to
+// close (the trophies sheet lists it meanwhile).
+void HoldAchievementNotes(GameObject& sheet) {
+  sheet.AddComponent<AchievementToastSpot>().holds = true;
+}
+
 // The leaderboard sheet's title, the player's line and its close button.
 GameObject& MakeLeaderboardSheet(const std::string& player) {
   GameObject* area = nullptr;
   GameObject& sheet = MakeSheet("LeaderboardScreen", {30, 40, 480, 880}, area);
+  HoldAchievementNotes(sheet);
   GameObject& root = *area->Parent();
   MakeLabel("Title", sheet, {0, 20, 480, 60}, "Leaderboards", 46, FontFace::Display,
             TextAlign::MiddleCenter);
@@ -313,6 +321,7 @@ std::string DateOf(std::int64_t seconds) {
 void ShowAchievementScreen(const std::string& player, const std::vector<AchievementState>& list) {
   GameObject* area = nullptr;
   GameObject& sheet = MakeSheet("AchievementScreen", {30, 40, 480, 880}, area);
+  HoldAchievementNotes(sheet);
   AddCloseButton(sheet, *area->Parent(), "AchievementClose", 410);
   MakeLabel("Title", sheet, {0, 20, 480, 60}, "Achievements", 46, FontFace::Display,
             TextAlign::MiddleCenter);

@@ -154,6 +154,25 @@ TEST_F(AppProgram, WhatAScreenLaysOverItselfCoversNothingItShows) {
   }
 }
 
+// An earned achievement's note, wherever it shows, covers nothing a player needs and keeps its
+// words in its box at the larger text: at the three sizes in both languages, and with reduce
+// motion. No server answers on port 1 for the friend's screen.
+TEST_F(AppProgram, AnAchievementsNoteCoversNothingAPlayerNeeds) {
+  auto run = [&](std::vector<std::string> extra) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    extra.insert(extra.end(), {"--server", "127.0.0.1:1"});
+    return Passed(Script("achievement_note_layout.txt", extra));
+  };
+  for (const char* language : {"English", "Italian"}) {
+    for (auto [width, height] : {std::pair{"360", "640"}, {"540", "960"}, {"1920", "1080"}}) {
+      EXPECT_TRUE(run({"--lang", language, "--width", width, "--height", height}))
+          << language << " at " << width << " x " << height;
+    }
+  }
+  EXPECT_TRUE(run({"--reduce-motion"})) << "with reduce motion";
+}
+
 TEST_F(AppProgram, ItalianScreens) {
   EXPECT_TRUE(Passed(Script("italian.txt", {"--lang", "Italian"})));
 }

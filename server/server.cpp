@@ -75,7 +75,8 @@ Server::Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics)
       metrics_(metrics),
       addresses_(shared_.addresses),
       connectBuckets_(shared_.connectBuckets),
-      nameSalt_(NewSalt()) {}
+      nameSalt_(NewSalt()),
+      keeper_(shared_.directory) {}
 
 Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, std::size_t index)
     : options_(options),
@@ -85,7 +86,8 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
       metrics_(metrics),
       addresses_(shared_.addresses),
       connectBuckets_(shared_.connectBuckets),
-      nameSalt_(NewSalt()) {}
+      nameSalt_(NewSalt()),
+      keeper_(shared_.directory) {}
 
 Server::~Server() {
   if (host_) {

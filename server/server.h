@@ -13,6 +13,7 @@
 
 #include "net/enet_library.h"
 #include "net/protocol.h"
+#include "server/listing_keeper.h"
 #include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
@@ -213,6 +214,7 @@ class Server {
   };
   std::vector<Relaying> relaying_;
   Clock::time_point lastKeep_{};
+  ListingKeeper keeper_;  // after the directory it refreshes
   // Something was queued for ENet since the last flush.
   bool queued_ = false;
   // The delivery of a remote call, encoded here for every call: its storage is reused.

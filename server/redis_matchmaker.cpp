@@ -343,8 +343,8 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(Link& link, const char* script,
     argv.push_back(arg.data());
     lengths.push_back(arg.size());
   }
-  reply.reply.reset(static_cast<redisReply*>(redisCommandArgv(
-      link.context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  reply.reply.reset(static_cast<redisReply*>(
+      redisCommandArgv(link.context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
   if (!reply.reply) {
     metrics_.Failed(RedisError::COMMAND);
     if (!down_.exchange(true))
@@ -366,10 +366,10 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(Link& link, const char* script,
 SeatClaim RedisMatchmaker::Claim(const SeatRequest& request, bool webSocket) {
   const std::vector<std::string> items = Items(request.properties);
   const std::string token = RandomHex(TOKEN_DIGITS);
-  const Reply reply =
-      Eval(calls_, CLAIM, {request.byName ? "1" : "0", request.lobby, request.name, Joined(items),
-                   Joined(items), std::to_string(request.capacity), request.mayCreate ? "1" : "0",
-                   token, webSocket ? "ws" : "enet"});
+  const Reply reply = Eval(calls_, CLAIM,
+                           {request.byName ? "1" : "0", request.lobby, request.name, Joined(items),
+                            Joined(items), std::to_string(request.capacity),
+                            request.mayCreate ? "1" : "0", token, webSocket ? "ws" : "enet"});
   SeatClaim claim;
   if (!reply.Ok() || reply.Size() == 0) {
     claim.outcome = SeatClaim::Outcome::UNAVAILABLE;
@@ -409,7 +409,8 @@ std::optional<SessionId> RedisMatchmaker::Redeem(const std::string& ticket) {
 }
 
 void RedisMatchmaker::UpdateFlags(const SessionListing& listing) {
-  Eval(calls_, FLAGS, {std::to_string(listing.id), listing.open ? "1" : "0", listing.visible ? "1" : "0"});
+  Eval(calls_, FLAGS,
+       {std::to_string(listing.id), listing.open ? "1" : "0", listing.visible ? "1" : "0"});
 }
 
 void RedisMatchmaker::Release(SessionId id) {
@@ -444,8 +445,8 @@ void RedisMatchmaker::Restore(const SessionListing& listing) {
   const std::vector<std::string> items = Items(listing.properties);
   Eval(calls_, RESTORE,
        {std::to_string(listing.id), listing.lobby, listing.name, Joined(items), Joined(items),
-        std::to_string(listing.capacity), std::to_string(listing.players),
-        listing.open ? "1" : "0", listing.visible ? "1" : "0"});
+        std::to_string(listing.capacity), std::to_string(listing.players), listing.open ? "1" : "0",
+        listing.visible ? "1" : "0"});
 }
 
 }  // namespace server

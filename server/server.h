@@ -204,7 +204,8 @@ class Server {
   Clock::time_point lastCheck_{};
   // The clock as this service pass read it, once, after its wait.
   Clock::time_point now_{};
-  Clock::time_point taken_{};  // when the messages being handled were taken off their socket
+  Clock::time_point taken_{};      // when the messages being handled were taken off their socket
+  Clock::time_point lastTaken_{};  // the last pass that took in anything
   // The forwards not yet flushed, by when their messages were taken: a pass takes most at one
   // moment, so the shared counters and histogram are touched once a moment, not once a message
   // (the loops would otherwise pass those cache lines between cores at every forward).

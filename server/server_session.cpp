@@ -261,7 +261,8 @@ void Server::KeepListings() {
   // Lost while the directory was away: listed again as this loop has them now. One that ended
   // since its refresh is gone from here and stays unlisted.
   for (SessionId id : keeper_.TakeMissing()) {
-    if (auto it = sessions_.find(id); it != sessions_.end()) matchmaker_.Restore(it->second.listing);
+    if (auto it = sessions_.find(id); it != sessions_.end())
+      matchmaker_.Restore(it->second.listing);
   }
   std::vector<SessionId> own;
   own.reserve(sessions_.size());

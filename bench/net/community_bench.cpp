@@ -153,7 +153,7 @@ class Loader {
       if (!hosts_.back()) throw bench::Failure("no ENet host for the load");
       SizeSocketBuffers(hosts_.back());
     }
-    slotPorts_.resize(hosts_.size());
+    slots_.resize(hosts_.size());
     for (std::size_t i = 0; i < count; ++i) {
       players_.push_back(std::make_unique<Player>());
       players_.back()->index = first + i;
@@ -183,14 +183,27 @@ class Loader {
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
-    p.peer = enet_host_connect(host, &address, 1, 0);
-    if (!p.peer) throw bench::Failure("no ENet slot for a player");
+    // Every link of this load shares one socket, so a slot that closed a link to this server a
+    // moment ago would take the next one from the same address and port: a late resend of the
+    // old link's disconnect, with a session number that happens to match, cuts the new link.
+    // Such slots are passed over (reset before anything went out); a player's own socket
+    // would never meet this.
+    std::vector<ENetPeer*> passed;
+    const auto now = Clock::now();
+    while (true) {
+      p.peer = enet_host_connect(host, &address, 1, 0);
+      if (!p.peer) throw bench::Failure("no ENet slot for a player");
+      slots_[h].resize(host->peerCount);
+      const Slot& last = slots_[h][static_cast<std::size_t>(p.peer - host->peers)];
+      if (last.port != port || now - last.freed >= SLOT_QUIET) break;
+      passed.push_back(p.peer);
+    }
+    for (ENetPeer* peer : passed) enet_peer_reset(peer);
     p.peer->data = &p;
     p.port = port;
-    const auto slot = static_cast<std::size_t>(p.peer - host->peers);
-    slotPorts_[h].resize(host->peerCount);
-    p.slotReuse = slotPorts_[h][slot] == 0 ? 0 : slotPorts_[h][slot] == port ? 2 : 1;
-    slotPorts_[h][slot] = port;
+    Slot& slot = slots_[h][static_cast<std::size_t>(p.peer - host->peers)];
+    p.slotReuse = slot.port == 0 ? 0 : slot.port == port ? 2 : 1;
+    slot.port = port;
   }
 
   void Send(Player& p, const net::Message& message) {
@@ -218,9 +231,7 @@ class Loader {
   void Poll(std::uint32_t waitMs) {
     const auto now = Clock::now();
     if (lastPoll_ != Clock::time_point{}) longestStall = std::max(longestStall, now - lastPoll_);
-    for (ENetHost* host : hosts_) {
-      Service(host, host == hosts_.front() ? waitMs : 0);
-    }
+    for (std::size_t h = 0; h < hosts_.size(); ++h) Service(h, h == 0 ? waitMs : 0);
     lastPoll_ = Clock::now();
   }
 
@@ -235,10 +246,15 @@ class Loader {
   Clock::duration longestStall{};  // between two services of the load's hosts
 
  private:
-  void Service(ENetHost* host, std::uint32_t waitMs) {
+  void Service(std::size_t h, std::uint32_t waitMs) {
+    ENetHost* host = hosts_[h];
     ENetEvent event;
     int got = enet_host_service(host, &event, waitMs);
     while (got > 0) {
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+        slots_[h].resize(host->peerCount);
+        slots_[h][static_cast<std::size_t>(event.peer - host->peers)].freed = Clock::now();
+      }
       auto* p = static_cast<Player*>(event.peer->data);
       if (p && p->peer == event.peer) {
         const auto at = Clock::now();
@@ -337,7 +353,14 @@ class Loader {
   std::vector<ENetHost*> hosts_;  // the first for every player's first link
   std::vector<std::unique_ptr<Player>> players_;
   Clock::time_point lastPoll_{};
-  std::vector<std::vector<std::uint16_t>> slotPorts_;  // by host and slot: the port served last
+  // A load's ENet slot as the last link in it left it.
+  struct Slot {
+    std::uint16_t port = 0;  // of the server it served
+    Clock::time_point freed{};
+  };
+  // Longer than a server may still resend a link's disconnect: its link time-out (10 s).
+  static constexpr auto SLOT_QUIET = std::chrono::seconds(11);
+  std::vector<std::vector<Slot>> slots_;  // by host and slot
 };
 
 double CpuSeconds() {

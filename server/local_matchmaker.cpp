@@ -84,6 +84,11 @@ std::uint32_t LocalMatchmaker::CountWaiting(const std::string& lobby,
   return count;
 }
 
-void LocalMatchmaker::Keep(const std::vector<SessionListing>&) {}
+// This process's own directory never loses a listing.
+std::vector<SessionId> LocalMatchmaker::Refresh(const std::vector<SessionId>&) {
+  return {};
+}
+
+void LocalMatchmaker::Restore(const SessionListing&) {}
 
 }  // namespace server

@@ -16,7 +16,8 @@ class LocalMatchmaker final : public Matchmaker {
   void Withdraw(SessionId id) override;
   std::uint32_t CountWaiting(const std::string& lobby,
                              const net::SessionProperties& properties) override;
-  void Keep(const std::vector<SessionListing>& own) override;
+  std::vector<SessionId> Refresh(const std::vector<SessionId>& own) override;
+  void Restore(const SessionListing& listing) override;
 
  private:
   std::map<SessionId, SessionListing> listings_;  // ordered by id, so the oldest comes first

@@ -46,6 +46,7 @@ struct Durations {
   long lobbyIdleS;
   long linkMs;
   long drainS;
+  long busyPollUs;
 };
 
 void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
@@ -107,6 +108,11 @@ void AddFlags(CLI::App& app, server::Options& o, Durations& d) {
       ->capture_default_str();
   app.add_option("--link-timeout-ms", d.linkMs, "Time before a silent link counts as lost")
       ->check(CLI::Range(500L, 120000L))
+      ->capture_default_str();
+  app.add_option("--busy-poll-us", d.busyPollUs,
+                 "Microseconds a relay loop keeps looking for messages after some came, before "
+                 "it sleeps: lower latency for up to a core a loop (0: none)")
+      ->check(CLI::Range(0L, 100000L))
       ->capture_default_str();
   app.add_option("--drain-timeout", d.drainS,
                  "Seconds running matches may go on after SIGTERM (0: stop at once)")
@@ -227,9 +233,12 @@ int main(int argc, char** argv) {
   server::Options options;
   using std::chrono::duration_cast;
   using std::chrono::seconds;
-  Durations d{options.helloTimeout.count(), duration_cast<seconds>(options.idleTimeout).count(),
-              duration_cast<seconds>(options.lobbyIdleTimeout).count(), options.linkTimeout.count(),
-              options.drainTimeout.count()};
+  Durations d{options.helloTimeout.count(),
+              duration_cast<seconds>(options.idleTimeout).count(),
+              duration_cast<seconds>(options.lobbyIdleTimeout).count(),
+              options.linkTimeout.count(),
+              options.drainTimeout.count(),
+              options.busyPoll.count()};
   CLI::App app{"tallino-server: sessions, matchmaking and relayed calls of two-player matches"};
   app.set_version_flag("--version", "tallino-server " TALLINO_VERSION);
   AddFlags(app, options, d);
@@ -251,6 +260,7 @@ int main(int argc, char** argv) {
   options.lobbyIdleTimeout = seconds(d.lobbyIdleS);
   options.linkTimeout = std::chrono::milliseconds(d.linkMs);
   options.drainTimeout = seconds(d.drainS);
+  options.busyPoll = std::chrono::microseconds(d.busyPollUs);
   server::SetUpLogging(
       logFlags.format == "json" ? server::LogFormat::JSON : server::LogFormat::TEXT,
       spdlog::level::from_str(logFlags.level));

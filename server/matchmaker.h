@@ -76,9 +76,13 @@ class Matchmaker {
   // include these (a session may carry more).
   virtual std::uint32_t CountWaiting(const std::string& lobby,
                                      const net::SessionProperties& properties) = 0;
-  // Called about every second with every session this server runs (players: those seated):
-  // a shared directory keeps their listings alive and lists again any it lost.
-  virtual void Keep(const std::vector<SessionListing>& own) = 0;
+  // Called about every second with every session this server runs: a shared directory keeps
+  // their listings alive, and gives back those it lost (while it was away, say). It runs on a
+  // thread of its own, beside the calls above, one refresh at a time.
+  virtual std::vector<SessionId> Refresh(const std::vector<SessionId>& own) = 0;
+  // Lists again, as this server has it now (players: those seated), a session it runs that
+  // Refresh found lost.
+  virtual void Restore(const SessionListing& listing) = 0;
 };
 
 }  // namespace server

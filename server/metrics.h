@@ -53,7 +53,7 @@ struct Metrics {
       refusedRequests{};  // requests refused with the peer kept, by code
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(ADDRESS_LIMIT_LAST) + 1>
       addressRefusals{};
-  // From a session's creation to its last seat taken, for those that filled.
+  // Failed calls to Redis, by what failed.
   std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(REDIS_ERROR_LAST) + 1>
       redisErrors{};
   std::atomic<std::uint64_t> redisReconnects{0};  // links to Redis made again after one was lost

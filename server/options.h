@@ -36,6 +36,11 @@ struct Options {
   double floodShare = 0.5;
   std::chrono::milliseconds floodWindow{5000};
   std::chrono::milliseconds linkTimeout{10000};  // ENet's wait for a silent link
+  // After a pass that took in messages, a loop keeps looking for more this long before it
+  // sleeps. Waking a sleeping loop costs tens to hundreds of microseconds a message on a
+  // machine whose idle cores halt (most virtual machines); looking costs up to a core a loop
+  // under steady traffic. 0: it sleeps at once.
+  std::chrono::microseconds busyPoll{0};
   // After a stop is asked for, how long running matches may go on before they are cut.
   std::chrono::seconds drainTimeout{300};
   // The directory several servers share, redis://HOST:PORT; none: this process's own.

@@ -261,7 +261,9 @@ RedisMatchmaker::RedisMatchmaker(RedisSettings settings, Metrics& metrics)
     : settings_(std::move(settings)), metrics_(metrics), instance_(RandomHex(16)) {}
 
 RedisMatchmaker::~RedisMatchmaker() {
-  if (context_) redisFree(context_);
+  for (Link* link : {&calls_, &refreshes_}) {
+    if (link->context) redisFree(link->context);
+  }
 }
 
 std::optional<std::pair<std::string, std::uint16_t>> RedisMatchmaker::ParseUrl(
@@ -285,37 +287,45 @@ void RedisMatchmaker::Advertise(std::string address, std::string webSocketAddres
 }
 
 bool RedisMatchmaker::Connect(std::string& error) {
-  if (context_) redisFree(context_);
+  return Connect(calls_, error);
+}
+
+bool RedisMatchmaker::Connect(Link& link, std::string& error) {
+  if (link.context) redisFree(link.context);
+  link.outages = outages_.load();
   const auto timeout = settings_.timeout;
   timeval tv{static_cast<time_t>(timeout.count() / 1000),
              static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-  context_ = redisConnectWithTimeout(settings_.host.c_str(), settings_.port, tv);
-  if (context_ == nullptr || context_->err != 0) {
+  link.context = redisConnectWithTimeout(settings_.host.c_str(), settings_.port, tv);
+  if (link.context == nullptr || link.context->err != 0) {
     error = "cannot reach Redis at " + settings_.host + ":" + std::to_string(settings_.port) +
-            (context_ ? std::string(": ") + context_->errstr : std::string());
-    if (context_) redisFree(context_);
-    context_ = nullptr;
+            (link.context ? std::string(": ") + link.context->errstr : std::string());
+    if (link.context) redisFree(link.context);
+    link.context = nullptr;
     return false;
   }
-  redisSetTimeout(context_, tv);
+  redisSetTimeout(link.context, tv);
+  if (std::exchange(link.made, true)) ++metrics_.redisReconnects;
   return true;
 }
 
-RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
+RedisMatchmaker::Reply RedisMatchmaker::Eval(Link& link, const char* script,
                                              const std::vector<std::string>& args) {
   Reply reply;
-  if (!context_) {
+  if (link.context && link.outages != outages_.load()) {
+    redisFree(link.context);
+    link.context = nullptr;
+  }
+  if (!link.context) {
     // While Redis is away, one attempt a second: a start refused at once beats a stuck loop.
-    if (std::chrono::steady_clock::now() < retryAt_) return reply;
+    if (std::chrono::steady_clock::now() < link.retryAt) return reply;
     std::string error;
-    if (!Connect(error)) {
+    if (!Connect(link, error)) {
       metrics_.Failed(RedisError::CONNECT);
-      retryAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      if (!down_) spdlog::error("matchmaking directory: {}", error);
-      down_ = true;
+      link.retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      if (!down_.exchange(true)) spdlog::error("matchmaking directory: {}", error);
       return reply;
     }
-    ++metrics_.redisReconnects;
   }
   std::vector<std::string> all = {"EVAL",
                                   std::string(PRELUDE) + script,
@@ -334,22 +344,21 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
     lengths.push_back(arg.size());
   }
   reply.reply.reset(static_cast<redisReply*>(
-      redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+      redisCommandArgv(link.context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
   if (!reply.reply) {
     metrics_.Failed(RedisError::COMMAND);
-    if (!down_)
-      spdlog::error("matchmaking directory: Redis stopped answering: {}", context_->errstr);
-    down_ = true;
-    redisFree(context_);
-    context_ = nullptr;
+    if (!down_.exchange(true))
+      spdlog::error("matchmaking directory: Redis stopped answering: {}", link.context->errstr);
+    ++outages_;
+    redisFree(link.context);
+    link.context = nullptr;
     return reply;
   }
   if (reply.reply->type == REDIS_REPLY_ERROR) {
     metrics_.Failed(RedisError::REPLY);
     spdlog::error("matchmaking directory: {}", std::string(reply.reply->str, reply.reply->len));
-  } else if (down_) {
+  } else if (down_.exchange(false)) {
     spdlog::info("matchmaking directory: Redis answers again");
-    down_ = false;
   }
   return reply;
 }
@@ -357,10 +366,10 @@ RedisMatchmaker::Reply RedisMatchmaker::Eval(const char* script,
 SeatClaim RedisMatchmaker::Claim(const SeatRequest& request, bool webSocket) {
   const std::vector<std::string> items = Items(request.properties);
   const std::string token = RandomHex(TOKEN_DIGITS);
-  const Reply reply =
-      Eval(CLAIM, {request.byName ? "1" : "0", request.lobby, request.name, Joined(items),
-                   Joined(items), std::to_string(request.capacity), request.mayCreate ? "1" : "0",
-                   token, webSocket ? "ws" : "enet"});
+  const Reply reply = Eval(calls_, CLAIM,
+                           {request.byName ? "1" : "0", request.lobby, request.name, Joined(items),
+                            Joined(items), std::to_string(request.capacity),
+                            request.mayCreate ? "1" : "0", token, webSocket ? "ws" : "enet"});
   SeatClaim claim;
   if (!reply.Ok() || reply.Size() == 0) {
     claim.outcome = SeatClaim::Outcome::UNAVAILABLE;
@@ -395,46 +404,49 @@ std::optional<SessionId> RedisMatchmaker::Redeem(const std::string& ticket) {
       token.find_first_not_of("0123456789abcdef") != std::string::npos) {
     return std::nullopt;
   }
-  if (Eval(REDEEM, {std::to_string(*id), token}).Integer() != 1) return std::nullopt;
+  if (Eval(calls_, REDEEM, {std::to_string(*id), token}).Integer() != 1) return std::nullopt;
   return id;
 }
 
 void RedisMatchmaker::UpdateFlags(const SessionListing& listing) {
-  Eval(FLAGS, {std::to_string(listing.id), listing.open ? "1" : "0", listing.visible ? "1" : "0"});
+  Eval(calls_, FLAGS,
+       {std::to_string(listing.id), listing.open ? "1" : "0", listing.visible ? "1" : "0"});
 }
 
 void RedisMatchmaker::Release(SessionId id) {
-  Eval(RELEASE, {std::to_string(id)});
+  Eval(calls_, RELEASE, {std::to_string(id)});
 }
 
 void RedisMatchmaker::Withdraw(SessionId id) {
-  Eval(WITHDRAW, {std::to_string(id)});
+  Eval(calls_, WITHDRAW, {std::to_string(id)});
 }
 
 std::uint32_t RedisMatchmaker::CountWaiting(const std::string& lobby,
                                             const net::SessionProperties& properties) {
   std::vector<std::string> args = {lobby};
   for (std::string& item : Items(properties)) args.push_back(std::move(item));
-  return static_cast<std::uint32_t>(Eval(COUNT, args).Integer());
+  return static_cast<std::uint32_t>(Eval(calls_, COUNT, args).Integer());
 }
 
-void RedisMatchmaker::Keep(const std::vector<SessionListing>& own) {
-  if (own.empty()) return;
+std::vector<SessionId> RedisMatchmaker::Refresh(const std::vector<SessionId>& own) {
+  if (own.empty()) return {};
   std::vector<std::string> ids;
-  for (const SessionListing& listing : own) ids.push_back(std::to_string(listing.id));
-  const Reply missing = Eval(KEEP, ids);
+  ids.reserve(own.size());
+  for (SessionId id : own) ids.push_back(std::to_string(id));
+  const Reply missing = Eval(refreshes_, KEEP, ids);
+  std::vector<SessionId> lost;
   for (std::size_t i = 0; i < missing.Size(); ++i) {
-    const std::optional<SessionId> id = ParseId(missing.At(i));
-    for (const SessionListing& listing : own) {
-      if (!id || listing.id != *id) continue;
-      // Lost while Redis was away, or taken over: listed again as this server sees it.
-      const std::vector<std::string> items = Items(listing.properties);
-      Eval(RESTORE,
-           {std::to_string(listing.id), listing.lobby, listing.name, Joined(items), Joined(items),
-            std::to_string(listing.capacity), std::to_string(listing.players),
-            listing.open ? "1" : "0", listing.visible ? "1" : "0"});
-    }
+    if (const std::optional<SessionId> id = ParseId(missing.At(i))) lost.push_back(*id);
   }
+  return lost;
+}
+
+void RedisMatchmaker::Restore(const SessionListing& listing) {
+  const std::vector<std::string> items = Items(listing.properties);
+  Eval(calls_, RESTORE,
+       {std::to_string(listing.id), listing.lobby, listing.name, Joined(items), Joined(items),
+        std::to_string(listing.capacity), std::to_string(listing.players), listing.open ? "1" : "0",
+        listing.visible ? "1" : "0"});
 }
 
 }  // namespace server

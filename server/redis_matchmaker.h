@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,7 @@ struct RedisSettings {
 
 // The directory that several servers share, in Redis. Every change of seats is one Lua script,
 // so that servers racing for one seat see one winner. Calls block the caller for one round trip.
+// Refresh has a connection of its own, so that it may run on another thread than the rest.
 class RedisMatchmaker final : public Matchmaker {
  public:
   // Its failures and reconnects are counted in `metrics`.
@@ -55,19 +57,31 @@ class RedisMatchmaker final : public Matchmaker {
   void Withdraw(SessionId id) override;
   std::uint32_t CountWaiting(const std::string& lobby,
                              const net::SessionProperties& properties) override;
-  void Keep(const std::vector<SessionListing>& own) override;
+  std::vector<SessionId> Refresh(const std::vector<SessionId>& own) override;
+  void Restore(const SessionListing& listing) override;
 
  private:
   struct Reply;
+  // A connection to Redis, of one thread at a time.
+  struct Link {
+    redisContext* context = nullptr;
+    std::chrono::steady_clock::time_point retryAt{};
+    unsigned outages = 0;  // the outages seen when it was made
+    bool made = false;     // once: a later connection is a reconnect
+  };
   // Runs a script; an empty reply when Redis does not answer (logged once per outage).
-  Reply Eval(const char* script, const std::vector<std::string>& args);
+  Reply Eval(Link& link, const char* script, const std::vector<std::string>& args);
+  bool Connect(Link& link, std::string& error);
 
   RedisSettings settings_;
   Metrics& metrics_;
   std::string instance_;  // this process, in the listings it owns
-  redisContext* context_ = nullptr;
-  std::chrono::steady_clock::time_point retryAt_{};
-  bool down_ = false;
+  Link calls_;
+  Link refreshes_;
+  std::atomic<bool> down_{false};
+  // Outages either link has met: the other link, made before, is broken too and is made again
+  // before its next call rather than failing it.
+  std::atomic<unsigned> outages_{0};
 };
 
 }  // namespace server

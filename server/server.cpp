@@ -75,7 +75,8 @@ Server::Server(const Options& options, Matchmaker& matchmaker, Metrics& metrics)
       metrics_(metrics),
       addresses_(shared_.addresses),
       connectBuckets_(shared_.connectBuckets),
-      nameSalt_(NewSalt()) {}
+      nameSalt_(NewSalt()),
+      keeper_(shared_.directory) {}
 
 Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, std::size_t index)
     : options_(options),
@@ -85,7 +86,8 @@ Server::Server(const Options& options, RelayShared& shared, Metrics& metrics, st
       metrics_(metrics),
       addresses_(shared_.addresses),
       connectBuckets_(shared_.connectBuckets),
-      nameSalt_(NewSalt()) {}
+      nameSalt_(NewSalt()),
+      keeper_(shared_.directory) {}
 
 Server::~Server() {
   if (host_) {
@@ -198,7 +200,9 @@ void Server::Run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) 
         break;
       }
     }
-    Service(std::chrono::milliseconds(10));
+    // Busy, it looks again at once rather than sleep and be woken late.
+    const bool busy = now_ - lastTaken_ < options_.busyPoll;
+    Service(std::chrono::milliseconds(busy ? 0 : 10));
   }
   if (index_ == 0) metrics_.health.SetReady(false);
   stopping_ = true;
@@ -338,6 +342,7 @@ void Server::Service(std::chrono::milliseconds wait) {
   Self().beat.store(now_.time_since_epoch().count(), std::memory_order_relaxed);
   if (index_ == 0) metrics_.health.Beat(OldestBeat());
   ServiceWebSockets();
+  if (got > 0) lastTaken_ = now_;
   // One wait, then drain everything that is already there.
   while (got > 0) {
     switch (event.type) {
@@ -383,6 +388,7 @@ void Server::ServiceWebSockets() {
   webSockets_->Poll();
   taken_ = Clock::now();
   while (auto event = webSockets_->Next()) {
+    lastTaken_ = taken_;
     switch (event->kind) {
       case WebSocketListener::Event::Kind::CONNECTED: {
         const std::uint32_t host = HostOf(event->address);

@@ -13,6 +13,7 @@
 
 #include "net/enet_library.h"
 #include "net/protocol.h"
+#include "server/listing_keeper.h"
 #include "server/matchmaker.h"
 #include "server/metrics.h"
 #include "server/options.h"
@@ -203,7 +204,8 @@ class Server {
   Clock::time_point lastCheck_{};
   // The clock as this service pass read it, once, after its wait.
   Clock::time_point now_{};
-  Clock::time_point taken_{};  // when the messages being handled were taken off their socket
+  Clock::time_point taken_{};      // when the messages being handled were taken off their socket
+  Clock::time_point lastTaken_{};  // the last pass that took in anything
   // The forwards not yet flushed, by when their messages were taken: a pass takes most at one
   // moment, so the shared counters and histogram are touched once a moment, not once a message
   // (the loops would otherwise pass those cache lines between cores at every forward).
@@ -213,6 +215,7 @@ class Server {
   };
   std::vector<Relaying> relaying_;
   Clock::time_point lastKeep_{};
+  ListingKeeper keeper_;  // after the directory it refreshes
   // Something was queued for ENet since the last flush.
   bool queued_ = false;
   // The delivery of a remote call, encoded here for every call: its storage is reused.

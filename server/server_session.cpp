@@ -258,10 +258,16 @@ void Server::Join(Peer& peer, Session& session) {
 }
 
 void Server::KeepListings() {
-  std::vector<SessionListing> own;
+  // Lost while the directory was away: listed again as this loop has them now. One that ended
+  // since its refresh is gone from here and stays unlisted.
+  for (SessionId id : keeper_.TakeMissing()) {
+    if (auto it = sessions_.find(id); it != sessions_.end())
+      matchmaker_.Restore(it->second.listing);
+  }
+  std::vector<SessionId> own;
   own.reserve(sessions_.size());
-  for (const auto& [id, session] : sessions_) own.push_back(session.listing);
-  matchmaker_.Keep(own);
+  for (const auto& [id, session] : sessions_) own.push_back(id);
+  keeper_.Publish(std::move(own));
 }
 
 void Server::Leave(Peer& peer) {

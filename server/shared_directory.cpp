@@ -62,9 +62,14 @@ std::uint32_t SharedDirectory::CountWaiting(const std::string& lobby,
   return directory_.CountWaiting(lobby, properties);
 }
 
-void SharedDirectory::Keep(const std::vector<SessionListing>& own) {
+std::vector<SessionId> SharedDirectory::Refresh(const std::vector<SessionId>& own) {
+  std::lock_guard lock(refreshMutex_);
+  return directory_.Refresh(own);
+}
+
+void SharedDirectory::Restore(const SessionListing& listing) {
   std::lock_guard lock(mutex_);
-  directory_.Keep(own);
+  directory_.Restore(listing);
 }
 
 std::optional<std::size_t> SharedDirectory::HomeOf(SessionId id) {

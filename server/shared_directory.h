@@ -34,7 +34,10 @@ class SharedDirectory {
   // Also forgets the session's loop and the seats held in it.
   void Withdraw(SessionId id);
   std::uint32_t CountWaiting(const std::string& lobby, const net::SessionProperties& properties);
-  void Keep(const std::vector<SessionListing>& own);
+  // Not under the lock of the other calls: a refresh takes milliseconds in a shared directory,
+  // and the loops' starts must not wait on it.
+  std::vector<SessionId> Refresh(const std::vector<SessionId>& own);
+  void Restore(const SessionListing& listing);
 
   // The loop that runs session `id`; none when no loop of this process does.
   std::optional<std::size_t> HomeOf(SessionId id);
@@ -52,6 +55,7 @@ class SharedDirectory {
 
   Matchmaker& directory_;
   std::mutex mutex_;
+  std::mutex refreshMutex_;  // one refresh at a time, of whichever loop
   std::unordered_map<SessionId, std::size_t> homes_;
   std::unordered_map<std::string, Held> held_;
 };

@@ -7,8 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$cache/prefix
-# At most four compilers at once: the machine is shared.
-jobs=$(nproc 2>/dev/null || echo 2)
+# At most four compilers at once, as the machine is shared; TALLINO_JOBS caps it further.
+jobs=${TALLINO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 4 ] && jobs=4
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$cache/apt/lists/partial" "$cache/apt/archives/partial" "$cache/downloads" \

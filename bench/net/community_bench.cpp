@@ -13,11 +13,14 @@
 //   community_bench [--servers N,..] [--runs R] [--matches M] [--rate CALLS_PER_PEER_S]
 //                   [--ramp S] [--seconds S] [--threads T] [--redis] [--server PATH]
 //                   [--logs DIR] [--server-log-level LEVEL] [--same-server] [--moved-socket]
+//                   [--server-arg ARG]...
 // Each run goes through the counts (4,1 unless given), in turn first; then the medians, and the
 // first count's figures per match against the last's. A count above 1 always shares through
 // Redis; --redis with one server measures Redis alone. --same-server sends each guest to its
 // host's server (no redirects), to tell what the redirects cost; --moved-socket has a
-// redirected player reach its new server from another socket than its host's.
+// redirected player reach its new server from another socket than its host's; --server-arg gives
+// every server one more argument (--busy-poll-us 200, say). Beside the load's CPU, the servers'
+// (summed) and the share of their runnable time spent waiting for a core.
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -63,6 +66,7 @@ struct Settings {
   std::string serverLogLevel = "warn";
   bool sameServer = false;   // each guest asks its host's server: no redirects
   bool movedSocket = false;  // a redirected player leaves its first socket for another
+  std::vector<std::string> serverArgs;
 };
 
 struct Server {
@@ -72,8 +76,7 @@ struct Server {
 
 // A server on the shipped message limits; only the per-address ones are lifted, as every player
 // of the load comes from 127.0.0.1.
-Server StartServer(const std::string& program, const std::string& redis,
-                   const std::string& logLevel) {
+Server StartServer(const Settings& settings, const std::string& redis) {
   Server server;
   // At warn level the listening line is not logged: the port is chosen here.
   server.port = FreeTcpPort();
@@ -96,13 +99,14 @@ Server StartServer(const std::string& program, const std::string& redis,
                                    "--connect-rate",
                                    "1e9",
                                    "--log-level",
-                                   logLevel,
+                                   settings.serverLogLevel,
                                    "--drain-timeout",
                                    "0"};
   if (!redis.empty()) args.insert(args.end(), {"--matchmaker", redis});
+  args.insert(args.end(), settings.serverArgs.begin(), settings.serverArgs.end());
   ChildProcess::Options options;
   options.errorToOutput = true;
-  server.process = std::make_unique<ChildProcess>(program, args, options);
+  server.process = std::make_unique<ChildProcess>(settings.program, args, options);
   return server;
 }
 
@@ -149,7 +153,7 @@ class Loader {
       if (!hosts_.back()) throw bench::Failure("no ENet host for the load");
       SizeSocketBuffers(hosts_.back());
     }
-    slotPorts_.resize(hosts_.size());
+    slots_.resize(hosts_.size());
     for (std::size_t i = 0; i < count; ++i) {
       players_.push_back(std::make_unique<Player>());
       players_.back()->index = first + i;
@@ -179,14 +183,27 @@ class Loader {
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
-    p.peer = enet_host_connect(host, &address, 1, 0);
-    if (!p.peer) throw bench::Failure("no ENet slot for a player");
+    // Every link of this load shares one socket, so a slot that closed a link to this server a
+    // moment ago would take the next one from the same address and port: a late resend of the
+    // old link's disconnect, with a session number that happens to match, cuts the new link.
+    // Such slots are passed over (reset before anything went out); a player's own socket
+    // would never meet this.
+    std::vector<ENetPeer*> passed;
+    const auto now = Clock::now();
+    while (true) {
+      p.peer = enet_host_connect(host, &address, 1, 0);
+      if (!p.peer) throw bench::Failure("no ENet slot for a player");
+      slots_[h].resize(host->peerCount);
+      const Slot& last = slots_[h][static_cast<std::size_t>(p.peer - host->peers)];
+      if (last.port != port || now - last.freed >= SLOT_QUIET) break;
+      passed.push_back(p.peer);
+    }
+    for (ENetPeer* peer : passed) enet_peer_reset(peer);
     p.peer->data = &p;
     p.port = port;
-    const auto slot = static_cast<std::size_t>(p.peer - host->peers);
-    slotPorts_[h].resize(host->peerCount);
-    p.slotReuse = slotPorts_[h][slot] == 0 ? 0 : slotPorts_[h][slot] == port ? 2 : 1;
-    slotPorts_[h][slot] = port;
+    Slot& slot = slots_[h][static_cast<std::size_t>(p.peer - host->peers)];
+    p.slotReuse = slot.port == 0 ? 0 : slot.port == port ? 2 : 1;
+    slot.port = port;
   }
 
   void Send(Player& p, const net::Message& message) {
@@ -214,9 +231,7 @@ class Loader {
   void Poll(std::uint32_t waitMs) {
     const auto now = Clock::now();
     if (lastPoll_ != Clock::time_point{}) longestStall = std::max(longestStall, now - lastPoll_);
-    for (ENetHost* host : hosts_) {
-      Service(host, host == hosts_.front() ? waitMs : 0);
-    }
+    for (std::size_t h = 0; h < hosts_.size(); ++h) Service(h, h == 0 ? waitMs : 0);
     lastPoll_ = Clock::now();
   }
 
@@ -231,10 +246,15 @@ class Loader {
   Clock::duration longestStall{};  // between two services of the load's hosts
 
  private:
-  void Service(ENetHost* host, std::uint32_t waitMs) {
+  void Service(std::size_t h, std::uint32_t waitMs) {
+    ENetHost* host = hosts_[h];
     ENetEvent event;
     int got = enet_host_service(host, &event, waitMs);
     while (got > 0) {
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+        slots_[h].resize(host->peerCount);
+        slots_[h][static_cast<std::size_t>(event.peer - host->peers)].freed = Clock::now();
+      }
       auto* p = static_cast<Player*>(event.peer->data);
       if (p && p->peer == event.peer) {
         const auto at = Clock::now();
@@ -333,7 +353,14 @@ class Loader {
   std::vector<ENetHost*> hosts_;  // the first for every player's first link
   std::vector<std::unique_ptr<Player>> players_;
   Clock::time_point lastPoll_{};
-  std::vector<std::vector<std::uint16_t>> slotPorts_;  // by host and slot: the port served last
+  // A load's ENet slot as the last link in it left it.
+  struct Slot {
+    std::uint16_t port = 0;  // of the server it served
+    Clock::time_point freed{};
+  };
+  // Longer than a server may still resend a link's disconnect: its link time-out (10 s).
+  static constexpr auto SLOT_QUIET = std::chrono::seconds(11);
+  std::vector<std::vector<Slot>> slots_;  // by host and slot
 };
 
 double CpuSeconds() {
@@ -350,8 +377,9 @@ struct Figures {
   double perMatch = 0;
   double relayP50 = 0, relayP99 = 0;  // us
   double lost = 0, refused = 0, serverDrops = 0, loadDrops = 0;
-  double loadCores = 0;  // the load's CPU over the relay's wall time
-  double stallMs = 0;    // the longest stall of a loader thread's service loop
+  double loadCores = 0;                    // the load's CPU over the relay's wall time
+  double serverCores = 0, serverWait = 0;  // the servers' CPU likewise; % of runnable time waiting
+  double stallMs = 0;                      // the longest stall of a loader thread's service loop
   double linksLost = 0, linksTold = 0, silentMaxMs = 0;
   double seated = 0, players = 0, joiners = 0, redirected = 0, refusedStarts = 0, twice = 0;
   double normal = 0, survivors = 0, survivorsNormal = 0;
@@ -364,8 +392,7 @@ Figures Run(const Settings& settings, std::size_t servers) {
   if (useRedis) redis = std::make_unique<RedisProcess>();
   std::vector<Server> community;
   for (std::size_t s = 0; s < servers; ++s) {
-    community.push_back(
-        StartServer(settings.program, redis ? redis->Url() : "", settings.serverLogLevel));
+    community.push_back(StartServer(settings, redis ? redis->Url() : ""));
   }
   std::this_thread::sleep_for(1s);
   const std::size_t players = settings.matches * 2;
@@ -385,6 +412,16 @@ Figures Run(const Settings& settings, std::size_t servers) {
   std::uint64_t serverDropsBefore = 0;
   std::uint64_t serverDropsAfter = 0;
   double cpuBefore = 0, cpuAfter = 0;
+  bench::Sched schedBefore, schedAfter;
+  const auto serversSched = [&] {
+    bench::Sched all;
+    for (const Server& server : community) {
+      const bench::Sched one = bench::SchedOf(server.process->Pid());
+      all.runNs += one.runNs;
+      all.waitNs += one.waitNs;
+    }
+    return all;
+  };
   Clock::time_point relayFrom{}, relayTo{};
   std::vector<std::uint64_t> loadDrops(threads);
   const auto pidsDrops = [&] {
@@ -429,6 +466,7 @@ Figures Run(const Settings& settings, std::size_t servers) {
       load.Resume();
       if (t == 0) {
         serverDropsBefore = pidsDrops();
+        schedBefore = serversSched();
         cpuBefore = CpuSeconds();
         relayFrom = Clock::now();
       }
@@ -455,6 +493,7 @@ Figures Run(const Settings& settings, std::size_t servers) {
       if (t == 0) {
         relayTo = Clock::now();
         cpuAfter = CpuSeconds();
+        schedAfter = serversSched();
         serverDropsAfter = pidsDrops();
         if (servers > 1) {
           community[0].process->Kill();
@@ -542,7 +581,12 @@ Figures Run(const Settings& settings, std::size_t servers) {
   f.relayP99 = relay.Percentile(0.99);
   f.lost = sent > delivered ? static_cast<double>(sent - delivered) : 0;
   f.serverDrops = static_cast<double>(serverDropsAfter - serverDropsBefore);
-  f.loadCores = (cpuAfter - cpuBefore) / std::chrono::duration<double>(relayTo - relayFrom).count();
+  const double relaySeconds = std::chrono::duration<double>(relayTo - relayFrom).count();
+  f.loadCores = (cpuAfter - cpuBefore) / relaySeconds;
+  const double ran = static_cast<double>(schedAfter.runNs - schedBefore.runNs);
+  const double waited = static_cast<double>(schedAfter.waitNs - schedBefore.waitNs);
+  f.serverCores = ran / 1e9 / relaySeconds;
+  f.serverWait = ran + waited > 0 ? 100 * waited / (ran + waited) : 0;
   for (std::size_t s = killed ? 1 : 0; s < community.size(); ++s) community[s].process->Stop();
   static int run = 0;
   ++run;
@@ -558,12 +602,13 @@ void Print(const char* run, const Figures& f) {
   std::printf(
       "%4s %3zu  match p50 %6.2f p99 %6.2f ms | relay %7.0f/s (%5.2f a match) p50 %6.1f p99 %7.1f "
       "us, lost %.0f, refused %.0f, drops srv %.0f load %.0f | load %.2f cores, stall %.0f ms | "
+      "servers %.2f cores, waiting %.1f%% | "
       "links lost %.0f (told %.0f, silent up to %.0f ms) | seated %.0f/%.0f, redirected %.0f, "
       "twice %.0f | normal %.0f/%.0f, on the others %.0f/%.0f\n",
       run, f.servers, f.matchP50, f.matchP99, f.rate, f.perMatch, f.relayP50, f.relayP99, f.lost,
-      f.refused, f.serverDrops, f.loadDrops, f.loadCores, f.stallMs, f.linksLost, f.linksTold,
-      f.silentMaxMs, f.seated, f.players, f.redirected, f.twice, f.normal, f.joiners,
-      f.survivorsNormal, f.survivors);
+      f.refused, f.serverDrops, f.loadDrops, f.loadCores, f.stallMs, f.serverCores, f.serverWait,
+      f.linksLost, f.linksTold, f.silentMaxMs, f.seated, f.players, f.redirected, f.twice, f.normal,
+      f.joiners, f.survivorsNormal, f.survivors);
   for (const auto& [where, count] : f.lostLinks) {
     std::printf("       links lost, %s: %d\n", where.c_str(), count);
   }
@@ -581,14 +626,13 @@ Figures Medians(const std::vector<Figures>& all) {
   Figures m;
   m.servers = all.front().servers;
   for (double Figures::*field :
-       {&Figures::matchP50,   &Figures::matchP99,      &Figures::rate,
-        &Figures::perMatch,   &Figures::relayP50,      &Figures::relayP99,
-        &Figures::lost,       &Figures::refused,       &Figures::serverDrops,
-        &Figures::loadDrops,  &Figures::loadCores,     &Figures::stallMs,
-        &Figures::linksLost,  &Figures::linksTold,     &Figures::silentMaxMs,
-        &Figures::seated,     &Figures::players,       &Figures::joiners,
-        &Figures::redirected, &Figures::refusedStarts, &Figures::twice,
-        &Figures::normal,     &Figures::survivors,     &Figures::survivorsNormal}) {
+       {&Figures::matchP50,    &Figures::matchP99,       &Figures::rate,      &Figures::perMatch,
+        &Figures::relayP50,    &Figures::relayP99,       &Figures::lost,      &Figures::refused,
+        &Figures::serverDrops, &Figures::loadDrops,      &Figures::loadCores, &Figures::stallMs,
+        &Figures::serverCores, &Figures::serverWait,     &Figures::linksLost, &Figures::linksTold,
+        &Figures::silentMaxMs, &Figures::seated,         &Figures::players,   &Figures::joiners,
+        &Figures::redirected,  &Figures::refusedStarts,  &Figures::twice,     &Figures::normal,
+        &Figures::survivors,   &Figures::survivorsNormal}) {
     std::vector<double> values;
     for (const Figures& f : all) values.push_back(f.*field);
     m.*field = Median(values);
@@ -618,6 +662,7 @@ int main(int argc, char** argv) {
     if (arg == "--server-log-level" && more) settings.serverLogLevel = argv[++i];
     if (arg == "--same-server") settings.sameServer = true;
     if (arg == "--moved-socket") settings.movedSocket = true;
+    if (arg == "--server-arg" && more) settings.serverArgs.push_back(argv[++i]);
   }
   if (counts.empty() || runs < 1 || settings.matches == 0 || settings.threads == 0 ||
       settings.rate <= 0) {

@@ -178,32 +178,6 @@ std::unique_ptr<Child> StartServer(const std::string& program, bool liftMessageL
 using bench::UdpDrops;
 using bench::UdpDropsAt;
 
-// What the scheduler says of a process's threads, summed: time on a CPU and time ready to run
-// but waiting for one. On a shared machine the second shows whether a run measured the server
-// or the neighbours.
-struct Sched {
-  std::uint64_t runNs = 0;
-  std::uint64_t waitNs = 0;
-};
-
-Sched SchedOf(pid_t pid) {
-  Sched sched;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-      std::uint64_t run = 0, wait = 0;
-      if (in >> run >> wait) {
-        sched.runNs += run;
-        sched.waitNs += wait;
-      }
-    }
-    closedir(dir);
-  }
-  return sched;
-}
-
 long RssKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -368,7 +342,7 @@ Figures Run(Target target, Mode mode, const Settings& settings, std::size_t matc
   }
   ready.arrive_and_wait();
   const std::uint64_t serverBefore = UdpDrops(child->Pid());
-  const Sched schedBefore = SchedOf(child->Pid());
+  const bench::Sched schedBefore = bench::SchedOf(child->Pid());
   const auto drivenFrom = Clock::now();
   for (std::thread& worker : workers) worker.join();
   if (!failure.empty()) {
@@ -378,7 +352,7 @@ Figures Run(Target target, Mode mode, const Settings& settings, std::size_t matc
   }
   Figures figures;
   figures.serverDrops = UdpDrops(child->Pid()) - serverBefore;
-  const Sched sched = SchedOf(child->Pid());
+  const bench::Sched sched = bench::SchedOf(child->Pid());
   const double run = static_cast<double>(sched.runNs - schedBefore.runNs);
   const double wait = static_cast<double>(sched.waitNs - schedBefore.waitNs);
   figures.cores =

@@ -211,4 +211,30 @@ void SetUpMatches(Load& load, std::size_t first, std::size_t matches, std::size_
   }
 }
 
+// What the scheduler says of a process's threads, summed: time on a CPU and time ready to run
+// but waiting for one. On a shared machine the second shows whether a run measured the server
+// or the neighbours.
+struct Sched {
+  std::uint64_t runNs = 0;
+  std::uint64_t waitNs = 0;
+};
+
+inline Sched SchedOf(pid_t pid) {
+  Sched sched;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+      std::uint64_t run = 0, wait = 0;
+      if (in >> run >> wait) {
+        sched.runNs += run;
+        sched.waitNs += wait;
+      }
+    }
+    closedir(dir);
+  }
+  return sched;
+}
+
 }  // namespace bench

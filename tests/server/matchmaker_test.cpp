@@ -91,6 +91,17 @@ server::SessionId Create(server::Matchmaker& directory, const server::SeatReques
   return claim.id;
 }
 
+// A server's turn of refreshing its sessions, as its loop and keeper take it.
+void Keep(server::Matchmaker& directory, const std::vector<server::SessionListing>& own) {
+  std::vector<server::SessionId> ids;
+  for (const server::SessionListing& listing : own) ids.push_back(listing.id);
+  for (server::SessionId lost : directory.Refresh(ids)) {
+    for (const server::SessionListing& listing : own) {
+      if (listing.id == lost) directory.Restore(listing);
+    }
+  }
+}
+
 void SetFlags(server::Matchmaker& directory, server::SessionId id, bool open, bool visible) {
   server::SessionListing listing;
   listing.id = id;
@@ -281,7 +292,7 @@ TEST(SharedMatchmaker, ASeatHeldForAPlayerWhoNeverComesIsFreeAgainOnceItsTicketR
   EXPECT_EQ(b.Claim(JoinOnly(LEVEL_ONE), false).outcome, Outcome::NONE);
   // The owner's refresh gives the seat back once the ticket has run out, never before.
   EXPECT_TRUE(Eventually([&] {
-    a.Keep({Listing(id, request, 1)});
+    Keep(a, {Listing(id, request, 1)});
     return b.CountWaiting("ranked", LEVEL_ONE) == 1;
   }));
   EXPECT_FALSE(a.Redeem(held.ticket));
@@ -304,7 +315,7 @@ TEST(SharedMatchmaker, AListingLivesOnlyWhileItsServerKeepsItAndComesBackWhenKep
   }));
   // A server that was only cut off from Redis lists its sessions again as it has them.
   EXPECT_TRUE(Eventually([&] {
-    a.Keep({Listing(id, Named("4242"), 1)});
+    Keep(a, {Listing(id, Named("4242"), 1)});
     if (b.CountWaiting("ranked", LEVEL_ONE) != 1) return false;
     const server::SeatClaim back = b.Claim(room, false);
     return back.outcome == Outcome::ELSEWHERE && back.id == id;

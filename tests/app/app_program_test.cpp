@@ -157,21 +157,34 @@ TEST_F(AppProgram, WhatAScreenLaysOverItselfCoversNothingItShows) {
 // An earned achievement's note, wherever it shows, covers nothing a player needs and keeps its
 // words in its box at the larger text: at the three sizes in both languages, and with reduce
 // motion. No server answers on port 1 for the friend's screen.
-TEST_F(AppProgram, AnAchievementsNoteCoversNothingAPlayerNeeds) {
-  auto run = [&](std::vector<std::string> extra) {
-    fs::remove_all(data);
-    fs::create_directories(data);
-    extra.insert(extra.end(), {"--server", "127.0.0.1:1"});
-    return Passed(Script("achievement_note_layout.txt", extra));
-  };
-  for (const char* language : {"English", "Italian"}) {
-    for (auto [width, height] : {std::pair{"360", "640"}, {"540", "960"}, {"1920", "1080"}}) {
-      EXPECT_TRUE(run({"--lang", language, "--width", width, "--height", height}))
-          << language << " at " << width << " x " << height;
-    }
-  }
-  EXPECT_TRUE(run({"--reduce-motion"})) << "with reduce motion";
+// The achievement note clears the timer, the tiles and every screen's buttons in each language
+// at each size, and with reduce motion: a test each, as each is a whole walk of the screens.
+struct NoteLayout {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class AchievementNote : public AppProgram, public testing::WithParamInterface<NoteLayout> {};
+
+TEST_P(AchievementNote, CoversNothingAPlayerNeeds) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--server", "127.0.0.1:1"});
+  EXPECT_TRUE(Passed(Script("achievement_note_layout.txt", args)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AchievementNote,
+    testing::Values(
+        NoteLayout{"English360x640", {"--lang", "English", "--width", "360", "--height", "640"}},
+        NoteLayout{"English540x960", {"--lang", "English", "--width", "540", "--height", "960"}},
+        NoteLayout{"English1920x1080",
+                   {"--lang", "English", "--width", "1920", "--height", "1080"}},
+        NoteLayout{"Italian360x640", {"--lang", "Italian", "--width", "360", "--height", "640"}},
+        NoteLayout{"Italian540x960", {"--lang", "Italian", "--width", "540", "--height", "960"}},
+        NoteLayout{"Italian1920x1080",
+                   {"--lang", "Italian", "--width", "1920", "--height", "1080"}},
+        NoteLayout{"ReduceMotion", {"--reduce-motion"}}),
+    [](const testing::TestParamInfo<NoteLayout>& info) { return std::string(info.param.name); });
 
 TEST_F(AppProgram, ItalianScreens) {
   EXPECT_TRUE(Passed(Script("italian.txt", {"--lang", "Italian"})));

@@ -7,6 +7,13 @@ endif()
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
+# spdlog and fmt header-only in every program, as in the browser build: none of them loads the two
+# libraries at start, a cost the content tool's short runs feel.
+add_library(tallino_spdlog INTERFACE)
+get_target_property(TALLINO_SPDLOG_INCLUDE spdlog::spdlog_header_only INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(tallino_spdlog INTERFACE ${TALLINO_SPDLOG_INCLUDE})
+target_compile_definitions(tallino_spdlog INTERFACE SPDLOG_FMT_EXTERNAL)
+target_link_libraries(tallino_spdlog INTERFACE fmt::fmt-header-only Threads::Threads)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(muparser REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)

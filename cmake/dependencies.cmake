@@ -7,13 +7,14 @@ endif()
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
-# spdlog and fmt header-only in every program, as in the browser build: none of them loads the two
-# libraries at start, a cost the content tool's short runs feel.
-add_library(tallino_spdlog INTERFACE)
+# spdlog in a static library of our own and fmt header-only, as the browser build has them
+# header-only: no program loads either library at start, a cost the content tool's short runs
+# feel. (spdlog header-only in each file that logs would cost some 10 s of compiling a file.)
+add_library(tallino_spdlog STATIC ${CMAKE_CURRENT_LIST_DIR}/spdlog_library.cpp)
 get_target_property(TALLINO_SPDLOG_INCLUDE spdlog::spdlog_header_only INTERFACE_INCLUDE_DIRECTORIES)
-target_include_directories(tallino_spdlog INTERFACE ${TALLINO_SPDLOG_INCLUDE})
-target_compile_definitions(tallino_spdlog INTERFACE SPDLOG_FMT_EXTERNAL)
-target_link_libraries(tallino_spdlog INTERFACE fmt::fmt-header-only Threads::Threads)
+target_include_directories(tallino_spdlog PUBLIC ${TALLINO_SPDLOG_INCLUDE})
+target_compile_definitions(tallino_spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL)
+target_link_libraries(tallino_spdlog PUBLIC fmt::fmt-header-only Threads::Threads)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(muparser REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)

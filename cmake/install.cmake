@@ -1,6 +1,7 @@
 # Install rules: the game and the content tool (component "game"), the session server
 # (component "server"); the shipped data under share/tallino, where the programs look first.
 install(TARGETS tallino tallino-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(TARGETS tallino_evaluator LIBRARY DESTINATION ${TALLINO_EVALUATOR_DIR} COMPONENT game)
 install(TARGETS tallino-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 # The server's systemd unit (its ExecStart names /usr/bin, the package's place) and the game
 # document it serves unless told another, under a name of its own beside the game's copy.

@@ -20,6 +20,8 @@ endfunction()
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 tallino_header_library(fmt::fmt FMT_HEADER_ONLY)
 tallino_header_library(spdlog::spdlog SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
+add_library(tallino_spdlog INTERFACE)
+target_link_libraries(tallino_spdlog INTERFACE spdlog::spdlog)
 tallino_header_library(nlohmann_json::nlohmann_json)
 tallino_header_library(CLI11::CLI11)
 

@@ -1,6 +1,9 @@
 #include "content/config_document.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +16,15 @@ using Json = nlohmann::ordered_json;
 
 struct ConfigDocument::Values {
   Json json = Json::object();
+  // The level lists read straight into tokens; the JSON holds null in their place.
+  std::array<std::optional<std::vector<TokenList>>, level_keys::LEVEL_COUNT> games;
+
+  const std::vector<TokenList>* GamesOf(std::string_view key) const {
+    for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
+      if (games[level] && key == level_keys::Games(level)) return &*games[level];
+    }
+    return nullptr;
+  }
 };
 
 namespace {
@@ -84,10 +96,20 @@ std::string IntegerProblem(const Json& value) {
   return {};
 }
 
+// The JSON text nlohmann writes for the games: [[3,-1,4,-9,7],[2,-3,2,-9,4]].
+std::string GamesJson(const std::vector<TokenList>& games) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    if (i > 0) out += ',';
+    out += ToCompactJson(games[i]);
+  }
+  return out + ']';
+}
+
 Json ParseInput(std::string_view text, std::string_view source,
-                std::span<const std::string> leftOut = {}) {
+                std::span<const std::string> leftOut = {}, IntegerListsInput* lists = nullptr) {
   try {
-    return ParseJsonInput<Json>(text, source, MAX_JSON_DEPTH, leftOut);
+    return ParseJsonInput<Json>(text, source, MAX_JSON_DEPTH, leftOut, lists);
   } catch (const JsonInputError& error) {
     throw ConfigError(error.what());
   }
@@ -128,9 +150,28 @@ ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view sou
   const std::string where(source);
   ConfigDocument document;
   std::vector<std::string> leftOut;
-  for (int level : levelsLeftOut) leftOut.push_back(level_keys::Games(level));
-  Json json = ParseInput(text, source, leftOut);
+  std::vector<std::string> kept;
+  std::vector<int> keptLevels;
+  for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
+    if (std::find(levelsLeftOut.begin(), levelsLeftOut.end(), level) != levelsLeftOut.end()) {
+      leftOut.push_back(level_keys::Games(level));
+    } else {
+      kept.push_back(level_keys::Games(level));
+      keptLevels.push_back(level);
+    }
+  }
+  // The kept lists go straight into tokens; one of another shape has the text read again as
+  // JSON, so that the checks below name what is wrong with it.
+  std::vector<std::vector<TokenList>> keptGames(kept.size());
+  IntegerListsInput lists{kept, &keptGames};
+  Json json = ParseInput(text, source, leftOut, &lists);
+  if (lists.irregular) json = ParseInput(text, source, leftOut);
   if (!json.is_object()) throw ConfigError(where + " is not a JSON object of keys and values");
+  if (!lists.irregular) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (json.contains(kept[i])) document.values_->games[keptLevels[i]] = std::move(keptGames[i]);
+    }
+  }
   for (const std::string& key : IntegerKeys()) {
     if (!json.contains(key)) continue;
     std::string problem = IntegerProblem(json[key]);
@@ -138,7 +179,7 @@ ConfigDocument ConfigDocument::Parse(std::string_view text, std::string_view sou
   }
   for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
     std::string key = level_keys::Games(level);
-    if (!json.contains(key)) continue;
+    if (!json.contains(key) || document.values_->games[level]) continue;
     std::string problem = GameListProblem(json[key]);
     if (!problem.empty()) {
       throw ConfigError(where + ": \"" + key + "\" is not an array of arrays of integers: it " +
@@ -156,13 +197,21 @@ int ConfigDocument::GetInt(std::string_view key, int defaultValue) const {
 }
 
 std::string ConfigDocument::GetJson(std::string_view key, std::string_view defaultValue) const {
+  if (const auto* games = values_->GamesOf(key)) return GamesJson(*games);
   auto it = values_->json.find(key);
   if (it == values_->json.end()) return std::string(defaultValue);
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
 std::string ConfigDocument::GetJsonConfig() const {
-  return values_->json.dump();
+  bool anyGames = std::any_of(values_->games.begin(), values_->games.end(),
+                              [](const auto& games) { return games.has_value(); });
+  if (!anyGames) return values_->json.dump();
+  Json json = values_->json;
+  for (int level = 0; level < level_keys::LEVEL_COUNT; ++level) {
+    if (values_->games[level]) json[level_keys::Games(level)] = *values_->games[level];
+  }
+  return json.dump();
 }
 
 bool ConfigDocument::Has(std::string_view key) const {
@@ -170,6 +219,7 @@ bool ConfigDocument::Has(std::string_view key) const {
 }
 
 std::vector<TokenList> ConfigDocument::Games(int level) const {
+  if (values_->games[level]) return *values_->games[level];
   auto it = values_->json.find(level_keys::Games(level));
   if (it == values_->json.end()) return {};
   return ToGames(*it);

@@ -1,6 +1,8 @@
 #include "content/json_input.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -45,31 +47,46 @@ class Builder {
   using string_t = typename Json::string_t;
   using binary_t = typename Json::binary_t;
 
-  Builder(Json& result, int maxDepth, std::span<const std::string> leftOut)
-      : dom_(result), maxDepth_(maxDepth), leftOut_(leftOut) {}
+  Builder(Json& result, int maxDepth, std::span<const std::string> leftOut,
+          IntegerListsInput* lists)
+      : dom_(result), maxDepth_(maxDepth), leftOut_(leftOut), lists_(lists) {}
 
   bool null() {
+    if (list_ != nullptr) Irregular();
     return Value([&] { return dom_.null(); });
   }
   bool boolean(bool value) {
+    if (list_ != nullptr) Irregular();
     return Value([&] { return dom_.boolean(value); });
   }
   bool number_integer(number_integer_t value) {
+    if (list_ != nullptr)
+      return Integer(value >= std::numeric_limits<std::int32_t>::min() &&
+                         value <= std::numeric_limits<std::int32_t>::max(),
+                     value);
     return Value([&] { return dom_.number_integer(value); });
   }
   bool number_unsigned(number_unsigned_t value) {
+    if (list_ != nullptr) {
+      return Integer(value <= std::numeric_limits<std::int32_t>::max(),
+                     static_cast<std::int64_t>(value));
+    }
     return Value([&] { return dom_.number_unsigned(value); });
   }
   bool number_float(number_float_t value, const string_t& text) {
+    if (list_ != nullptr) Irregular();
     return Value([&] { return dom_.number_float(value, text); });
   }
   bool string(string_t& value) {
+    if (list_ != nullptr) Irregular();
     return Value([&] { return dom_.string(value); });
   }
   bool binary(binary_t& value) {
+    if (list_ != nullptr) Irregular();
     return Value([&] { return dom_.binary(value); });
   }
   bool start_object(std::size_t elements) {
+    if (list_ != nullptr) Irregular();
     Open();
     return skipFrom_ != 0 || dom_.start_object(elements);
   }
@@ -80,6 +97,13 @@ class Builder {
         skipFrom_ = 1;
         return true;
       }
+      if (lists_ != nullptr) {
+        auto it = std::find(lists_->keys.begin(), lists_->keys.end(), name);
+        if (it != lists_->keys.end()) {
+          list_ = &(*lists_->lists)[static_cast<std::size_t>(it - lists_->keys.begin())];
+          list_->clear();
+        }
+      }
     }
     return skipFrom_ != 0 || dom_.key(name);
   }
@@ -87,10 +111,27 @@ class Builder {
     return Close([&] { return dom_.end_object(); });
   }
   bool start_array(std::size_t elements) {
+    if (list_ != nullptr) {
+      // The list itself at depth 1, then its games.
+      if (depth_ == 2) {
+        list_->emplace_back();
+      } else if (depth_ != 1) {
+        Irregular();
+      }
+      Open();
+      return true;
+    }
     Open();
     return skipFrom_ != 0 || dom_.start_array(elements);
   }
   bool end_array() {
+    if (list_ != nullptr) {
+      --depth_;
+      if (depth_ > 1) return true;
+      // The whole list is read: the result keeps its place with null.
+      list_ = nullptr;
+      return dom_.null();
+    }
     return Close([&] { return dom_.end_array(); });
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -105,6 +146,21 @@ class Builder {
   void Open() {
     if (depth_ >= maxDepth_) throw TooDeep{};
     ++depth_;
+  }
+  // A token of a game; anything but a 32-bit integer there makes the value irregular.
+  bool Integer(bool fits, std::int64_t value) {
+    if (depth_ != 3 || !fits) {
+      Irregular();
+      return Value([] { return true; });
+    }
+    list_->back().push_back(static_cast<int>(value));
+    return true;
+  }
+  // The rest of the value is dropped as a left-out key's is.
+  void Irregular() {
+    lists_->irregular = true;
+    list_ = nullptr;
+    skipFrom_ = 1;
   }
   // A whole value at the depth where a left-out key's value began ends the skipping.
   template <class Build>
@@ -122,6 +178,8 @@ class Builder {
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
   int maxDepth_;
   std::span<const std::string> leftOut_;
+  IntegerListsInput* lists_;
+  std::vector<std::vector<int>>* list_ = nullptr;  // the list being read straight, if any
   int depth_ = 0;
   int skipFrom_ = 0;  // the depth of the key whose value is being dropped; 0: none
   std::string topKey_;
@@ -146,9 +204,9 @@ std::string ShortJson(const Json& value, std::size_t maxChars) {
 
 template <class Json>
 Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth,
-                    std::span<const std::string> leftOut) {
+                    std::span<const std::string> leftOut, IntegerListsInput* lists) {
   Json result;
-  Builder<Json> builder(result, maxDepth, leftOut);
+  Builder<Json> builder(result, maxDepth, leftOut, lists);
   auto where = [&] {
     return builder.TopKey().empty() ? std::string(source)
                                     : std::string(source) + ": " + ShortText(builder.TopKey());
@@ -178,9 +236,9 @@ Json ReadJsonInputFile(const std::filesystem::path& file, std::size_t maxBytes, 
 }
 
 template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int,
-                                       std::span<const std::string>);
+                                       std::span<const std::string>, IntegerListsInput*);
 template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int,
-                                               std::span<const std::string>);
+                                               std::span<const std::string>, IntegerListsInput*);
 template nlohmann::json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 template nlohmann::ordered_json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 template std::string ShortJson(const nlohmann::json&, std::size_t);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +27,23 @@ class JsonInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Top-level values read straight into lists of integer lists rather than built as JSON (the
+// level lists, thousands of small arrays): the array of arrays of 32-bit integers of `keys[i]`
+// goes to (*lists)[i], and the result holds null in its place. A value of any other shape
+// sets `irregular` and is dropped: the caller reads the text the ordinary way to name the fault.
+struct IntegerListsInput {
+  std::span<const std::string> keys;
+  std::vector<std::vector<std::vector<int>>>* lists = nullptr;  // as many as keys
+  bool irregular = false;
+};
+
 // Parses the text in one pass, refusing it when arrays and objects nest deeper than `maxDepth`.
 // `source` names the text in messages (a file name). The values of the top-level keys named in
 // `leftOut` are read as JSON but not built: the result lacks those keys. Json is nlohmann::json
 // or nlohmann::ordered_json. Throws JsonInputError.
 template <class Json = nlohmann::json>
 Json ParseJsonInput(std::string_view text, std::string_view source, int maxDepth = MAX_JSON_DEPTH,
-                    std::span<const std::string> leftOut = {});
+                    std::span<const std::string> leftOut = {}, IntegerListsInput* lists = nullptr);
 
 // engine::ReadInputFile (a regular file of at most `maxBytes`), then ParseJsonInput with the
 // file as the source. Throws JsonInputError naming the file.
@@ -49,9 +60,10 @@ std::string ShortJson(const Json& value, std::size_t maxChars = MAX_QUOTED_CHARS
 std::string ShortText(std::string_view text, std::size_t maxChars = MAX_QUOTED_CHARS);
 
 extern template nlohmann::json ParseJsonInput(std::string_view, std::string_view, int,
-                                              std::span<const std::string>);
+                                              std::span<const std::string>, IntegerListsInput*);
 extern template nlohmann::ordered_json ParseJsonInput(std::string_view, std::string_view, int,
-                                                      std::span<const std::string>);
+                                                      std::span<const std::string>,
+                                                      IntegerListsInput*);
 extern template nlohmann::json ReadJsonInputFile(const std::filesystem::path&, std::size_t, int);
 extern template nlohmann::ordered_json ReadJsonInputFile(const std::filesystem::path&, std::size_t,
                                                          int);

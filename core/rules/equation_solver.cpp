@@ -11,9 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <muParser.h>
-
 #include "core/rules/logger.h"
+#include "core/rules/text_evaluator.h"
 
 namespace {
 
@@ -98,11 +97,6 @@ double EvaluateDirectly(std::span<const int> tokens) {
   }
   fold();
   return sum;
-}
-
-mu::Parser& ThreadParser() {
-  thread_local mu::Parser parser;
-  return parser;
 }
 
 // The longest text of a token: "-2147483648".
@@ -292,22 +286,14 @@ TokenList EquationSolver::StringToTokens(std::string_view str) {
 double EquationSolver::Solve(std::string_view equation,
                              const std::map<std::string, double>* parameters) {
   if (equation.empty()) throw std::invalid_argument("EquationSolver: the expression is empty");
-  mu::Parser& parser = ThreadParser();
-  // The evaluator keeps the addresses of its variables: they live until the evaluation is over.
-  std::map<std::string, double> variables;
+  std::string problem;
+  std::optional<double> value = EvaluateText(equation, parameters, problem);
+  if (!value) {
+    ReportEvaluationError(problem);
+    return ERROR_VALUE;
+  }
   try {
-    parser.ClearVar();
-    if (parameters != nullptr) {
-      variables = *parameters;
-      for (auto& [name, value] : variables) parser.DefineVar(name, &value);
-    }
-    parser.SetExpr(std::string(equation));
-    double value = parser.Eval();
-    parser.ClearVar();
-    return WholeValue(value);
-  } catch (const mu::Parser::exception_type& error) {
-    parser.ClearVar();
-    ReportEvaluationError(error.GetMsg());
+    return WholeValue(*value);
   } catch (const EvaluationError& error) {
     ReportEvaluationError(error.what());
   }

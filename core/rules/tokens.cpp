@@ -9,6 +9,13 @@ GameListPtr MakeGameList(const std::vector<TokenList>& games) {
   return list;
 }
 
+GameListPtr MakeGameList(std::vector<TokenList>&& games) {
+  auto list = std::make_shared<GameList>();
+  list->reserve(games.size());
+  for (TokenList& game : games) list->push_back(MakeGame(std::move(game)));
+  return list;
+}
+
 namespace {
 // The longest text of a token: "-2147483648".
 constexpr std::size_t MAX_TOKEN_CHARS = 11;

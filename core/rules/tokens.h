@@ -33,6 +33,7 @@ inline Game MakeGame(TokenList tokens) {
   return std::make_shared<TokenList>(std::move(tokens));
 }
 GameListPtr MakeGameList(const std::vector<TokenList>& games);
+GameListPtr MakeGameList(std::vector<TokenList>&& games);
 
 // Compact JSON of one game or of a list of games: [3,-1,4,-9,7] and [[3,-1,4,-9,7]]; [] if empty.
 std::string ToCompactJson(const TokenList& game);

@@ -74,6 +74,56 @@ TEST(ConfigDocument, WriteGivesEveryKeyAndRoundTrips) {
   EXPECT_NE(text.find("\n    [3,-1,4,-9,7],\n    [9,-2,5,-9,4]\n  ]"), std::string::npos) << text;
 }
 
+// The level lists are read straight into tokens: the document answers as the JSON it was given.
+TEST(ConfigDocument, ListsReadStraightAnswerAsTheirJson) {
+  const char* texts[] = {
+      R"({"Level0_min": 1, "Level0": [[3, -1, 4, -9, 7], [9, -2, 5, -9, 4]], "note": "x",
+          "Level1": [], "Level2": [[2147483647], []], "Level2_max": 9})",
+      R"({"Level1": [[5]], "a": {"Level0": [1.5]}, "Level1": [[6, -9, 6]]})",
+      R"({"only": true})",
+  };
+  for (const char* text : texts) {
+    const auto json = nlohmann::ordered_json::parse(text);
+    ConfigDocument doc = ConfigDocument::Parse(text, "in.json");
+    EXPECT_EQ(doc.GetJsonConfig(), json.dump()) << text;
+    for (int level = 0; level < 3; ++level) {
+      const std::string key = "Level" + std::to_string(level);
+      EXPECT_EQ(doc.Has(key), json.contains(key)) << text;
+      EXPECT_EQ(doc.GetJson(key, "none"), json.contains(key) ? json[key].dump() : "none") << text;
+      EXPECT_EQ(doc.GetInt(key, 7), 7) << text;
+      EXPECT_EQ(doc.Games(level), json.contains(key) ? json[key].get<std::vector<TokenList>>()
+                                                     : std::vector<TokenList>{})
+          << text;
+    }
+  }
+}
+
+TEST(ConfigDocument, AListOfAnotherShapeIsNamedExactly) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"Level0": [[1, 2], [3, {"a": 1}]]})",
+       R"(bad.json: "Level0" is not an array of arrays of integers: it holds a token that is not a 32-bit integer (game 1: {"a":1}))"},
+      {R"({"Level1": [[1], 2]})",
+       R"(bad.json: "Level1" is not an array of arrays of integers: it holds a game that is not an array (game 1))"},
+      {R"({"Level0": [[1]], "Level2": 4})",
+       R"(bad.json: "Level2" is not an array of arrays of integers: it is not an array)"},
+      {R"({"Level0": [[-2147483649]]})",
+       R"(bad.json: "Level0" is not an array of arrays of integers: it holds a token that is not a 32-bit integer (game 0: -2147483649))"},
+  };
+  for (const Case& c : cases) {
+    std::string message = "accepted";
+    try {
+      ConfigDocument::Parse(c.text, "bad.json");
+    } catch (const ConfigError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, c.message) << c.text;
+  }
+}
+
 TEST(ParseGameList, AcceptsOnlyArraysOfArraysOfIntegers) {
   EXPECT_EQ(ParseGameList("[]", "x").size(), 0u);
   EXPECT_EQ(ParseGameList("[[1,-1,2,-9,3]]", "x")[0], (TokenList{1, -1, 2, -9, 3}));

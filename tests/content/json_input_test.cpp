@@ -88,6 +88,76 @@ TEST(JsonInput, KeysLeftOutAreReadButNotKept) {
   }
 }
 
+TEST(JsonInput, ListsReadStraightHoldTheirIntegersAndLeaveNullInPlace) {
+  const std::vector<std::string> keys = {"Level0", "Level1"};
+  using Lists = std::vector<std::vector<std::vector<int>>>;
+  struct Case {
+    std::string text;
+    const char* json;  // the result, the lists' places held by null
+    Lists lists;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"Level0":[[1,-1,2],[],[2147483647,-2147483648]],"b":[[3]]})",
+       R"({"a":1,"Level0":null,"b":[[3]]})",
+       {{{1, -1, 2}, {}, {2147483647, -2147483648}}, {}}},
+      // A key named twice keeps its first place and its last list.
+      {R"({"Level1":[[5]],"Level0":[],"Level1":[[6],[7]]})",
+       R"({"Level1":null,"Level0":null})",
+       {{}, {{6}, {7}}}},
+      // Below the top level a key is nothing special.
+      {R"({"x":{"Level0":[[1]]}})", R"({"x":{"Level0":[[1]]}})", {{}, {}}},
+  };
+  for (const Case& c : cases) {
+    Lists lists(keys.size());
+    IntegerListsInput input{keys, &lists};
+    auto json =
+        ParseJsonInput<nlohmann::ordered_json>(c.text, "src.json", MAX_JSON_DEPTH, {}, &input);
+    EXPECT_FALSE(input.irregular) << c.text;
+    EXPECT_EQ(json.dump(), c.json) << c.text;
+    EXPECT_EQ(lists, c.lists) << c.text;
+  }
+}
+
+TEST(JsonInput, AListOfAnotherShapeIsIrregularAndTheRestIsStillRead) {
+  const std::vector<std::string> keys = {"Level0"};
+  const char* shapes[] = {
+      "5",
+      "null",
+      "{}",
+      R"("x")",
+      "[5]",
+      "[[1,2],3]",
+      "[[1,[2]]]",
+      "[[1,{}]]",
+      "[[1.5]]",
+      "[[true]]",
+      "[[null]]",
+      R"([["1"]])",
+      "[[2147483648]]",
+      "[[-2147483649]]",
+      "[[1],[2,{\"a\":[[]]}],[3]]",
+  };
+  for (const char* shape : shapes) {
+    std::vector<std::vector<std::vector<int>>> lists(1);
+    IntegerListsInput input{keys, &lists};
+    std::string text = std::string(R"({"a":1,"Level0":)") + shape + R"(,"b":[2]})";
+    auto json =
+        ParseJsonInput<nlohmann::ordered_json>(text, "src.json", MAX_JSON_DEPTH, {}, &input);
+    EXPECT_TRUE(input.irregular) << shape;
+    EXPECT_EQ(json["a"], 1) << shape;
+    EXPECT_EQ(json["b"].dump(), "[2]") << shape;
+  }
+  // The nesting cap and the syntax hold inside them as anywhere.
+  std::vector<std::vector<std::vector<int>>> lists(1);
+  IntegerListsInput input{keys, &lists};
+  EXPECT_THROW(ParseJsonInput<nlohmann::json>("{\"Level0\":" + Nested(65) + "}", "src.json",
+                                              MAX_JSON_DEPTH, {}, &input),
+               JsonInputError);
+  EXPECT_THROW(ParseJsonInput<nlohmann::json>(R"({"Level0":[[1,]]})", "src.json", MAX_JSON_DEPTH,
+                                              {}, &input),
+               JsonInputError);
+}
+
 TEST(JsonInput, FilesMustBeRegularAndUnderTheCap) {
   auto file = std::filesystem::path(testing::TempDir()) / "json_input.json";
   std::ofstream(file) << R"({"a": [1, 2]})";

@@ -18,6 +18,8 @@ expect_line() {  # output, line
 
 cmake --install "$build" --prefix "$tmp/first" >/dev/null
 [ -f "$tmp/first/share/tallino/config/remote-config.json" ] || fail "no shipped data installed"
+evaluator=$(find "$tmp/first/lib" -name 'libtallino_evaluator.so' | head -1)
+[ -n "$evaluator" ] || fail "the expression evaluator module is not installed"
 for file in share/applications/org.tallino.Tallino.desktop share/metainfo/org.tallino.Tallino.metainfo.xml \
   share/icons/hicolor/scalable/apps/org.tallino.Tallino.svg \
   share/icons/hicolor/16x16/apps/org.tallino.Tallino.png \
@@ -36,10 +38,25 @@ expect_line "$("$prefix/bin/tallino" --paths)" "assets $prefix/share/tallino"
 "$prefix/bin/tallino-gen" levels --help | grep -qF "$prefix/share/tallino/config/remote-config.json" ||
   fail "tallino-gen's default configuration is not the installed one"
 
-# Without the data beside it, a program falls back to the build tree's copy.
+# The moved content tool evaluates through the module installed beside it (the dynamic loader
+# names the file it opens).
+opened() {  # program: the evaluator module it loads to evaluate a text
+  LD_DEBUG=files "$1" eval "3 + 4 * 2" 2>&1 >/dev/null | sed -n 's/.*file=\([^ ]*libtallino_evaluator\.so\).*/\1/p' | head -1
+}
+[ "$("$prefix/bin/tallino-gen" eval "3 + 4 * 2")" = 11 ] || fail "the moved tallino-gen can't evaluate"
+case $(opened "$prefix/bin/tallino-gen") in
+  "$prefix"/*) ;;
+  *) fail "the moved tallino-gen did not load the module beside it: $(opened "$prefix/bin/tallino-gen")" ;;
+esac
+
+# Without the data beside it, a program falls back to the build tree's copy; the evaluator too.
 mkdir -p "$tmp/bare/bin"
-cp "$prefix/bin/tallino" "$tmp/bare/bin/"
+cp "$prefix/bin/tallino" "$prefix/bin/tallino-gen" "$tmp/bare/bin/"
 expect_line "$("$tmp/bare/bin/tallino" --paths)" "assets $build_assets"
+case $(opened "$tmp/bare/bin/tallino-gen") in
+  "$build"/*) ;;
+  *) fail "a tallino-gen without the module beside it did not load the build tree's: $(opened "$tmp/bare/bin/tallino-gen")" ;;
+esac
 
 # A clean home: the moved game and content tool work from the installed data alone.
 export HOME=$tmp/home

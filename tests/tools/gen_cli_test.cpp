@@ -68,6 +68,26 @@ TEST(GenCliEval, PrintsTheWholeValueOrTheErrorValue) {
   EXPECT_NE(empty.err.find("empty"), std::string::npos) << empty.err;
 }
 
+// The evaluator module (muparser and its OpenMP runtime) is loaded by what evaluates a text, not
+// by the generation of levels, whose start it would slow; the dynamic loader tells which files
+// a run opens.
+TEST_F(GenCli, OnlyATextToEvaluateLoadsTheEvaluator) {
+  fs::path config = Write("bounds.json", BOUNDS);
+  auto loaded = [&](const std::vector<std::string>& args) {
+    ChildProcess::Options options;
+    options.env["LD_DEBUG"] = "files";
+    options.errorToOutput = true;
+    ChildProcess gen(TALLINO_GEN, args, options);
+    EXPECT_EQ(gen.Wait(), 0) << gen.Out();
+    return gen.Out().find("libtallino_evaluator") != std::string::npos;
+  };
+  EXPECT_FALSE(
+      loaded({"levels", "--config", config.string(), "--levels", "0", "--count", "20", "--seed",
+              "1", "--out", (dir / "out").string(), "--log", (dir / "gen.log").string()}));
+  EXPECT_FALSE(loaded({"--version"}));
+  EXPECT_TRUE(loaded({"eval", "3 + 4 * 2"}));
+}
+
 TEST(GenCliEquation, SeededEquationsAndErrors) {
   ProgramResult a = Gen({"equation", "--min", "1", "--max", "10", "--seed", "4"});
   ProgramResult b = Gen({"equation", "--min", "1", "--max", "10", "--seed", "4"});

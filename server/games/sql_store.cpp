@@ -134,10 +134,11 @@ class Changes {
   // $first on (when, score, answers, round) and the player's at $player.
   static std::string MarkText(std::size_t first, std::size_t player) {
     const auto at = [&](std::size_t i) { return "$" + std::to_string(first + i); };
-    return "UPDATE rounds SET scored_at = " + at(0) + ", score = " + at(1) +
-           ", answers = " + at(2) + " WHERE id = " + at(3) + " AND player_id = $" +
+    return "INSERT INTO round_scores (round_id, scored_at, score, answers) SELECT id, " + at(0) +
+           ", " + at(1) + ", " + at(2) + " FROM rounds WHERE id = " + at(3) + " AND player_id = $" +
            std::to_string(player) +
-           " AND scored_at IS NULL RETURNING (SELECT day FROM daily_rounds WHERE round_id = " +
+           " ON CONFLICT (round_id) DO NOTHING RETURNING (SELECT day FROM daily_rounds WHERE "
+           "round_id = " +
            at(3) + ") AS day";
   }
 
@@ -288,7 +289,7 @@ SqlStore::SqlStore(std::unique_ptr<SqlPool> pool) : pool_(std::move(pool)) {
         c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         const SqlResult at = c.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         if (at.Int(0, 0) < migration.version) {
-          c.Script(MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+          c.Script(MigrationText(migration, c));
           c.Run("INSERT INTO schema_version (version) VALUES ($1)",
                 {std::int64_t{migration.version}});
         }
@@ -423,7 +424,8 @@ std::optional<DealtRound> SqlStore::Round(std::int64_t id) {
   std::optional<DealtRound> round;
   pool_->With([&](SqlConnection& c) {
     const SqlResult found = c.Run(
-        "SELECT player_id, level, games, duration_s, dealt_at, scored_at FROM rounds WHERE id = $1",
+        "SELECT r.player_id, r.level, r.games, r.duration_s, r.dealt_at, s.round_id FROM rounds r "
+        "LEFT JOIN round_scores s ON s.round_id = r.id WHERE r.id = $1",
         {id});
     if (found.rows.empty()) return;
     round = DealtRound{id,
@@ -443,8 +445,9 @@ DailyDealt SqlStore::DealDaily(std::int64_t player, int level, std::int64_t day,
   Transaction([&](SqlConnection& c) {
     c.Lock(PLAYER_LOCKS + player);
     const SqlResult earlier = c.Run(
-        "SELECT r.id, r.scored_at, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
-        "rounds r ON r.id = d.round_id WHERE d.player_id = $1 AND d.day = $2 AND d.level = $3",
+        "SELECT r.id, s.round_id, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
+        "rounds r ON r.id = d.round_id LEFT JOIN round_scores s ON s.round_id = d.round_id WHERE "
+        "d.player_id = $1 AND d.day = $2 AND d.level = $3",
         {player, day, Level(level)});
     if (!earlier.rows.empty()) {
       dealt = DailyDealt{earlier.Int(0, 0),
@@ -481,9 +484,9 @@ std::vector<DailyScored> SqlStore::DailyRounds(std::int64_t player) {
   std::vector<DailyScored> rounds;
   pool_->With([&](SqlConnection& c) {
     const SqlResult rows = c.Run(
-        "SELECT d.day, d.level, r.score, r.answers, r.duration_s FROM daily_rounds d JOIN rounds "
-        "r ON r.id = d.round_id WHERE d.player_id = $1 AND r.scored_at IS NOT NULL ORDER BY "
-        "d.day, d.level",
+        "SELECT d.day, d.level, s.score, s.answers, r.duration_s FROM daily_rounds d JOIN "
+        "round_scores s ON s.round_id = d.round_id JOIN rounds r ON r.id = d.round_id WHERE "
+        "d.player_id = $1 ORDER BY d.day, d.level",
         {player});
     for (std::size_t i = 0; i < rows.rows.size(); ++i)
       rounds.push_back(DailyScored{rows.Int(i, 0), static_cast<int>(rows.Int(i, 1)), rows.Int(i, 2),

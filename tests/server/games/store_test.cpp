@@ -300,7 +300,7 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
     c.Script("CREATE TABLE schema_version (version INTEGER NOT NULL)");
     for (const games::Migration& migration : games::MIGRATIONS) {
       if (migration.version > 4) break;
-      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+      c.Script(games::MigrationText(migration, c));
       c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
     }
     std::map<std::int64_t, std::int64_t> atValue;
@@ -400,7 +400,7 @@ TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
       if (migration.version > 5) break;
       c.Begin();
       c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+      c.Script(games::MigrationText(migration, c));
       c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
       c.Commit();
     }
@@ -454,6 +454,77 @@ TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
   ASSERT_TRUE(store->ScoreRound(games::CheckedRound{round, 3, 0, 900, "{}", WEDNESDAY}));
   EXPECT_EQ(board(2), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {3, "Bob", 500}, {3, "Bob", 0}}));
   EXPECT_EQ(board(3, Span::WEEK), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {1, "Cy", 0}}));
+}
+
+// Rounds of the seventh schema, scored or not, daily or not: each keeps its result (or its want
+// of one) through the later migrations, and is scored once from then on.
+TEST_P(StoreTest, RoundsOfTheSeventhSchemaKeepTheirResults) {
+  const std::unique_ptr<StoreBackend> older = GetParam().make();
+  std::map<std::string, std::int64_t> rounds;
+  older->Pool()->With([&](games::SqlConnection& c) {
+    for (const games::Migration& migration : games::MIGRATIONS) {
+      if (migration.version > 7) break;
+      c.Begin();
+      c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+      c.Script(games::MigrationText(migration, c));
+      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
+      c.Commit();
+    }
+    c.Begin();
+    c.Run(
+        "INSERT INTO players (id, name, name_key, token_hash, created_at) VALUES (1, 'Ada', "
+        "'ada', 'ada hash', 0)");
+    // A scored practice round, yesterday's scored daily, today's daily dealt and not played.
+    for (const auto& [name, scoredAt, score, answers, day] :
+         {std::tuple<std::string, games::SqlValue, games::SqlValue, games::SqlValue, std::int64_t>{
+              "practice", WEDNESDAY, std::int64_t{640}, std::string("{\"answers\":[1]}"), -1},
+          {"yesterday", WEDNESDAY - DAY_MS, std::int64_t{310}, std::string("{\"answers\":[2]}"),
+           20809},
+          {"today", nullptr, nullptr, nullptr, 20810}}) {
+      rounds[name] =
+          c.Run(
+               "INSERT INTO rounds (player_id, level, games, duration_s, dealt_at, scored_at, "
+               "score, answers) VALUES (1, 2, '[[1,-1,1,-9,2]]', 90, 0, $1, $2, $3) RETURNING id",
+               {scoredAt, score, answers})
+              .Int(0, 0);
+      if (day >= 0)
+        c.Run("INSERT INTO daily_rounds (player_id, day, level, round_id) VALUES (1, $1, 2, $2)",
+              {day, rounds[name]});
+    }
+    c.Commit();
+  });
+  const std::unique_ptr<games::Store> store = older->Open();
+  EXPECT_EQ(store->SchemaVersion(), games::MIGRATIONS.back().version);
+  for (const auto& [name, scored] :
+       {std::pair{"practice", true}, std::pair{"yesterday", true}, std::pair{"today", false}}) {
+    const std::optional<games::DealtRound> dealt = store->Round(rounds[name]);
+    ASSERT_TRUE(dealt) << name;
+    EXPECT_EQ(dealt->scored, scored) << name;
+    EXPECT_EQ(dealt->games, "[[1,-1,1,-9,2]]") << name;
+    EXPECT_EQ(dealt->durationSeconds, 90) << name;
+  }
+  const games::DailyDealt yesterday = store->DealDaily(1, 2, 20809, "[]", 60, WEDNESDAY);
+  EXPECT_EQ(yesterday.round, rounds["yesterday"]);
+  EXPECT_FALSE(yesterday.fresh);
+  EXPECT_TRUE(yesterday.scored);
+  EXPECT_FALSE(store->DealDaily(1, 2, 20810, "[]", 60, WEDNESDAY).scored);
+  auto record = [&] {
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::string, int>> rows;
+    for (const games::DailyScored& daily : store->DailyRounds(1))
+      rows.emplace_back(daily.day, daily.score, daily.answers, daily.durationSeconds);
+    return rows;
+  };
+  using Record = std::vector<std::tuple<std::int64_t, std::int64_t, std::string, int>>;
+  EXPECT_EQ(record(), (Record{{20809, 310, "{\"answers\":[2]}", 90}}));
+  // A round scored before the migrations stays scored; today's takes its one result.
+  EXPECT_FALSE(
+      store->ScoreRound(games::CheckedRound{rounds["practice"], 1, 2, 900, "{}", WEDNESDAY}));
+  ASSERT_TRUE(store->ScoreRound(
+      games::CheckedRound{rounds["today"], 1, 2, 480, "{\"answers\":[3]}", WEDNESDAY}));
+  EXPECT_FALSE(store->ScoreRound(games::CheckedRound{rounds["today"], 1, 2, 990, "{}", WEDNESDAY}));
+  EXPECT_TRUE(store->Round(rounds["today"])->scored);
+  EXPECT_EQ(record(),
+            (Record{{20809, 310, "{\"answers\":[2]}", 90}, {20810, 480, "{\"answers\":[3]}", 90}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,

@@ -166,6 +166,42 @@ TEST_P(StoreTest, RanksHoldAcrossManyPlayersAndBuckets) {
             59);
 }
 
+// Bests raised within a coarse bucket of the rank count and across one, onto a tie and off
+// it, beside results that change nothing: after each, every player's rank and neighbours on
+// every span equal those counted from the bests themselves.
+TEST_P(StoreTest, RaisedBestsKeepEveryRankExact) {
+  std::vector<std::int64_t> players;
+  for (const char* name : {"Ada", "Bob", "Cy", "Di", "Eve"}) players.push_back(Player(name));
+  std::map<std::int64_t, std::int64_t> best;
+  const std::vector<std::pair<std::size_t, std::int64_t>> results{
+      {0, 700}, {1, 700},  {2, 100},  {3, 5000}, {2, 300},  {2, 300}, {1, 600}, {0, 1200},
+      {4, 1},   {3, 5001}, {4, 5000}, {1, 1024}, {4, 5001}, {2, 511}, {2, 512}};
+  for (const auto& [who, score] : results) {
+    const std::int64_t player = players[who];
+    const std::optional<games::Scored> scored = Play(player, score);
+    ASSERT_TRUE(scored);
+    best[player] = std::max(best[player], score);
+    EXPECT_EQ(scored->best, best[player]);
+    auto rankOf = [&](std::int64_t value) {
+      std::int64_t above = 0;
+      for (const auto& [other, theirs] : best) above += theirs > value ? 1 : 0;
+      return above + 1;
+    };
+    for (Span span : {Span::ALL, Span::WEEK, Span::DAY})
+      for (const auto& [other, theirs] : best) {
+        const games::BoardPage page =
+            store_->ReadBoard(Board::HIGH_SCORE, 0, span, WEDNESDAY, other, 10);
+        ASSERT_TRUE(page.me);
+        EXPECT_EQ(page.me->value, theirs);
+        EXPECT_EQ(page.me->rank, rankOf(theirs)) << "after " << who << " scored " << score;
+        for (const games::BoardRow& row : page.around)
+          EXPECT_EQ(row.rank, rankOf(row.value)) << "after " << who << " scored " << score;
+        ASSERT_EQ(page.top.size(), best.size());
+        for (const games::BoardRow& row : page.top) EXPECT_EQ(row.rank, rankOf(row.value));
+      }
+  }
+}
+
 TEST_P(StoreTest, SpansCountOnlyTheirDayOrWeek) {
   const std::int64_t ada = Player("Ada"), bob = Player("Bob");
   Play(ada, 900, 0, WEDNESDAY - 2 * DAY_MS);  // Monday of the same week

@@ -282,7 +282,9 @@ Practice ScorePractice(SqlConnection& c, const CheckedRound& round,
   // other read of them: the board, which leads the board's own order, only picks among them.
   // A row is raised where the score beats it (a missing row reads as 0, and no entry stands
   // at 0); the counts take the old value's -1 and the new one's +1 in both tiers, summed by
-  // key, since one statement may touch a count once only.
+  // key, since one statement may touch a count once only, and taken in the order of their key
+  // as every other writer takes them: two results that move the same counts never wait on each
+  // other in a circle.
   std::string sql =
       "WITH marked AS (" + Changes::MarkText(mark, 2) +
       R"(),
@@ -310,7 +312,7 @@ counts_written AS (
     UNION ALL SELECT period, 1, $3::bigint, 1 FROM raised
     UNION ALL SELECT period, 0, old >> 9, -1 FROM raised WHERE old IS NOT NULL
     UNION ALL SELECT period, 1, old, -1 FROM raised WHERE old IS NOT NULL) AS moved
-  GROUP BY period, tier, bucket HAVING SUM(players) <> 0
+  GROUP BY period, tier, bucket HAVING SUM(players) <> 0 ORDER BY period COLLATE "C", tier, bucket
   ON CONFLICT (board, level, period, tier, bucket) DO UPDATE SET
     players = board_counts.players + excluded.players
   RETURNING 1))";

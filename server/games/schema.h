@@ -4,19 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "server/games/sql.h"
+
 namespace games {
 
 // The one schema of the games service's store, as the migrations that build it, oldest first.
 // A store applies those past its version, each in a transaction of its own, and records the
 // version in schema_version. The texts suit SQLite and PostgreSQL alike but for the key of a
-// table, written {id}, and a table kept in its key's order, {clustered}, each replaced by the
-// store's own form.
+// table, written {id}, an integer key taken from another table's, {key}, and a table kept in its
+// key's order, {clustered}, each replaced by the store's own form.
 struct Migration {
   int version;
   std::string_view sql;
 };
 
-inline constexpr std::array<Migration, 7> MIGRATIONS{{
+inline constexpr std::array<Migration, 8> MIGRATIONS{{
     {1, R"(
 CREATE TABLE players (
   id {id},
@@ -158,15 +160,29 @@ INSERT INTO keyed_board_counts (board, level, period, tier, bucket, players)
 DROP TABLE board_counts;
 ALTER TABLE keyed_board_counts RENAME TO board_counts;
 )"},
+    // A round's score and answers in a table of their own, written once when it is scored: the
+    // dealt row never grows, and scoring rewrites none of the pages that hold the dealt rounds.
+    {8, R"(
+CREATE TABLE round_scores (
+  round_id {key} REFERENCES rounds (id),
+  scored_at BIGINT NOT NULL,
+  score BIGINT NOT NULL,
+  answers TEXT);
+INSERT INTO round_scores (round_id, scored_at, score, answers)
+  SELECT id, scored_at, score, answers FROM rounds WHERE scored_at IS NOT NULL;
+ALTER TABLE rounds DROP COLUMN scored_at;
+ALTER TABLE rounds DROP COLUMN score;
+ALTER TABLE rounds DROP COLUMN answers;
+)"},
 }};
 
-// The migration's text with the store's form of a table key and of a table stored in the
-// order of its primary key.
-inline std::string MigrationText(const Migration& migration, std::string_view idColumn,
-                                 std::string_view clustered) {
+// The migration's text with the connection's forms of a table key, of a key taken from another
+// table and of a table stored in the order of its primary key.
+inline std::string MigrationText(const Migration& migration, const SqlConnection& c) {
   std::string text(migration.sql);
-  for (const auto& [mark, form] : {std::pair{std::string_view("{id}"), idColumn},
-                                   std::pair{std::string_view("{clustered}"), clustered}})
+  for (const auto& [mark, form] : {std::pair{std::string_view("{id}"), c.IdColumn()},
+                                   std::pair{std::string_view("{key}"), c.KeyColumn()},
+                                   std::pair{std::string_view("{clustered}"), c.ClusteredTable()}})
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
       text.replace(at, mark.size(), form);
   return text;

@@ -43,6 +43,8 @@ class SqlConnection {
   virtual bool ChainsWrites() const { return false; }
   // The form of an integer key that numbers itself, for the schema's {id}.
   virtual std::string_view IdColumn() const = 0;
+  // The form of an integer key whose values come from another table's, for the schema's {key}.
+  virtual std::string_view KeyColumn() const { return "BIGINT PRIMARY KEY"; }
   // What follows a table's definition to keep its rows in the order of its primary key.
   virtual std::string_view ClusteredTable() const { return ""; }
 };

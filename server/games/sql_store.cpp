@@ -77,47 +77,29 @@ class Changes {
  public:
   Changes(int level, std::int64_t player) : level_(level), player_(player) {}
 
-  // Reads the rows of every board in `boards` for every period in `periods`. With `round`
-  // (where the database runs writes inside WITH), the same statement first marks the round
-  // scored, and reads only if it did; the answer says whether, and its daily day.
-  struct Marked {
-    bool scored = false;
-    std::optional<std::int64_t> day;
-  };
-  Marked Read(SqlConnection& c, const std::vector<Board>& boards,
-              const std::vector<std::string>& periods,
-              const std::vector<std::string_view>& earnable, const CheckedRound* round = nullptr) {
+  // Reads the rows of every board in `boards` for every period in `periods`, and which of
+  // `earnable` the player holds.
+  void Read(SqlConnection& c, const std::vector<Board>& boards,
+            const std::vector<std::string>& periods,
+            const std::vector<std::string_view>& earnable) {
     std::vector<SqlValue> params{Level(level_), player_};
     for (Board board : boards) params.emplace_back(Kind(board));
     for (const std::string& period : periods) params.emplace_back(period);
     for (std::string_view achievement : earnable) params.emplace_back(std::string(achievement));
-    const std::string marked = round ? " AND EXISTS (SELECT 1 FROM marked)" : "";
     std::string sql =
         "SELECT board, period, value, entries FROM board_values WHERE level = $1 AND player_id = "
         "$2 AND board IN (" +
         Places(3, boards.size()) + ") AND period IN (" + Places(3 + boards.size(), periods.size()) +
-        ")" + marked;
+        ")";
     if (!earnable.empty())
       sql +=
           " UNION ALL SELECT -1, achievement, 0, 0 FROM achievements WHERE player_id = $2 AND "
           "achievement IN (" +
-          Places(3 + boards.size() + periods.size(), earnable.size()) + ")" + marked;
-    if (round) {
-      const std::size_t next = params.size() + 1;
-      sql = "WITH marked AS (" + MarkText(next, 2) + ") SELECT -2, '', 0, COALESCE(day, -1) FROM " +
-            "marked UNION ALL " + sql;
-      params.insert(params.end(), {round->atMs, round->score, round->answers, round->round});
-    }
+          Places(3 + boards.size() + periods.size(), earnable.size()) + ")";
     const SqlResult rows = c.Run(sql, params);
     for (Board board : boards)
       for (const std::string& period : periods) cells_.push_back(Cell{board, period});
-    Marked result;
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-      if (rows.Int(i, 0) == -2) {
-        result.scored = true;
-        if (rows.Int(i, 3) >= 0) result.day = rows.Int(i, 3);
-        continue;
-      }
       if (rows.Int(i, 0) < 0) {
         held_.push_back(rows.Text(i, 1));
         continue;
@@ -127,17 +109,17 @@ class Changes {
       cell.value = rows.Int(i, 2);
       cell.entries = rows.Int(i, 3);
     }
-    return result;
   }
 
   // Marks a round scored once, answering the day it is the daily round of; its values from
   // $first on (when, score, answers, round) and the player's at $player.
   static std::string MarkText(std::size_t first, std::size_t player) {
     const auto at = [&](std::size_t i) { return "$" + std::to_string(first + i); };
-    return "UPDATE rounds SET scored_at = " + at(0) + ", score = " + at(1) +
-           ", answers = " + at(2) + " WHERE id = " + at(3) + " AND player_id = $" +
+    return "INSERT INTO round_scores (round_id, scored_at, score, answers) SELECT id, " + at(0) +
+           ", " + at(1) + ", " + at(2) + " FROM rounds WHERE id = " + at(3) + " AND player_id = $" +
            std::to_string(player) +
-           " AND scored_at IS NULL RETURNING (SELECT day FROM daily_rounds WHERE round_id = " +
+           " ON CONFLICT (round_id) DO NOTHING RETURNING (SELECT day FROM daily_rounds WHERE "
+           "round_id = " +
            at(3) + ") AS day";
   }
 
@@ -267,6 +249,107 @@ std::vector<std::string> GrantNew(SqlConnection& c, const Changes& changes, std:
   return granted;
 }
 
+// A result marked scored, and, unless it is a daily round's, stored: the high scores of its
+// `periods` raised where it beats them, their counts of players per value moved, what it earns
+// granted.
+struct Practice {
+  bool marked = false;
+  std::optional<std::int64_t> day;  // a daily round's: nothing but the mark is written
+  Scored scored;
+};
+
+// Where the database runs writes inside WITH, a practice result is one statement: the mark,
+// the player's rows read and written, the counts and the grants, in one round trip. A daily
+// round is only marked here; its day's board is the caller's.
+Practice ScorePractice(SqlConnection& c, const CheckedRound& round,
+                       const std::vector<std::string>& periods,
+                       const std::vector<std::string_view>& earnable) {
+  // $1 the level, $2 the player, $3 the score, $4 the board, then the periods (all time's
+  // first), the mark's values, and the time and achievements of the grants.
+  std::vector<SqlValue> params{Level(round.level), round.player, round.score,
+                               Kind(Board::HIGH_SCORE)};
+  for (const std::string& period : periods) params.emplace_back(period);
+  const std::size_t mark = params.size() + 1;
+  params.insert(params.end(), {round.atMs, round.score, round.answers, round.round});
+  const std::string grantedAt = "$" + std::to_string(params.size() + 1);
+  if (!earnable.empty()) params.emplace_back(round.atMs);
+  const std::size_t achievements = params.size() + 1;
+  for (std::string_view achievement : earnable) params.emplace_back(std::string(achievement));
+  std::string periodRows;
+  for (std::size_t i = 0; i < periods.size(); ++i)
+    periodRows.append(i ? ", ($" : "($").append(std::to_string(5 + i)).append("::text)");
+  // The player's rows of the periods at the level are found by the player's key, as every
+  // other read of them: the board, which leads the board's own order, only picks among them.
+  // A row is raised where the score beats it (a missing row reads as 0, and no entry stands
+  // at 0); the counts take the old value's -1 and the new one's +1 in both tiers, summed by
+  // key, since one statement may touch a count once only, and taken in the order of their key
+  // as every other writer takes them: two results that move the same counts never wait on each
+  // other in a circle.
+  std::string sql =
+      "WITH marked AS (" + Changes::MarkText(mark, 2) +
+      R"(),
+practice AS (SELECT 1 FROM marked WHERE day IS NULL),
+cells AS (
+  SELECT board, period, value AS old, entries FROM board_values
+  WHERE player_id = $2::bigint AND level = $1::integer AND period IN ()" +
+      Places(5, periods.size()) + R"() AND EXISTS (SELECT 1 FROM practice)),
+raised AS (
+  SELECT p.period, c.old, COALESCE(c.entries, 0) AS entries
+  FROM (VALUES )" +
+      periodRows +
+      R"() AS p (period) LEFT JOIN cells c ON c.board = $4::integer AND c.period = p.period
+  WHERE EXISTS (SELECT 1 FROM practice) AND COALESCE(c.old, 0) < $3::bigint),
+rows_written AS (
+  INSERT INTO board_values (board, level, period, player_id, value, entries)
+  SELECT $4::integer, $1::integer, period, $2::bigint, $3::bigint, entries + 1 FROM raised
+  ON CONFLICT (board, level, period, player_id) DO UPDATE SET value = excluded.value,
+    entries = excluded.entries
+  RETURNING 1),
+counts_written AS (
+  INSERT INTO board_counts (board, level, period, tier, bucket, players)
+  SELECT $4::integer, $1::integer, period, tier, bucket, SUM(players) FROM (
+    SELECT period, 0 AS tier, $3::bigint >> 9 AS bucket, 1 AS players FROM raised
+    UNION ALL SELECT period, 1, $3::bigint, 1 FROM raised
+    UNION ALL SELECT period, 0, old >> 9, -1 FROM raised WHERE old IS NOT NULL
+    UNION ALL SELECT period, 1, old, -1 FROM raised WHERE old IS NOT NULL) AS moved
+  GROUP BY period, tier, bucket HAVING SUM(players) <> 0 ORDER BY period COLLATE "C", tier, bucket
+  ON CONFLICT (board, level, period, tier, bucket) DO UPDATE SET
+    players = board_counts.players + excluded.players
+  RETURNING 1))";
+  if (!earnable.empty())
+    sql += R"(,
+granted AS (
+  INSERT INTO achievements (player_id, achievement, unlocked_at)
+  SELECT $2::bigint, achievement, )" +
+           grantedAt + R"(::bigint FROM (VALUES ()" + Places(achievements, earnable.size()) +
+           R"()) AS e (achievement)
+  WHERE EXISTS (SELECT 1 FROM practice)
+  ON CONFLICT (player_id, achievement) DO NOTHING
+  RETURNING achievement))";
+  sql += R"(
+SELECT 0, '', COALESCE(day, -1) FROM marked
+UNION ALL SELECT 1, '', GREATEST(COALESCE(MAX(old), 0), $3::bigint) FROM cells
+  WHERE board = $4::integer AND period = $5::text HAVING EXISTS (SELECT 1 FROM practice))";
+  if (!earnable.empty()) sql += "\nUNION ALL SELECT 2, achievement, 0 FROM granted";
+  static_assert(COARSE_SHIFT == 9, "the practice statement's buckets");
+  const SqlResult rows = c.Run(sql, params);
+  Practice practice;
+  for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+    switch (rows.Int(i, 0)) {
+      case 0:
+        practice.marked = true;
+        if (rows.Int(i, 2) >= 0) practice.day = rows.Int(i, 2);
+        break;
+      case 1:
+        practice.scored.best = rows.Int(i, 2);
+        break;
+      default:
+        practice.scored.granted.push_back(rows.Text(i, 1));
+    }
+  }
+  return practice;
+}
+
 bool Grant(SqlConnection& c, std::int64_t player, std::string_view achievement,
            std::int64_t nowMs) {
   return c.Run(
@@ -288,7 +371,7 @@ SqlStore::SqlStore(std::unique_ptr<SqlPool> pool) : pool_(std::move(pool)) {
         c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         const SqlResult at = c.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         if (at.Int(0, 0) < migration.version) {
-          c.Script(MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+          c.Script(MigrationText(migration, c));
           c.Run("INSERT INTO schema_version (version) VALUES ($1)",
                 {std::int64_t{migration.version}});
         }
@@ -423,7 +506,8 @@ std::optional<DealtRound> SqlStore::Round(std::int64_t id) {
   std::optional<DealtRound> round;
   pool_->With([&](SqlConnection& c) {
     const SqlResult found = c.Run(
-        "SELECT player_id, level, games, duration_s, dealt_at, scored_at FROM rounds WHERE id = $1",
+        "SELECT r.player_id, r.level, r.games, r.duration_s, r.dealt_at, s.round_id FROM rounds r "
+        "LEFT JOIN round_scores s ON s.round_id = r.id WHERE r.id = $1",
         {id});
     if (found.rows.empty()) return;
     round = DealtRound{id,
@@ -443,8 +527,9 @@ DailyDealt SqlStore::DealDaily(std::int64_t player, int level, std::int64_t day,
   Transaction([&](SqlConnection& c) {
     c.Lock(PLAYER_LOCKS + player);
     const SqlResult earlier = c.Run(
-        "SELECT r.id, r.scored_at, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
-        "rounds r ON r.id = d.round_id WHERE d.player_id = $1 AND d.day = $2 AND d.level = $3",
+        "SELECT r.id, s.round_id, r.games, r.duration_s, r.dealt_at FROM daily_rounds d JOIN "
+        "rounds r ON r.id = d.round_id LEFT JOIN round_scores s ON s.round_id = d.round_id WHERE "
+        "d.player_id = $1 AND d.day = $2 AND d.level = $3",
         {player, day, Level(level)});
     if (!earlier.rows.empty()) {
       dealt = DailyDealt{earlier.Int(0, 0),
@@ -481,9 +566,9 @@ std::vector<DailyScored> SqlStore::DailyRounds(std::int64_t player) {
   std::vector<DailyScored> rounds;
   pool_->With([&](SqlConnection& c) {
     const SqlResult rows = c.Run(
-        "SELECT d.day, d.level, r.score, r.answers, r.duration_s FROM daily_rounds d JOIN rounds "
-        "r ON r.id = d.round_id WHERE d.player_id = $1 AND r.scored_at IS NOT NULL ORDER BY "
-        "d.day, d.level",
+        "SELECT d.day, d.level, s.score, s.answers, r.duration_s FROM daily_rounds d JOIN "
+        "round_scores s ON s.round_id = d.round_id JOIN rounds r ON r.id = d.round_id WHERE "
+        "d.player_id = $1 ORDER BY d.day, d.level",
         {player});
     for (std::size_t i = 0; i < rows.rows.size(); ++i)
       rounds.push_back(DailyScored{rows.Int(i, 0), static_cast<int>(rows.Int(i, 1)), rows.Int(i, 2),
@@ -577,11 +662,10 @@ std::optional<Scored> SqlStore::ScoreIn(SqlConnection& c, const CheckedRound& ro
   auto changes = std::make_unique<Changes>(round.level, round.player);
   std::optional<std::int64_t> daily;
   if (c.ChainsWrites()) {
-    // One statement marks the round and reads the rows of a high score or of today's daily.
-    const Changes::Marked marked =
-        changes->Read(c, {Board::HIGH_SCORE, Board::DAILY}, periods, earnable, &round);
-    if (!marked.scored) return std::nullopt;
-    daily = marked.day;
+    const Practice practice = ScorePractice(c, round, periods, earnable);
+    if (!practice.marked) return std::nullopt;
+    if (!practice.day) return practice.scored;
+    daily = practice.day;
   } else {
     const SqlResult marked = c.Run(Changes::MarkText(1, 5), {round.atMs, round.score, round.answers,
                                                              round.round, round.player});
@@ -592,10 +676,7 @@ std::optional<Scored> SqlStore::ScoreIn(SqlConnection& c, const CheckedRound& ro
   if (daily) {
     // A daily round counts on its own day's board, which is not always today's.
     const std::string day = PeriodKey(Span::DAY, *daily * DAY_MS);
-    if (!c.ChainsWrites() || day != periods.back()) {
-      changes = std::make_unique<Changes>(round.level, round.player);
-      changes->Read(c, {Board::DAILY, Board::HIGH_SCORE}, {day, all}, earnable);
-    }
+    changes->Read(c, {Board::DAILY, Board::HIGH_SCORE}, {day, all}, earnable);
     changes->Record(Board::DAILY, day, round.score);
   } else {
     for (const std::string& period : periods)

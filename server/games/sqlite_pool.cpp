@@ -99,6 +99,8 @@ class SqlitePool::Connection final : public SqlConnection {
     if (!sqlite3_get_autocommit(db_)) Script("ROLLBACK");
   }
   std::string_view IdColumn() const override { return "INTEGER PRIMARY KEY"; }
+  // The row's own key in the table's b-tree: one tree to write, not a table and its index.
+  std::string_view KeyColumn() const override { return "INTEGER PRIMARY KEY"; }
   std::string_view ClusteredTable() const override { return " WITHOUT ROWID"; }
 
  private:

@@ -166,6 +166,42 @@ TEST_P(StoreTest, RanksHoldAcrossManyPlayersAndBuckets) {
             59);
 }
 
+// Bests raised within a coarse bucket of the rank count and across one, onto a tie and off
+// it, beside results that change nothing: after each, every player's rank and neighbours on
+// every span equal those counted from the bests themselves.
+TEST_P(StoreTest, RaisedBestsKeepEveryRankExact) {
+  std::vector<std::int64_t> players;
+  for (const char* name : {"Ada", "Bob", "Cy", "Di", "Eve"}) players.push_back(Player(name));
+  std::map<std::int64_t, std::int64_t> best;
+  const std::vector<std::pair<std::size_t, std::int64_t>> results{
+      {0, 700}, {1, 700},  {2, 100},  {3, 5000}, {2, 300},  {2, 300}, {1, 600}, {0, 1200},
+      {4, 1},   {3, 5001}, {4, 5000}, {1, 1024}, {4, 5001}, {2, 511}, {2, 512}};
+  for (const auto& [who, score] : results) {
+    const std::int64_t player = players[who];
+    const std::optional<games::Scored> scored = Play(player, score);
+    ASSERT_TRUE(scored);
+    best[player] = std::max(best[player], score);
+    EXPECT_EQ(scored->best, best[player]);
+    auto rankOf = [&](std::int64_t value) {
+      std::int64_t above = 0;
+      for (const auto& [other, theirs] : best) above += theirs > value ? 1 : 0;
+      return above + 1;
+    };
+    for (Span span : {Span::ALL, Span::WEEK, Span::DAY})
+      for (const auto& [other, theirs] : best) {
+        const games::BoardPage page =
+            store_->ReadBoard(Board::HIGH_SCORE, 0, span, WEDNESDAY, other, 10);
+        ASSERT_TRUE(page.me);
+        EXPECT_EQ(page.me->value, theirs);
+        EXPECT_EQ(page.me->rank, rankOf(theirs)) << "after " << who << " scored " << score;
+        for (const games::BoardRow& row : page.around)
+          EXPECT_EQ(row.rank, rankOf(row.value)) << "after " << who << " scored " << score;
+        ASSERT_EQ(page.top.size(), best.size());
+        for (const games::BoardRow& row : page.top) EXPECT_EQ(row.rank, rankOf(row.value));
+      }
+  }
+}
+
 TEST_P(StoreTest, SpansCountOnlyTheirDayOrWeek) {
   const std::int64_t ada = Player("Ada"), bob = Player("Bob");
   Play(ada, 900, 0, WEDNESDAY - 2 * DAY_MS);  // Monday of the same week
@@ -300,7 +336,7 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
     c.Script("CREATE TABLE schema_version (version INTEGER NOT NULL)");
     for (const games::Migration& migration : games::MIGRATIONS) {
       if (migration.version > 4) break;
-      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+      c.Script(games::MigrationText(migration, c));
       c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
     }
     std::map<std::int64_t, std::int64_t> atValue;
@@ -400,7 +436,7 @@ TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
       if (migration.version > 5) break;
       c.Begin();
       c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-      c.Script(games::MigrationText(migration, c.IdColumn(), c.ClusteredTable()));
+      c.Script(games::MigrationText(migration, c));
       c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
       c.Commit();
     }
@@ -454,6 +490,77 @@ TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
   ASSERT_TRUE(store->ScoreRound(games::CheckedRound{round, 3, 0, 900, "{}", WEDNESDAY}));
   EXPECT_EQ(board(2), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {3, "Bob", 500}, {3, "Bob", 0}}));
   EXPECT_EQ(board(3, Span::WEEK), (Rows{{1, "Cy", 900}, {2, "Ada", 700}, {1, "Cy", 0}}));
+}
+
+// Rounds of the seventh schema, scored or not, daily or not: each keeps its result (or its want
+// of one) through the later migrations, and is scored once from then on.
+TEST_P(StoreTest, RoundsOfTheSeventhSchemaKeepTheirResults) {
+  const std::unique_ptr<StoreBackend> older = GetParam().make();
+  std::map<std::string, std::int64_t> rounds;
+  older->Pool()->With([&](games::SqlConnection& c) {
+    for (const games::Migration& migration : games::MIGRATIONS) {
+      if (migration.version > 7) break;
+      c.Begin();
+      c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+      c.Script(games::MigrationText(migration, c));
+      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
+      c.Commit();
+    }
+    c.Begin();
+    c.Run(
+        "INSERT INTO players (id, name, name_key, token_hash, created_at) VALUES (1, 'Ada', "
+        "'ada', 'ada hash', 0)");
+    // A scored practice round, yesterday's scored daily, today's daily dealt and not played.
+    for (const auto& [name, scoredAt, score, answers, day] :
+         {std::tuple<std::string, games::SqlValue, games::SqlValue, games::SqlValue, std::int64_t>{
+              "practice", WEDNESDAY, std::int64_t{640}, std::string("{\"answers\":[1]}"), -1},
+          {"yesterday", WEDNESDAY - DAY_MS, std::int64_t{310}, std::string("{\"answers\":[2]}"),
+           20809},
+          {"today", nullptr, nullptr, nullptr, 20810}}) {
+      rounds[name] =
+          c.Run(
+               "INSERT INTO rounds (player_id, level, games, duration_s, dealt_at, scored_at, "
+               "score, answers) VALUES (1, 2, '[[1,-1,1,-9,2]]', 90, 0, $1, $2, $3) RETURNING id",
+               {scoredAt, score, answers})
+              .Int(0, 0);
+      if (day >= 0)
+        c.Run("INSERT INTO daily_rounds (player_id, day, level, round_id) VALUES (1, $1, 2, $2)",
+              {day, rounds[name]});
+    }
+    c.Commit();
+  });
+  const std::unique_ptr<games::Store> store = older->Open();
+  EXPECT_EQ(store->SchemaVersion(), games::MIGRATIONS.back().version);
+  for (const auto& [name, scored] :
+       {std::pair{"practice", true}, std::pair{"yesterday", true}, std::pair{"today", false}}) {
+    const std::optional<games::DealtRound> dealt = store->Round(rounds[name]);
+    ASSERT_TRUE(dealt) << name;
+    EXPECT_EQ(dealt->scored, scored) << name;
+    EXPECT_EQ(dealt->games, "[[1,-1,1,-9,2]]") << name;
+    EXPECT_EQ(dealt->durationSeconds, 90) << name;
+  }
+  const games::DailyDealt yesterday = store->DealDaily(1, 2, 20809, "[]", 60, WEDNESDAY);
+  EXPECT_EQ(yesterday.round, rounds["yesterday"]);
+  EXPECT_FALSE(yesterday.fresh);
+  EXPECT_TRUE(yesterday.scored);
+  EXPECT_FALSE(store->DealDaily(1, 2, 20810, "[]", 60, WEDNESDAY).scored);
+  auto record = [&] {
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::string, int>> rows;
+    for (const games::DailyScored& daily : store->DailyRounds(1))
+      rows.emplace_back(daily.day, daily.score, daily.answers, daily.durationSeconds);
+    return rows;
+  };
+  using Record = std::vector<std::tuple<std::int64_t, std::int64_t, std::string, int>>;
+  EXPECT_EQ(record(), (Record{{20809, 310, "{\"answers\":[2]}", 90}}));
+  // A round scored before the migrations stays scored; today's takes its one result.
+  EXPECT_FALSE(
+      store->ScoreRound(games::CheckedRound{rounds["practice"], 1, 2, 900, "{}", WEDNESDAY}));
+  ASSERT_TRUE(store->ScoreRound(
+      games::CheckedRound{rounds["today"], 1, 2, 480, "{\"answers\":[3]}", WEDNESDAY}));
+  EXPECT_FALSE(store->ScoreRound(games::CheckedRound{rounds["today"], 1, 2, 990, "{}", WEDNESDAY}));
+  EXPECT_TRUE(store->Round(rounds["today"])->scored);
+  EXPECT_EQ(record(),
+            (Record{{20809, 310, "{\"answers\":[2]}", 90}, {20810, 480, "{\"answers\":[3]}", 90}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,

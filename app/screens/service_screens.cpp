@@ -29,24 +29,29 @@ namespace {
 using namespace notebook;
 
 constexpr std::array<const char*, 3> LEVEL_NAMES{"Baby", "Student", "Genius"};
+constexpr std::array<const char*, 3> LEVEL_KEYS{"level_baby", "level_student", "level_genius"};
 constexpr std::array<const char*, 3> BOARD_NAMES{"High score", "Total matches", "Ranking"};
+constexpr std::array<const char*, 3> BOARD_KEYS{"boards_high_score", "boards_total_matches",
+                                                "boards_ranking"};
 
 void WriteBoard(GameObject& column, const BoardView& board, float y) {
-  MakeLabel("Name", column, {0, y, 440, 34}, BOARD_NAMES[static_cast<std::size_t>(board.role)], 28,
+  const Words say = LanguageWords();
+  const auto role = static_cast<std::size_t>(board.role);
+  MakeLabel("Name", column, {0, y, 440, 34}, say(BOARD_KEYS[role], BOARD_NAMES[role]), 28,
             FontFace::Display, TextAlign::MiddleLeft);
   float row = y + 38;
   for (std::size_t i = 0; i < 3; ++i) {
     std::string line = i < board.top.size()
                            ? std::to_string(board.top[i].rank) + ". " + board.top[i].name + "  " +
                                  std::to_string(board.top[i].value)
-                           : (i == 0 ? "No entries yet" : "");
+                           : (i == 0 ? say("boards_no_entries", "No entries yet") : "");
     MakeLabel("Top_" + board.id + "_" + std::to_string(i), column, {16, row, 424, 26}, line, 20,
               FontFace::Plain, TextAlign::MiddleLeft);
     row += 26;
   }
-  std::string own = board.own ? "You: #" + std::to_string(board.own->rank) + "  " +
-                                    std::to_string(board.own->value)
-                              : "You: no entry yet";
+  std::string own = board.own ? say("boards_you", "You") + ": #" + std::to_string(board.own->rank) +
+                                    "  " + std::to_string(board.own->value)
+                              : say("boards_you_no_entry", "You: no entry yet");
   MakeLabel("Own_" + board.id, column, {16, row + 2, 424, 28}, own, 22, FontFace::Display,
             TextAlign::MiddleLeft)
       .color = GREEN;
@@ -58,16 +63,22 @@ void HoldAchievementNotes(GameObject& sheet) {
   sheet.AddComponent<AchievementToastSpot>().holds = true;
 }
 
+// "Signed in as NAME", or that nobody is.
+std::string PlayerLine(const std::string& player) {
+  const Words say = LanguageWords();
+  return player.empty() ? say("profile_not_signed_in", "Not signed in")
+                        : say("profile_signed_in_as", "Signed in as") + " " + player;
+}
+
 // The leaderboard sheet's title, the player's line and its close button.
 GameObject& MakeLeaderboardSheet(const std::string& player) {
   GameObject* area = nullptr;
   GameObject& sheet = MakeSheet("LeaderboardScreen", {30, 40, 480, 880}, area);
   HoldAchievementNotes(sheet);
   GameObject& root = *area->Parent();
-  MakeLabel("Title", sheet, {0, 20, 480, 60}, "Leaderboards", 46, FontFace::Display,
-            TextAlign::MiddleCenter);
-  MakeLabel("Player", sheet, {20, 80, 440, 30},
-            player.empty() ? "Not signed in" : "Signed in as " + player, 20, FontFace::Plain,
+  MakeLabel("Title", sheet, {0, 20, 480, 60}, LanguageWords()("boards_title", "Leaderboards"), 46,
+            FontFace::Display, TextAlign::MiddleCenter);
+  MakeLabel("Player", sheet, {20, 80, 440, 30}, PlayerLine(player), 20, FontFace::Plain,
             TextAlign::MiddleCenter)
       .color = INK.WithAlpha(0.7f);
   AddCloseButton(sheet, root, "LeaderboardClose", 410);
@@ -95,7 +106,7 @@ void ShowLeaderboardScreen(const std::string& player, const std::vector<BoardVie
     GameObject& tab =
         MakeNoteButton(std::string("Tab") + LEVEL_NAMES[level], sheet,
                        {20 + static_cast<float>(level) * 150, 120, 140, 60}, colors[level],
-                       level == 1 ? 1.0f : -1.0f, LEVEL_NAMES[level], 26);
+                       level == 1 ? 1.0f : -1.0f, LEVEL_NAMES[level], 26, LEVEL_KEYS[level]);
     OnClick(tab, [columns, level] {
       for (std::size_t k = 0; k < columns.size(); ++k)
         if (GameObject* c = columns[k].Get()) c->SetActive(k == level);
@@ -175,24 +186,27 @@ class BoardBrowser final : public engine::Behaviour {
     GameObject* area = content.Get();
     if (area == nullptr) return;
     if (page && page->deviceBest) DeviceLine(*area, *page);
+    const Words say = LanguageWords();
     if (!page || !page->reached) {
-      MakeLabel("Unreachable", *area, {0, 0, 440, 34}, "The games service can't be reached.", 22,
+      MakeLabel("Unreachable", *area, {0, 0, 440, 34},
+                say("device_unreachable", "The games service can't be reached."), 22,
                 FontFace::Plain, TextAlign::MiddleCenter)
           .color = INK.WithAlpha(0.8f);
-      MakeLabel("TryLater", *area, {0, 34, 440, 30}, "Try again later.", 20, FontFace::Plain,
-                TextAlign::MiddleCenter)
+      MakeLabel("TryLater", *area, {0, 34, 440, 30}, say("device_try_later", "Try again later."),
+                20, FontFace::Plain, TextAlign::MiddleCenter)
           .color = INK.WithAlpha(0.6f);
       return;
     }
     float y = 0;
     if (page->day) {
-      MakeLabel("Day", *area, {0, 0, 440, 30}, "Day #" + std::to_string(*page->day), 22,
-                FontFace::Display, TextAlign::MiddleLeft);
+      MakeLabel("Day", *area, {0, 0, 440, 30},
+                say("boards_day", "Day") + " #" + std::to_string(*page->day), 22, FontFace::Display,
+                TextAlign::MiddleLeft);
       y = 34;
     }
     if (page->top.empty()) {
-      MakeLabel("Empty", *area, {0, y, 440, 40}, "No entries yet", 22, FontFace::Plain,
-                TextAlign::MiddleCenter);
+      MakeLabel("Empty", *area, {0, y, 440, 40}, say("boards_no_entries", "No entries yet"), 22,
+                FontFace::Plain, TextAlign::MiddleCenter);
       Yesterday(*area, *page, y + 44);
       return;
     }
@@ -207,8 +221,9 @@ class BoardBrowser final : public engine::Behaviour {
     }
     if (own == nullptr) {
       MakeLabel("Own", *area, {8, y + 10, 432, 30},
-                player.empty() ? "Sign in to see your own row" : "You: no entry yet", 20,
-                FontFace::Plain, TextAlign::MiddleLeft)
+                player.empty() ? say("boards_sign_in_own", "Sign in to see your own row")
+                               : say("boards_you_no_entry", "You: no entry yet"),
+                20, FontFace::Plain, TextAlign::MiddleLeft)
           .color = INK.WithAlpha(0.7f);
       Yesterday(*area, *page, y + 44);
       return;
@@ -241,11 +256,12 @@ class BoardBrowser final : public engine::Behaviour {
   // Under the day's board, yesterday's best three.
   void Yesterday(GameObject& area, const BoardPage& page, float y) {
     if (!page.day) return;
-    std::string line = "Yesterday:";
+    const Words say = LanguageWords();
+    std::string line = say("boards_yesterday", "Yesterday:");
     for (std::size_t i = 0; i < page.earlier.size() && i < 3; ++i)
       line += " " + std::to_string(page.earlier[i].rank) + ". " + page.earlier[i].name + " " +
               std::to_string(page.earlier[i].value);
-    if (page.earlier.empty()) line += " no entries";
+    if (page.earlier.empty()) line += " " + say("boards_yesterday_none", "no entries");
     MakeLabel("Yesterday", area, {8, y, 432, 28}, line, 18, FontFace::Plain, TextAlign::MiddleLeft)
         .color = INK.WithAlpha(0.7f);
   }
@@ -267,23 +283,28 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
 
   const std::array<Color, 3> colors{YELLOW, MINT, PINK};
   static constexpr std::array<const char*, 3> SPAN_NAMES{"All time", "This week", "Today"};
+  static constexpr std::array<const char*, 3> SPAN_KEYS{"boards_all_time", "boards_this_week",
+                                                        "boards_today"};
   static constexpr std::array<const char*, 3> SPAN_TABS{"SpanAll", "SpanWeek", "SpanDay"};
   static constexpr std::array<const char*, 4> BOARD_TABS{"BoardHighScore", "BoardMatches",
                                                          "BoardRanking", "BoardDaily"};
   static constexpr std::array<const char*, 4> BOARD_TAB_NAMES{"High score", "Matches", "Ranking",
                                                               "Daily"};
+  static constexpr std::array<const char*, 4> BOARD_TAB_KEYS{
+      "boards_tab_high_score", "boards_tab_matches", "boards_tab_ranking", "boards_tab_daily"};
   for (std::size_t i = 0; i < 3; ++i) {
     const float x = 20 + static_cast<float>(i) * 150;
     const float tilt = i == 1 ? 1.0f : -1.0f;
-    GameObject& level = MakeNoteButton(std::string("Tab") + LEVEL_NAMES[i], sheet,
-                                       {x, 120, 140, 56}, colors[i], tilt, LEVEL_NAMES[i], 24);
+    GameObject& level =
+        MakeNoteButton(std::string("Tab") + LEVEL_NAMES[i], sheet, {x, 120, 140, 56}, colors[i],
+                       tilt, LEVEL_NAMES[i], 24, LEVEL_KEYS[i]);
     browser.tabs[0][i] = level.GetHandle();
     OnClick(level, [target, i] {
       if (BoardBrowser* b = target.Get())
         b->Pick({static_cast<int>(i), b->choice.role, b->choice.span});
     });
-    GameObject& span =
-        MakeNoteButton(SPAN_TABS[i], sheet, {x, 248, 140, 48}, WHITE, tilt, SPAN_NAMES[i], 20);
+    GameObject& span = MakeNoteButton(SPAN_TABS[i], sheet, {x, 248, 140, 48}, WHITE, tilt,
+                                      SPAN_NAMES[i], 20, SPAN_KEYS[i]);
     browser.tabs[2][i] = span.GetHandle();
     OnClick(span, [target, i] {
       if (BoardBrowser* b = target.Get())
@@ -292,9 +313,12 @@ void ShowBoardBrowser(const std::string& player, BoardLoader load) {
   }
   for (std::size_t i = 0; i < BOARD_TABS.size(); ++i) {
     const float x = 20 + static_cast<float>(i) * 112;
-    GameObject& board = MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 104, 52}, BLUE,
-                                       i % 2 == 0 ? 1.0f : -1.0f, BOARD_TAB_NAMES[i], 20);
+    GameObject& board =
+        MakeNoteButton(BOARD_TABS[i], sheet, {x, 186, 104, 52}, BLUE, i % 2 == 0 ? 1.0f : -1.0f,
+                       BOARD_TAB_NAMES[i], 20, BOARD_TAB_KEYS[i]);
     browser.tabs[1][i] = board.GetHandle();
+    // Four tabs share the row: a longer name in another language shrinks into its tab.
+    if (GameObject* label = board.FindChild("Label")) label->AddComponent<FitText>();
     OnClick(board, [target, i] {
       if (BoardBrowser* b = target.Get())
         b->Pick({b->choice.level, static_cast<int>(i), b->choice.span});
@@ -323,10 +347,10 @@ void ShowAchievementScreen(const std::string& player, const std::vector<Achievem
   GameObject& sheet = MakeSheet("AchievementScreen", {30, 40, 480, 880}, area);
   HoldAchievementNotes(sheet);
   AddCloseButton(sheet, *area->Parent(), "AchievementClose", 410);
-  MakeLabel("Title", sheet, {0, 20, 480, 60}, "Achievements", 46, FontFace::Display,
-            TextAlign::MiddleCenter);
-  MakeLabel("Player", sheet, {20, 80, 440, 30},
-            player.empty() ? "Not signed in" : "Signed in as " + player, 20, FontFace::Plain,
+  const Words say = LanguageWords();
+  MakeLabel("Title", sheet, {0, 20, 480, 60}, say("achievements_title", "Achievements"), 46,
+            FontFace::Display, TextAlign::MiddleCenter);
+  MakeLabel("Player", sheet, {20, 80, 440, 30}, PlayerLine(player), 20, FontFace::Plain,
             TextAlign::MiddleCenter)
       .color = INK.WithAlpha(0.7f);
   float y = 124;
@@ -340,8 +364,10 @@ void ShowAchievementScreen(const std::string& player, const std::vector<Achievem
     MakeLabel("Name", row, {64, 6, 360, 32}, Title(achievement.id), 26, FontFace::Display,
               TextAlign::MiddleLeft)
         .color = unlocked ? INK : INK.WithAlpha(0.5f);
-    MakeLabel("State_" + achievement.id, row, {64, 36, 110, 24}, unlocked ? "Unlocked" : "Locked",
-              17, FontFace::Plain, TextAlign::MiddleLeft)
+    MakeLabel(
+        "State_" + achievement.id, row, {64, 36, 110, 24},
+        unlocked ? say("achievement_unlocked", "Unlocked") : say("achievement_locked", "Locked"),
+        17, FontFace::Plain, TextAlign::MiddleLeft)
         .color = INK.WithAlpha(0.6f);
     MakeLabel("Date_" + achievement.id, row, {174, 36, 250, 24},
               unlocked ? DateOf(*achievement.unlockedAt) : "", 17, FontFace::Plain,

@@ -90,6 +90,28 @@ class CaptureTest : public testing::Test {
     runtime.Step();
   }
   const Image& Captured() const { return manager->capturedTexture->GetImage(); }
+  // Loads, over a full red page, a scene whose book waits inactive, as a screen leaves it for
+  // the capture; `onCanvas` puts it in a page-turn canvas above the screen, as the game does.
+  PageCurlBook* LoadBookedScene(bool onCanvas) {
+    runtime.Scenes().RegisterScene("Booked", [onCanvas](engine::Scene) {
+      engine::Handle<engine::GameObject> parent;
+      if (onCanvas) {
+        engine::GameObject& holder = engine::GameObject::Create("PageTurn");
+        holder.AddComponent<engine::ui::RectTransform>();
+        holder.AddComponent<engine::ui::Canvas>().sortingOrder = 90;
+        parent = holder.GetHandle();
+      }
+      engine::GameObject& book = engine::GameObject::Create("Book", parent);
+      book.AddComponent<engine::ui::RectTransform>().SetSizeDelta({540, 960});
+      book.AddComponent<PageCurlBook>();
+      book.SetActive(false);
+    });
+    Target({0, 0}, {540, 960});
+    Paint({{{0, 0, 540, 960}, RED}});
+    runtime.Scenes().LoadScene("Booked");
+    runtime.Step();
+    return engine::FindObjectOfType<PageCurlBook>(true);
+  }
 
   engine::Runtime runtime;
   engine::LogCapture log;
@@ -158,21 +180,8 @@ TEST_F(CaptureTest, AOnePixelTargetTakesNoCaptureAndKeepsTheLastOne) {
 }
 
 TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
-  runtime.Scenes().RegisterScene("Booked", [](engine::Scene) {
-    engine::GameObject& holder = engine::GameObject::Create("PageTurn");
-    holder.AddComponent<engine::ui::RectTransform>();
-    holder.AddComponent<engine::ui::Canvas>().sortingOrder = 90;
-    engine::GameObject& book = engine::GameObject::Create("Book", holder.GetHandle());
-    book.AddComponent<engine::ui::RectTransform>().SetSizeDelta({540, 960});
-    book.AddComponent<PageCurlBook>();
-    book.SetActive(false);
-  });
-  Target({0, 0}, {540, 960});
-  Paint({{{0, 0, 540, 960}, RED}});
-  runtime.Scenes().LoadScene("Booked");
-  runtime.Step();
+  PageCurlBook* book = LoadBookedScene(true);
   EXPECT_TRUE(log.Contains("Init Book on scene load"));
-  auto* book = engine::FindObjectOfType<PageCurlBook>(true);
   ASSERT_NE(book, nullptr);
   EXPECT_TRUE(book->gameObject().ActiveInHierarchy());
   EXPECT_FALSE(book->Fading());
@@ -238,17 +247,7 @@ TEST_F(CaptureTest, TheNextScenesBookTakesTheCaptureAndTurnsItAway) {
 // Once the page has turned away the book holds no capture: only the last one is kept (the
 // ripple of the next screen shows it), never a page beside it that nothing will show again.
 TEST_F(CaptureTest, ATurnedPageLetsItsCaptureGo) {
-  runtime.Scenes().RegisterScene("Booked", [](engine::Scene) {
-    engine::GameObject& book = engine::GameObject::Create("Book");
-    book.AddComponent<engine::ui::RectTransform>().SetSizeDelta({540, 960});
-    book.AddComponent<PageCurlBook>();
-    book.SetActive(false);
-  });
-  Target({0, 0}, {540, 960});
-  Paint({{{0, 0, 540, 960}, RED}});
-  runtime.Scenes().LoadScene("Booked");
-  runtime.Step();
-  auto* book = engine::FindObjectOfType<PageCurlBook>(true);
+  PageCurlBook* book = LoadBookedScene(false);
   ASSERT_NE(book, nullptr);
   ASSERT_TRUE(book->gameObject().ActiveInHierarchy());
   std::weak_ptr<engine::Texture> capture = manager->capturedTexture;

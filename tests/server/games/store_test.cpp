@@ -23,6 +23,19 @@ constexpr std::int64_t DAY_MS = 86'400'000;
 // A Wednesday noon (day 20810 since 1970; its week's Monday is day 20808).
 constexpr std::int64_t WEDNESDAY = 20810 * DAY_MS + DAY_MS / 2;
 
+// A database as the schema's version `last` left it: the migrations up to it, each with its
+// version noted, as the store applies them.
+void MigrateUpTo(games::SqlConnection& c, int last) {
+  c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  for (const games::Migration& migration : games::MIGRATIONS) {
+    if (migration.version > last) break;
+    c.Begin();
+    c.Script(games::MigrationText(migration, c));
+    c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
+    c.Commit();
+  }
+}
+
 class StoreTest : public ::testing::TestWithParam<BackendKind> {
  protected:
   void SetUp() override {
@@ -333,12 +346,7 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
   std::map<std::string, std::int64_t> ids;
   std::int64_t round = 0;
   older->Pool()->With([&](games::SqlConnection& c) {
-    c.Script("CREATE TABLE schema_version (version INTEGER NOT NULL)");
-    for (const games::Migration& migration : games::MIGRATIONS) {
-      if (migration.version > 4) break;
-      c.Script(games::MigrationText(migration, c));
-      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
-    }
+    MigrateUpTo(c, 4);
     std::map<std::int64_t, std::int64_t> atValue;
     for (const auto& [name, value] : highs) {
       std::string key = name;
@@ -432,14 +440,7 @@ TEST_P(StoreTest, AVersion4DatabaseKeepsItsRowsThroughTheLaterMigrations) {
 TEST_P(StoreTest, BoardsOfTheFifthSchemaAreKeptByTheLaterOnes) {
   const std::unique_ptr<StoreBackend> older = GetParam().make();
   older->Pool()->With([](games::SqlConnection& c) {
-    for (const games::Migration& migration : games::MIGRATIONS) {
-      if (migration.version > 5) break;
-      c.Begin();
-      c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-      c.Script(games::MigrationText(migration, c));
-      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
-      c.Commit();
-    }
+    MigrateUpTo(c, 5);
     const std::string week = games::PeriodKey(Span::WEEK, WEDNESDAY);
     c.Begin();
     // Ada 700 (this week too), Bob and Cy 500 of all time; their counts in both tiers.
@@ -498,14 +499,7 @@ TEST_P(StoreTest, RoundsOfTheSeventhSchemaKeepTheirResults) {
   const std::unique_ptr<StoreBackend> older = GetParam().make();
   std::map<std::string, std::int64_t> rounds;
   older->Pool()->With([&](games::SqlConnection& c) {
-    for (const games::Migration& migration : games::MIGRATIONS) {
-      if (migration.version > 7) break;
-      c.Begin();
-      c.Script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-      c.Script(games::MigrationText(migration, c));
-      c.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{migration.version}});
-      c.Commit();
-    }
+    MigrateUpTo(c, 7);
     c.Begin();
     c.Run(
         "INSERT INTO players (id, name, name_key, token_hash, created_at) VALUES (1, 'Ada', "
